@@ -1,0 +1,51 @@
+// Helpers shared by the Windows test programs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh, empty folder under the system temporary folder, removed with all
+// it holds when the object goes. Path() ends with a backslash.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::wstring& Path() const { return path_; }
+  std::wstring operator/(const std::wstring& name) const { return path_ + name; }
+
+ private:
+  std::wstring path_;
+};
+
+// Folder of the running test program (the build's bin folder), with a backslash.
+std::wstring ProgramDir();
+// Source tree root as a Windows path with a trailing backslash (from TAVIK_SOURCE_DIR).
+std::wstring SourceDir();
+
+std::string ReadFileBytes(const std::wstring& path);  // empty when missing
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+bool CopyInto(const std::wstring& from, const std::wstring& to);  // overwrites
+void RemoveTree(const std::wstring& path);
+
+std::string Narrow(const std::wstring& w);   // UTF-8
+std::wstring Widen(const std::string& s);    // from UTF-8
+
+// Stand-in records: the lines of <dir><component>.log (empty when none), and
+// one "key=value" appended to <dir><component>.ctl.
+std::vector<std::string> StandinLog(const std::wstring& dir, const std::wstring& component);
+void SetStandinControl(const std::wstring& dir, const std::wstring& component,
+                       const std::string& key, const std::string& value);
+
+// Runs a program and waits at most timeoutMs; returns its exit code, or -1
+// when it could not start or did not end in time (then it is terminated).
+int RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000,
+               const wchar_t* currentDir = nullptr);
+
+}  // namespace testsupport
