@@ -90,7 +90,7 @@ build_openssl() {
   work=$(mktemp -d)
   cp -a "$srcdir/." "$work/"
   ( cd "$work"
-    ./Configure "$target" --cross-compile-prefix="$triple-" no-shared no-tests no-docs \
+    ./Configure "$target" --cross-compile-prefix="$triple-" no-shared no-tests \
       no-dso no-engine no-async no-module no-legacy -O2 >/dev/null
     make -s -j"$jobs" build_generated >/dev/null
     make -s -j"$jobs" libcrypto.a >/dev/null
