@@ -85,12 +85,14 @@ build_openssl() {
   local triple=$1 ver=$2 srcdir=$3 out=$4 work target
   case $triple in
     x86_64-*) target=mingw64 ;;
-    i686-*) target=mingw ;;
+    # The 32-bit assembler modules need relocations binutils cannot represent
+    # for PE: build the C implementations there.
+    i686-*) target="mingw no-asm" ;;
   esac
   work=$(mktemp -d)
   cp -a "$srcdir/." "$work/"
   ( cd "$work"
-    ./Configure "$target" --cross-compile-prefix="$triple-" no-shared no-tests \
+    ./Configure $target --cross-compile-prefix="$triple-" no-shared no-tests \
       no-dso no-engine no-async no-module no-legacy -O2 >/dev/null
     make -s -j"$jobs" build_generated >/dev/null
     make -s -j"$jobs" libcrypto.a >/dev/null
@@ -109,7 +111,12 @@ for pkg in expat tinyxml openssl; do
     if [ ! -f "$out/.done" ]; then
       echo "setup-deps: building $pkg $ver for $triple"
       rm -rf "$out"
-      "build_$pkg" "$triple" "$ver" "$srcdir" "$out"
+      log="$cache/$triple/$pkg-$ver.log"
+      if ! ("build_$pkg" "$triple" "$ver" "$srcdir" "$out") > "$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "setup-deps: building $pkg for $triple failed (log: $log)" >&2
+        exit 1
+      fi
       touch "$out/.done"
     fi
     ln -sfn "$pkg-$ver" "$cache/$triple/$pkg"
