@@ -1,0 +1,70 @@
+#include "DataFolders.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "IniFile.h"
+#include "PathConstants.h"
+#include "PathTests.h"
+#include "RegKey.h"
+
+namespace {
+
+void DataFolderUnder(int csidl, wchar_t* folder) {
+  if (!folder) return;
+  folder[0] = L'\0';
+  wchar_t base[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
+  CString path = CString(base) + kDataFolderTail;
+  lstrcpynW(folder, path, kPathChars);
+}
+
+}  // namespace
+
+void GetUserDataFolder(wchar_t* folder) { DataFolderUnder(CSIDL_APPDATA, folder); }
+
+void GetDataFolder(wchar_t* folder) {
+  int csidl = CSIDL_APPDATA;
+  CRegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kInstallInfoKey, kInstallInfoView)) {
+    wchar_t value[130] = {};  // 260 bytes
+    if (key.QueryString(kAppDataFolderValue, value, sizeof(value)) && wcscmp(value, L"AllUser") == 0)
+      csidl = CSIDL_COMMON_APPDATA;
+  }
+  DataFolderUnder(csidl, folder);
+}
+
+void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath) {
+  wchar_t shared[kPathChars] = {}, user[kPathChars] = {};
+  GetDataFolder(shared);
+  GetUserDataFolder(user);
+  if (!*shared || !*user) return;
+  CString source = CString(shared) + relativeName;
+  CString target = CString(user) + relativeName;
+  if (source.GetLength() >= kPathChars || target.GetLength() >= kPathChars) return;
+  if (CopyFileW(source, target, TRUE) && copiedPath) lstrcpynW(copiedPath, target, kPathChars);
+}
+
+bool IsEnglishUi() {
+  wchar_t user[kPathChars] = {};
+  GetUserDataFolder(user);
+  CString path = CString(user) + kSysParamFile;
+  if (!FileExists(path)) EnsureSettingsFile(kSysParamFile, nullptr);
+  CIniFile ini;
+  ini.Open(path);
+  ini.SetSection(L"LanguageVersion");
+  wchar_t language[10] = {};
+  ini.ReadStringDefault(L"Language", language, L"CHS", 10);
+  return wcscmp(language, L"ENU") == 0;
+}
+
+bool GetWorkTempFolder(CString& folder) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return false;
+  CString path = CString(temp) + kWorkTempTail;
+  CreateDirectoryW(path, nullptr);
+  folder = path;
+  return true;
+}

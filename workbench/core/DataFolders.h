@@ -1,0 +1,24 @@
+// The workbench's data folders, its temporary work folder and the UI
+// language switch. Output buffers are 260 characters (kPathChars).
+#pragma once
+
+#include <windows.h>
+
+#include "PathConstants.h"
+#include "TavikString.h"
+
+// <user application data>\Orvent\Zelvo Tavik\5.0\ (with the backslash).
+void GetUserDataFolder(wchar_t* folder);
+// The same under the all-users application data when the install info's
+// AppDataFolder is exactly "AllUser", else the per-user data folder.
+void GetDataFolder(wchar_t* folder);
+// Copies relativeName from the shared into the per-user data folder when it
+// is missing there (never overwriting); copiedPath (may be null) is set only
+// when a copy was made.
+void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath);
+// True only when [LanguageVersion] Language of the per-user SysParam.ini is
+// exactly "ENU"; a missing file is first copied from the shared folder.
+bool IsEnglishUi();
+// %TEMP%\Tavik\ (created when missing); false when the system temporary
+// folder cannot be read, then folder is unchanged.
+bool GetWorkTempFolder(CString& folder);

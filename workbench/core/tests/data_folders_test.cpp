@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "DataFolders.h"
+#include "TestInstallTree.h"
+#include "test_support.h"
+
+using testsupport::ReadFileBytes;
+using wbtest::CTestInstallTree;
+
+namespace {
+
+std::wstring UserFolder() {
+  wchar_t folder[kPathChars] = {};
+  GetUserDataFolder(folder);
+  return folder;
+}
+
+std::wstring SharedFolder() {
+  wchar_t folder[kPathChars] = {};
+  GetDataFolder(folder);
+  return folder;
+}
+
+TEST(DataFoldersTest, PerUserFolderEndsInTheVersionFolder) {
+  CTestInstallTree tree;
+  EXPECT_EQ(CString(UserFolder().c_str()).CompareNoCase(tree.UserDataFolder().c_str()), 0);
+  EXPECT_EQ(UserFolder().substr(UserFolder().size() - 24), L"\\Orvent\\Zelvo Tavik\\5.0\\");
+}
+
+TEST(DataFoldersTest, SharedFolderIsTheAllUsersOneOnlyForAllUserExactly) {
+  CTestInstallTree tree;
+  struct Case {
+    const wchar_t* value;  // null: value missing
+    bool allUsers;
+  } cases[] = {{L"AllUser", true}, {L"alluser", false}, {L"AllUsers", false}, {L"", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    tree.SetInstallInfo(L"AppDataFolder", c.value);
+    const std::wstring& expected = c.allUsers ? tree.SharedDataFolder() : tree.UserDataFolder();
+    EXPECT_EQ(CString(SharedFolder().c_str()).CompareNoCase(expected.c_str()), 0)
+        << (c.value ? testsupport::Narrow(c.value) : "(missing)");
+  }
+  tree.RemoveInstallInfoKey();
+  EXPECT_EQ(CString(SharedFolder().c_str()).CompareNoCase(tree.UserDataFolder().c_str()), 0);
+}
+
+TEST(EnsureSettingsFileTest, CopiesOnlyAMissingFile) {
+  CTestInstallTree tree;
+  tree.WriteSharedFile(L"SysData\\AutoConvert.ini", "shared");
+  wchar_t copied[kPathChars] = L"unchanged";
+  EnsureSettingsFile(L"SysData\\AutoConvert.ini", copied);
+  EXPECT_EQ(CString(copied).CompareNoCase((tree.UserDataFolder() + L"SysData\\AutoConvert.ini").c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(tree.UserDataFolder() + L"SysData\\AutoConvert.ini"), "shared");
+
+  tree.WriteUserFile(L"SysData\\AutoConvert.ini", "mine");
+  wcscpy(copied, L"unchanged");
+  EnsureSettingsFile(L"SysData\\AutoConvert.ini", copied);
+  EXPECT_STREQ(copied, L"unchanged");
+  EXPECT_EQ(ReadFileBytes(tree.UserDataFolder() + L"SysData\\AutoConvert.ini"), "mine");
+
+  // No shared copy: nothing happens.
+  EnsureSettingsFile(L"SysData\\None.ini", copied);
+  EXPECT_STREQ(copied, L"unchanged");
+}
+
+TEST(IsEnglishUiTest, OnlyENUExactlyIsEnglish) {
+  CTestInstallTree tree;
+  struct Case {
+    const wchar_t* value;
+    bool english;
+  } cases[] = {{L"ENU", true}, {L"enu", false}, {L"ENG", false}, {L"", false}, {L"CHS", false}};
+  for (const Case& c : cases) {
+    tree.SetUiLanguage(c.value);
+    EXPECT_EQ(IsEnglishUi(), c.english) << testsupport::Narrow(c.value);
+  }
+}
+
+TEST(IsEnglishUiTest, MissingSettingsFileIsCopiedFromTheSharedFolderFirst) {
+  CTestInstallTree tree;
+  tree.WriteSharedFile(L"SysData\\SysParam.ini", "[LanguageVersion]\r\nLanguage=ENU\r\n");
+  EXPECT_TRUE(IsEnglishUi());
+  EXPECT_EQ(ReadFileBytes(tree.UserDataFolder() + L"Sysdata\\SysParam.ini"), "[LanguageVersion]\r\nLanguage=ENU\r\n");
+}
+
+TEST(IsEnglishUiTest, NoSettingsAnywhereMeansChinese) {
+  CTestInstallTree tree;
+  DeleteFileW((tree.SharedDataFolder() + L"SysData\\SysParam.ini").c_str());
+  EXPECT_FALSE(IsEnglishUi());
+}
+
+TEST(GetWorkTempFolderTest, IsTavikUnderTheTemporaryFolderAndExists) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  CString folder(L"unchanged");
+  ASSERT_TRUE(GetWorkTempFolder(folder));
+  EXPECT_EQ(folder, (std::wstring(temp) + L"Tavik\\").c_str());
+  DWORD attributes = GetFileAttributesW(folder);
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
+}  // namespace

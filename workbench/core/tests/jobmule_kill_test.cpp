@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "JobmuleProcess.h"
+#include "test_support.h"
+
+namespace {
+
+HANDLE Start(const std::wstring& program) {
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION process = {};
+  std::wstring line = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+TEST(KillJobmuleProcessesTest, EndsOneRunnerPerCall) {
+  testsupport::TempDir dir;
+  std::wstring one = dir / L"a\\jobmule.exe", two = dir / L"b\\JobMule.exe";
+  CreateDirectoryW((dir / L"a").c_str(), nullptr);
+  CreateDirectoryW((dir / L"b").c_str(), nullptr);
+  ASSERT_TRUE(testsupport::CopyInto(testsupport::ProgramDir() + L"wb_sleeper.exe", one));
+  ASSERT_TRUE(testsupport::CopyInto(testsupport::ProgramDir() + L"wb_sleeper.exe", two));
+  HANDLE first = Start(one), second = Start(two);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  Sleep(500);
+
+  KillJobmuleProcesses();
+  HANDLE both[] = {first, second};
+  DWORD ended = WaitForMultipleObjects(2, both, FALSE, 10000);
+  ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1);
+  HANDLE survivor = both[1 - (ended - WAIT_OBJECT_0)];
+  DWORD code = 0;
+  GetExitCodeProcess(both[ended - WAIT_OBJECT_0], &code);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(WaitForSingleObject(survivor, 500), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  KillJobmuleProcesses();
+  EXPECT_EQ(WaitForSingleObject(survivor, 10000), WAIT_OBJECT_0);
+  CloseHandle(first);
+  CloseHandle(second);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DirTplMap.h"
+#include "IniFile.h"
+#include "ResourceHandle.h"
+#include "ResourceLibrary.h"
+#include "TestInstallTree.h"
+#include "test_support.h"
+
+using testsupport::ReadFileBytes;
+using wbtest::CTestInstallTree;
+
+namespace {
+
+// A known profile and the Chinese or English resource library as resource handle.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void UseLanguage(bool english) {
+    if (module_) FreeLibrary(module_);
+    module_ = LoadResourceLibrary(english);
+    ASSERT_NE(module_, nullptr);
+    TavikSetResourceHandle(module_);
+  }
+  void SetUp() override { UseLanguage(false); }
+  void TearDown() override {
+    TavikSetResourceHandle(nullptr);
+    if (module_) FreeLibrary(module_);
+  }
+  std::wstring MapPath() const { return tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map"; }
+  void WriteMap(const std::string& text) const { tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", text); }
+  std::wstring ReadKey(const wchar_t* section, const wchar_t* key) const {
+    wchar_t value[300] = {};
+    GetPrivateProfileStringW(section, key, L"<none>", value, 300, MapPath().c_str());
+    return value;
+  }
+
+  CTestInstallTree tree_;
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(SettingsTest, FreshProfileStartsWithTheDefaults) {
+  CZelvoTavikOptions options;
+  LoadFileHistory(&options);
+  EXPECT_STREQ(options.Directory, L"");
+  EXPECT_STREQ(options.UnbindResultDirectory, L"");
+  EXPECT_STREQ(options.FileName, L"");
+  EXPECT_STREQ(options.ResetFontDir, L"C:\\ResetFont\\");
+  EXPECT_STREQ(options.AddFontDir, L"C:\\AddFont\\");
+  EXPECT_STREQ(options.ParamTpl, L"\u6807\u51c6\u6a21\u677f");
+  EXPECT_STREQ(options.LUMXTpl, L"LUMX");
+  EXPECT_EQ(options.ConvertToLumx, 1);
+  EXPECT_EQ(options.BatchToLumx, 1);
+
+  std::unique_ptr<CBatchSettings> batch(LoadOptions());
+  EXPECT_EQ(batch->GetMappingCount(), 0);
+  EXPECT_EQ(batch->WatchFolder, 0);
+  EXPECT_STREQ(batch->Directory, L"C:\\Temp");
+  EXPECT_STREQ(batch->FileName, L"*.ps");
+  EXPECT_STREQ(batch->ResetFontDir, L"C:\\Temp");
+  EXPECT_STREQ(batch->AddFontDir, L"C:\\Temp");
+  EXPECT_STREQ(batch->ParamTpl, L"\u6807\u51c6\u6a21\u677f");
+
+  int id = 0;
+  EXPECT_EQ(NextJobId(id), 20000);
+  EXPECT_EQ(id, 20000);
+  EXPECT_EQ(NextJobId(id), 20001);
+}
+
+TEST_F(SettingsTest, EnglishTemplatesComeFromTheEnglishLibrary) {
+  UseLanguage(true);
+  CZelvoTavikOptions options;
+  LoadFileHistory(&options);
+  EXPECT_STREQ(options.ParamTpl, L"Standard template");
+  std::unique_ptr<CBatchSettings> batch(LoadOptions());
+  EXPECT_STREQ(batch->ParamTpl, L"Standard template");
+}
+
+TEST_F(SettingsTest, JobIdsRunFrom20000To29999) {
+  struct Case {
+    const char* stored;
+    int next;
+  } cases[] = {{"29999", 20000}, {"5", 20000}, {"19999", 20000}, {"20000", 20001},
+               {"29998", 29999}, {"-3", 20000}, {"abc", 20000}, {"19998", 20000}};
+  for (const Case& c : cases) {
+    WriteMap(std::string("[FileHistory]\r\nJobID=") + c.stored + "\r\n");
+    int id = 0;
+    EXPECT_EQ(NextJobId(id), c.next) << c.stored;
+    EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), std::to_wstring(c.next)) << c.stored;
+  }
+}
+
+TEST_F(SettingsTest, ReadOnlyMapIsNeverWritten) {
+  WriteMap("[FileHistory]\r\nJobID=20010\r\n");
+  SetFileAttributesW(MapPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string before = ReadFileBytes(MapPath());
+  int id = 0;
+  EXPECT_EQ(NextJobId(id), 20011);
+  EXPECT_EQ(NextJobId(id), 20011);  // every job of the run gets the same id
+  CZelvoTavikOptions options;
+  wcscpy(options.Directory, L"C:\\changed");
+  SaveFileHistory(&options);
+  CBatchSettings batch;
+  batch.AddMapping(new CDirTemplateItem());
+  SaveBatchSettings(&batch);
+  SetFileAttributesW(MapPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes(MapPath()), before);
+}
+
+TEST_F(SettingsTest, FileHistoryRoundTripsAndOddValuesKeepDefaults) {
+  CZelvoTavikOptions saved;
+  wcscpy(saved.Directory, L"D:\\in");
+  wcscpy(saved.UnbindResultDirectory, L"D:\\split");
+  wcscpy(saved.FileName, L"D:\\in\\a.pdf");
+  wcscpy(saved.ResetFontDir, L"D:\\reset\\");
+  wcscpy(saved.AddFontDir, L"D:\\add\\");
+  wcscpy(saved.ParamTpl, L"Mine");
+  wcscpy(saved.LUMXTpl, L"Mine X");
+  saved.ConvertToLumx = 0;
+  saved.BatchToLumx = 1;
+  SaveFileHistory(&saved);
+  SaveFileHistory(nullptr);
+  EXPECT_EQ(ReadKey(L"FileHistory", L"ConvertToLumx"), L"FALSE");
+  EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), L"<none>");
+
+  CZelvoTavikOptions loaded;
+  LoadFileHistory(&loaded);
+  EXPECT_STREQ(loaded.Directory, L"D:\\in");
+  EXPECT_STREQ(loaded.UnbindResultDirectory, L"D:\\split");
+  EXPECT_STREQ(loaded.FileName, L"D:\\in\\a.pdf");
+  EXPECT_STREQ(loaded.ResetFontDir, L"D:\\reset\\");
+  EXPECT_STREQ(loaded.AddFontDir, L"D:\\add\\");
+  EXPECT_STREQ(loaded.ParamTpl, L"Mine");
+  EXPECT_STREQ(loaded.LUMXTpl, L"Mine X");
+  EXPECT_EQ(loaded.ConvertToLumx, 0);
+  EXPECT_EQ(loaded.BatchToLumx, 1);
+
+  WriteMap("[FileHistory]\r\nConvertToLumx=no\r\nBatchToLumx=false\r\nParamTpl=" + std::string(200, 'p') + "\r\n");
+  CZelvoTavikOptions odd;
+  LoadFileHistory(&odd);
+  EXPECT_EQ(odd.ConvertToLumx, 1);  // not TRUE or FALSE: the record's default stays
+  EXPECT_EQ(odd.BatchToLumx, 0);
+  EXPECT_EQ(std::wstring(odd.ParamTpl), std::wstring(127, L'p'));
+}
+
+TEST_F(SettingsTest, BatchSettingsRoundTripAndMappingRules) {
+  WriteMap(
+      "[Option]\r\nDirectoryCount=4\r\nWatchFolder=TRUE\r\n"
+      "[DirTemplate]\r\nDirectory0=D:\\w0\r\nDestination0=D:\\o0\r\nTemplate0=T0\r\nLUMXTemplate0=TRUE\r\n"
+      "Directory1=D:\\w1\r\nLUMXTemplate1=yes\r\n"
+      "LUMXTemplate3=true\r\nTemplate3=" + std::string(200, 't') + "\r\n"
+      "[FileHistory]\r\nDirectory=D:\\batch\r\n");
+  std::unique_ptr<CBatchSettings> batch(LoadOptions());
+  ASSERT_EQ(batch->GetMappingCount(), 4);
+  EXPECT_EQ(batch->WatchFolder, 1);
+  EXPECT_STREQ(batch->GetMapping(0)->Directory, L"D:\\w0");
+  EXPECT_STREQ(batch->GetMapping(0)->Destination, L"D:\\o0");
+  EXPECT_STREQ(batch->GetMapping(0)->Template, L"T0");
+  EXPECT_EQ(batch->GetMapping(0)->LUMXTemplate, 1);
+  EXPECT_STREQ(batch->GetMapping(1)->Destination, L"pszDefault");  // no default replaces it
+  EXPECT_EQ(batch->GetMapping(1)->LUMXTemplate, 0);                  // "yes" leaves it false
+  EXPECT_EQ(batch->GetMapping(3)->LUMXTemplate, 1);                  // "true" reads as true
+  EXPECT_EQ(std::wstring(batch->GetMapping(3)->Template), std::wstring(127, L't'));
+  EXPECT_STREQ(batch->Directory, L"D:\\batch");
+
+  // Writing back fewer mappings leaves the old keys unread in the file.
+  batch->RemoveMapping(3);
+  batch->RemoveMapping(2);
+  batch->RemoveMapping(1);
+  batch->WatchFolder = 0;
+  wcscpy(batch->ResetFontDir, L"D:\\fonts\\reset");
+  SaveBatchSettings(batch.get());
+  EXPECT_EQ(ReadKey(L"Option", L"DirectoryCount"), L"1");
+  EXPECT_EQ(ReadKey(L"Option", L"WatchFolder"), L"FALSE");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate0"), L"TRUE");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate3"), L"true");
+  EXPECT_EQ(ReadKey(L"FileHistory", L"ResetFontDir"), L"D:\\fonts\\reset");
+  std::unique_ptr<CBatchSettings> again(LoadOptions());
+  EXPECT_EQ(again->GetMappingCount(), 1);
+  EXPECT_EQ(again->WatchFolder, 0);
+}
+
+}  // namespace
