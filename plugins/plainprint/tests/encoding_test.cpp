@@ -1,0 +1,119 @@
+// Reading the input: encodings, and characters split by chunk edges.
+#include <gtest/gtest.h>
+
+#include "plainprint_host.h"
+
+using pptest::Options;
+using pptest::Typeset;
+
+namespace {
+
+const char kSample[] =
+    "第一章 开始\r\n"
+    "Plain text (with parentheses) and a \\ backslash.\r\n"
+    "\t中文与English混排，标点“引号”。\r\n"
+    "\r\n"
+    "最后一行";
+
+// The text as the runs carry it: line ends and tabs become PostScript moves.
+std::string WithoutLineEnds(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r' && c != '\n' && c != '\t') out += c;
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& runs) {
+  std::string all;
+  for (const std::string& r : runs) all += r;
+  return all;
+}
+
+// True when no run ends inside a two-byte character.
+bool RunsHoldWholeCharacters(const std::vector<std::string>& runs) {
+  for (const std::string& r : runs) {
+    for (size_t i = 0; i < r.size(); ++i) {
+      if (static_cast<unsigned char>(r[i]) < 0x80) continue;
+      if (++i >= r.size()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(Encoding, OneTextInEveryEncodingGivesTheSameOutput) {
+  ASSERT_EQ(GetACP(), 936u) << "the tests need the Chinese ANSI code page (LANG=zh_CN.UTF-8)";
+  const std::string gbk = pptest::Utf8ToAnsi(kSample);
+  const std::string expected = pptest::MaskDate(Typeset(gbk).ps);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", kSample},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + std::string(kSample)},
+      {"UTF-16LE", "\xFF\xFE" + pptest::Utf8ToUtf16(kSample, false)},
+      {"UTF-16BE", "\xFE\xFF" + pptest::Utf8ToUtf16(kSample, true)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pptest::MaskDate(Typeset(c.bytes).ps), expected) << c.name;
+  EXPECT_EQ(WithoutLineEnds(Joined(pptest::Runs(expected))), WithoutLineEnds(gbk));
+}
+
+TEST(Encoding, CharactersSplitAtChunkEdgesArriveWhole) {
+  // Lines of mixed text (49 bytes in UTF-8, 39 in GBK), shifted so that the
+  // first 8192-byte edge cuts a character or a CR LF pair.
+  const std::string line = "中文字符 mixed with ASCII，再来一些。\r\n";
+  struct Case {
+    const char* name;
+    bool utf8;
+    int shift;
+  } cases[] = {
+      {"UTF-8, 3-byte character cut after 1 byte", true, 8},
+      {"UTF-8, cut after 2 bytes", true, 7},
+      {"UTF-8, no cut", true, 9},
+      {"GBK, cut after the lead byte", false, 1},
+      {"GBK, cut between CR and LF", false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string unit = c.utf8 ? line : pptest::Utf8ToAnsi(line);
+    std::string text = std::string(static_cast<size_t>(c.shift), 'x');
+    while (text.size() < 3 * 8192) text += unit;
+    pptest::Result r = Typeset(text);
+    std::vector<std::string> runs = pptest::Runs(r.ps);
+    EXPECT_TRUE(RunsHoldWholeCharacters(runs));
+    std::string gbk = c.utf8 ? pptest::Utf8ToAnsi(text) : text;
+    EXPECT_EQ(WithoutLineEnds(Joined(runs)), WithoutLineEnds(gbk));
+    EXPECT_EQ(r.bytesReported, static_cast<long long>(text.size()));
+    // One line break per CR LF: a split pair must not break twice.
+    size_t breaks = 0;
+    for (size_t at = r.ps.find(")show\r\n42.519684 "); at != std::string::npos;
+         at = r.ps.find(")show\r\n42.519684 ", at + 1)) {
+      ++breaks;
+    }
+    size_t lines = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1)) ++lines;
+    EXPECT_EQ(breaks, lines);
+  }
+}
+
+TEST(Encoding, Utf16InOddByteCounts) {
+  const std::string utf8 = "甲乙丙丁 odd chunks 戊己庚辛";
+  for (bool bigEndian : {false, true}) {
+    std::string bytes = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + pptest::Utf8ToUtf16(utf8, bigEndian);
+    for (int chunk : {3, 5, 7, 8191}) {
+      Options o;
+      o.chunks = {chunk};
+      pptest::Result r = Typeset(bytes, o);
+      std::string all = Joined(pptest::Runs(r.ps));
+      EXPECT_EQ(all, pptest::Utf8ToAnsi(utf8)) << chunk << (bigEndian ? " BE" : " LE");
+      EXPECT_TRUE(RunsHoldWholeCharacters(pptest::Runs(r.ps)));
+    }
+  }
+}
+
+TEST(Encoding, PureAsciiFirstChunkFixesAnsi) {
+  std::string text = std::string(8190, 'a') + "\r\n" + "中文";
+  pptest::Result r = Typeset(text);
+  EXPECT_NE(Joined(pptest::Runs(r.ps)).find("中文"), std::string::npos);  // UTF-8 bytes kept as they are
+}

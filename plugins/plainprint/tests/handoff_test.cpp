@@ -1,0 +1,107 @@
+// The hand-off between the host's thread and the worker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "plainprint_host.h"
+
+using pptest::Options;
+using pptest::Typeset;
+
+namespace {
+
+// Several pages of text lines, with escapes, tabs and long words.
+std::string PagesOfText(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "Line " + std::to_string(i) + "\tof (some) text with a \\ backslash";
+    if (i % 7 == 0) text += std::string(120, 'w');
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(HandOff, SmallBuffersEndOnLineEndsAndMatchOneLargePull) {
+  const std::string text = PagesOfText(400);
+  for (std::vector<int> chunks : {std::vector<int>{}, std::vector<int>{1, 7, 300}}) {
+    Options small;
+    small.buffer = 260;
+    small.chunks = chunks;
+    Options large;
+    large.chunks = chunks;
+    pptest::Result a = Typeset(text, small);
+    pptest::Result b = Typeset(text, large);
+    ASSERT_GT(a.pieces.size(), 100u);
+    for (const std::string& piece : a.pieces) {
+      ASSERT_LE(piece.size(), 260u);
+      ASSERT_GE(piece.size(), 2u);
+      ASSERT_EQ(piece.substr(piece.size() - 2), "\r\n");
+    }
+    EXPECT_EQ(pptest::MaskDate(a.ps), pptest::MaskDate(b.ps));
+    EXPECT_EQ(a.callsOutsideWait, 0);
+    EXPECT_EQ(b.callsOutsideWait, 0);
+    EXPECT_EQ(a.bytesReported, static_cast<long long>(text.size()));
+    // Every page but the one on which the text ends reports its progress.
+    int pages = pptest::PageCount(a.ps);
+    ASSERT_GT(pages, 5);
+    ASSERT_EQ(a.pagesReported.size(), static_cast<size_t>(pages - 1));
+    for (int i = 0; i < pages - 1; ++i) EXPECT_EQ(a.pagesReported[i], i + 1);
+    EXPECT_NE(a.ps.find("%%Pages: " + std::to_string(pages) + "\r\n%%EOF\r\n"), std::string::npos);
+  }
+}
+
+TEST(HandOff, NoCallbackAfterCloseReturns) {
+  const pptest::Exports& e = pptest::Plain();
+  const std::string text = PagesOfText(150);
+  std::vector<std::unique_ptr<pptest::CFeed>> feeds;
+  std::vector<int> callsAtClose;
+  for (int i = 0; i < 1000; ++i) {
+    feeds.emplace_back(new pptest::CFeed(text, {static_cast<int>(1 + i % 5 * 997)}));
+    pptest::CFeed& feed = *feeds.back();
+    plugin::TextPlugInParameters params;
+    e.setDefaults(&params);
+    void* h = e.initialize(&params, nullptr, &pptest::CFeed::Read, &feed, nullptr);
+    e.setEstimate(h, &feed);
+    ASSERT_NE(e.setPaperSize(h, 210, 297), nullptr);
+    char buffer[260];
+    for (int pull = 0; pull < i % 4 * 3; ++pull) {
+      int size = sizeof buffer;
+      feed.hostWaiting = true;
+      int result = e.pull(h, buffer, &size);
+      feed.hostWaiting = false;
+      ASSERT_EQ(result, 0);
+    }
+    feed.hostWaiting = true;
+    e.close(h);
+    feed.hostWaiting = false;
+    callsAtClose.push_back(feed.calls.load());
+  }
+  Sleep(200);
+  for (size_t i = 0; i < feeds.size(); ++i) {
+    EXPECT_EQ(feeds[i]->calls.load(), callsAtClose[i]) << i;
+    EXPECT_EQ(feeds[i]->callsOutsideWait.load(), 0) << i;
+  }
+}
+
+TEST(HandOff, EstimateIsTakenOverWhenTheWorkerStarts) {
+  const pptest::Exports& e = pptest::Plain();
+  pptest::CFeed feed("some text", {});
+  pptest::CFeed late("", {});
+  plugin::TextPlugInParameters params;
+  e.setDefaults(&params);
+  void* h = e.initialize(&params, nullptr, &pptest::CFeed::Read, &feed, nullptr);
+  e.setEstimate(h, &feed);
+  e.setEstimate(h, nullptr);  // keeps the stored object
+  ASSERT_NE(e.setPaperSize(h, 210, 297), nullptr);
+  e.setEstimate(h, &late);  // too late for the typesetter
+  std::vector<char> buffer(65536);
+  int size = 65536;
+  feed.hostWaiting = true;
+  while (e.pull(h, buffer.data(), &size) == 0) size = 65536;
+  e.close(h);
+  EXPECT_EQ(feed.bytesReported, 9);
+  EXPECT_EQ(late.calls.load(), 0);
+}

@@ -1,0 +1,120 @@
+// The plain-text typesetter: one per plainprint handle. It runs on a worker
+// thread of its own and writes PostScript straight into the buffer the host
+// lends with each pull; the host's thread and the worker take turns through
+// two manual-reset events, so the host's callbacks run on the worker only
+// while the host waits inside a pull or a close.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "input_plugin.h"
+
+namespace plainprint {
+
+constexpr int kChunkSize = 8192;  // bytes asked of the host per read
+// Room for one chunk decoded into any ANSI code page, a carried partial
+// character in front and the terminating zero of a conversion.
+constexpr int kInputBufferSize = 3 * kChunkSize + 8;
+constexpr int kLineBufferSize = 260;  // every emitted piece is at most 259 bytes
+
+struct CTypesetter;
+typedef int (*ChunkReader)(CTypesetter* t, char* buffer, int* size);
+
+struct CTypesetter {
+  plugin::InputReadCallback readCallback = nullptr;
+  void* readContext = nullptr;
+  char* outputPos = nullptr;  // free part of the host's lent buffer; null when none is lent
+  char* outputEnd = nullptr;
+  HANDLE producerEvent = nullptr;  // set when the worker may run
+  HANDLE consumerEvent = nullptr;  // set when the host's thread may go on
+  std::atomic<int32_t> state{0};   // 0 producing, -1 finished or stopped
+  ChunkReader reader = nullptr;
+  char widthLetter = 'w';
+  const plugin::TextPlugInParameters* params = nullptr;
+  float fontSize = 0;
+  float narrowAdvance = 0;  // font size × 0.54, the advance of a printable ASCII character
+  int32_t vertical = 0;
+  int32_t filter = 0;
+  int32_t tabSize = 0;
+  const char* header = nullptr;
+  char* input = nullptr;
+  char* readPos = nullptr;
+  char* dataEnd = nullptr;
+  float leftMargin = 0, topMargin = 0;
+  float rightEdge = 0, firstBaseline = 0;
+  float pageLimit = 0;
+  float linePitch = 0, tabAdvance = 0;
+  int32_t pageNumber = 0;
+  float x = 0, y = 0;
+  char line[kLineBufferSize] = {};
+  float paperWidth = 0, paperHeight = 0;
+  int32_t markSeen = 0, utf8 = 0, utf16BigEndian = 0, utf16LittleEndian = 0, ansi = 0;
+  plugin::IEstimate* estimate = nullptr;
+  int32_t carriedCount = 0;
+  unsigned char carried[4] = {};  // a split UTF-8 character, or an odd UTF-16 byte and a high surrogate
+  bool crBeforeZero = false;      // a CR ended a decoded chunk; its LF may start the next one
+
+  CRITICAL_SECTION handOff;  // orders a stop against a hand-over under way
+  HANDLE thread = nullptr;
+  std::vector<char> scratch;     // decoding buffers, reused from chunk to chunk
+  std::vector<wchar_t> wide;
+};
+
+// Set-up from the paper size and the parameter record. Null when memory or
+// the events cannot be had.
+CTypesetter* CreateTypesetter(plugin::InputReadCallback read, void* readContext,
+                              const plugin::TextPlugInParameters* params, plugin::IEstimate* estimate,
+                              float widthMm, float heightMm);
+// Starts TypesetDocument on a new worker thread; false when it cannot start.
+bool StartTypesetter(CTypesetter* t);
+// Stops the worker (if running) and waits until it has left for good, then
+// frees everything.
+void StopTypesetter(CTypesetter* t);
+void DestroyTypesetter(CTypesetter* t);
+
+// Lends buffer to the worker until it is full or the text ends; returns the
+// position after the last byte written.
+char* PullOutput(CTypesetter* t, char* buffer, int capacity);
+bool IsFinished(const CTypesetter* t);
+
+// The worker thread's body.
+void TypesetDocument(CTypesetter* t);
+
+// --- used by the page layouts ---
+
+// Places text in the host's buffer: true when placed, false once stopped. A
+// piece is never split between two buffers.
+bool EmitOutput(CTypesetter* t, const char* text, int length);
+// The same hand-over, leaving the writing to the caller: the place for
+// exactly length bytes in the host's buffer, or null once stopped.
+char* ReserveOutput(CTypesetter* t, int length);
+bool EmitLine(CTypesetter* t, const char* text);          // text + CR LF
+bool EmitFormat(CTypesetter* t, const char* format, ...);  // formatted line + CR LF
+// "%f %f <op>" and "%f <op>" lines, for the coordinates written with every line.
+bool EmitPoint(CTypesetter* t, float a, float b, const char* op);
+bool EmitValue(CTypesetter* t, float a, const char* op);
+// Sets the font size and the advance of single-byte characters with it.
+void SetFontSize(CTypesetter* t, float size);
+
+inline float GlyphAdvance(const CTypesetter* t, unsigned code) {
+  return code >= 32 && code <= 126 ? t->narrowAdvance : t->fontSize;
+}
+
+// Input. ReadChunk fetches and decodes the next chunk; false when the input
+// is exhausted. ReadChunkAfterByte keeps the one unread byte in front of the
+// new bytes so that a split two-byte character or CR LF is read whole.
+bool ReadChunk(CTypesetter* t);
+bool ReadChunkAfterByte(CTypesetter* t);
+int IsUtf8Text(const char* data, int length);
+
+// The horizontal page functions.
+void BeginHorizontalPage(CTypesetter* t);
+int LayoutHorizontalPage(CTypesetter* t);  // 1 page full, 0 text ended
+void EndHorizontalPage(CTypesetter* t);
+const char* FindWrapPoint(const CTypesetter* t, const char* start, const char* at, float used);
+
+}  // namespace plainprint
