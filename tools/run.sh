@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds every deliverable for both
-# targets and lists them.
+# targets, then turns a text file into PostScript through the plain-text
+# input plug-in (plainprint.ipn, loaded by the plug-in host) and renders its
+# first page to PNG with Ghostscript.
+#   tools/run.sh [text file] [output folder]
+# Without a text file a bilingual sample is used; output goes to out/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+input=$(realpath "${1:-plugins/plainprint/tests/samples/sample.txt}")
+outdir=$(realpath -m "${2:-out}")
 
 tools/setup-system.sh
 tools/setup-deps.sh
@@ -10,12 +17,26 @@ tools/setup-deps.sh
 jobs=${TAVIK_JOBS:-$(nproc)}
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset" -j "$jobs" >/dev/null
 done
 
-echo
-echo "Deliverables (32-bit ships from build/win32/bin, 64-bit from build/win64/bin):"
+echo "Deliverables (32-bit ship from build/win32/bin; 64-bit builds of all from build/win64/bin):"
 for preset in win32 win64; do
-  find "build/$preset/bin" -maxdepth 1 -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.ipn' \) \
-    ! -name '*_test.exe' ! -name '*_bench.exe' -printf "  $preset  %f\n" | sort
+  for f in ZelvoTavik.exe officeprint.ipn plainprint.ipn Jobquill.dll ZelPrintServer.exe Bookloom.dll \
+           Addinreg.exe Drivepane.dll KivInkforgeBridge.dll; do
+    [ -f "build/$preset/bin/$f" ] && echo "  $preset  $f"
+  done
 done
+
+mkdir -p "$outdir"
+name=$(basename "${input%.*}")
+ps="$outdir/$name.ps"
+png="$outdir/$name-page1.png"
+# Chinese text needs the GBK code page inside Wine.
+LANG=zh_CN.UTF-8 tools/wine-run.sh build/win64/bin/PlugInHost.exe \
+  build/win64/bin/plainprint.ipn "$input" "$ps"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 -I plugins/plainprint/tests/gs -sDEVICE=png16m -r96 \
+  -dFirstPage=1 -dLastPage=1 -sOutputFile="$png" plugins/plainprint/tests/gs/fonts.ps "$ps"
+echo
+echo "PostScript: $ps"
+echo "First page: $png"

@@ -1,0 +1,29 @@
+// The stream and text library of the EPUB engine: one include for all of it.
+//
+//   wide_string.h            CWideString, the library's string
+//   text_convert.h           UTF-8 to UTF-16, text to integer and double
+//   rw_lock.h                CRWLock, reader/writer lock with writer priority
+//   qor_stream.h             IQorStream, result codes, open modes, access kinds
+//   stream_factory.h         CreateStream and the parameter records
+//   stream_utils.h           ReadStreamToBuffer, CopyStream
+//   memory_stream.h          type 2, over a caller's buffer
+//   dynamic_memory_stream.h  type 3, growable
+//   file_stream.h            type 1, with file_registry.h behind it
+//   stream_decorator.h       base of the decorators
+//   deflate_stream.h         type 5
+//   read_only_sub_stream.h   type 7
+#pragma once
+
+#include "deflate_stream.h"
+#include "dynamic_memory_stream.h"
+#include "file_registry.h"
+#include "file_stream.h"
+#include "memory_stream.h"
+#include "qor_stream.h"
+#include "read_only_sub_stream.h"
+#include "rw_lock.h"
+#include "stream_decorator.h"
+#include "stream_factory.h"
+#include "stream_utils.h"
+#include "text_convert.h"
+#include "wide_string.h"

@@ -1,0 +1,64 @@
+#include "stream_factory.h"
+
+#include <new>
+
+#include "deflate_stream.h"
+#include "dynamic_memory_stream.h"
+#include "file_stream.h"
+#include "memory_stream.h"
+#include "read_only_sub_stream.h"
+
+namespace {
+QorStreamConstructor g_constructors[8] = {};
+
+IQorStream* Construct(const void* record, int type) {
+  switch (type) {
+    case QOR_TYPE_FILE: {
+      auto* p = static_cast<const QorFileParams*>(record);
+      return new (std::nothrow) CQorFileStream(p->path, p->sharedRead != 0);
+    }
+    case QOR_TYPE_MEMORY: {
+      auto* p = static_cast<const QorMemoryParams*>(record);
+      return new (std::nothrow) CQorMemoryStream(p->buffer, p->capacity, p->size);
+    }
+    case QOR_TYPE_DYNAMIC_MEMORY:
+      return new (std::nothrow) CQorDynamicMemoryStream();
+    case QOR_TYPE_DEFLATE: {
+      auto* p = static_cast<const QorDeflateParams*>(record);
+      return new (std::nothrow) CQorDeflateStream(p->inner, p->raw != 0);
+    }
+    case QOR_TYPE_SUBSTREAM: {
+      auto* p = static_cast<const QorSubStreamParams*>(record);
+      return new (std::nothrow) CQorReadOnlySubStream(p->inner, p->start, p->length);
+    }
+    default:
+      return g_constructors[type](record);
+  }
+}
+}  // namespace
+
+void RegisterStreamConstructor(int type, QorStreamConstructor constructor) {
+  if (type == QOR_TYPE_QMZ || type == QOR_TYPE_WRP) g_constructors[type] = constructor;
+}
+
+int CreateStream(const void* record, IQorStream** out, int type, int mode) {
+  if (type < 1 || type > 7 || !out) return QOR_E_BADARG;
+  if (!record && type != QOR_TYPE_DYNAMIC_MEMORY) return QOR_E_BADARG;
+  if ((type == QOR_TYPE_QMZ || type == QOR_TYPE_WRP) && !g_constructors[type]) return QOR_E_BADARG;
+  IQorStream* stream = nullptr;
+  try {
+    stream = Construct(record, type);
+  } catch (...) {
+    return QOR_E_CREATE;
+  }
+  if (!stream) return QOR_E_FAIL;
+  if (mode != QOR_MODE_CLOSE) {
+    int r = stream->Open(mode);
+    if (r != QOR_OK) {
+      stream->DeletingDestructor();
+      return r;
+    }
+  }
+  *out = stream;
+  return QOR_OK;
+}
