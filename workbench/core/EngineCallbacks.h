@@ -1,0 +1,42 @@
+// The four callbacks the workbench hands to the converter object. They run on
+// the thread that is inside a converter call; the same message and progress
+// entries serve the workbench's own messages.
+//
+// Messages are routed by type: 5 goes line by line to the splash window
+// (WM_USER+3), 4 is not shown, every other type goes line by line to the job
+// monitor (WM_USER+1, wParam the type). Progress goes to the job monitor as
+// WM_USER+2 with lParam the record. Windows that are null or gone get nothing.
+// Only this display routing lives here; nothing is logged.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "LumConverter.h"
+
+const UINT kMsgInfoLine = WM_USER + 1;
+const UINT kMsgProgress = WM_USER + 2;
+const UINT kMsgSplashLine = WM_USER + 3;
+
+// Message types.
+enum : int32_t {
+  kMsgTypePlain = 0,
+  kMsgTypeInfo = 1,
+  kMsgTypeWarning = 2,
+  kMsgTypeError = 3,
+  kMsgTypeLogOnly = 4,
+  kMsgTypeStartup = 5
+};
+
+// The windows the callbacks deliver to; null while there is none.
+void SetEngineCallbackWindows(HWND jobMonitor, HWND splash);
+
+void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type);
+int32_t OUTSIDE_CALL EngineCancelCallback();
+void OUTSIDE_CALL EngineProgressCallback(JobProgressRecord* record);
+int32_t OUTSIDE_CALL EngineDataCallback(void* buffer, int32_t room, int32_t* count);
+
+// Sends text to window as one message per line: cut at each "\n" (removed; a
+// "\r" before it stays), the last piece always sent, also when empty.
+void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text);
