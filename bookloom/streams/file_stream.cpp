@@ -264,17 +264,7 @@ int CQorFileStream::Flush() {
 
 int CQorFileStream::Seek(int64_t offset, int origin) {
   if (!handle_) return QOR_E_NOTOPEN;
-  int64_t base;
-  switch (origin) {
-    case QOR_SEEK_BEGIN: base = 0; break;
-    case QOR_SEEK_CURRENT: base = position_; break;
-    case QOR_SEEK_END: base = size_; break;
-    default: return QOR_E_BADARG;
-  }
-  int64_t target = base + offset;
-  if (target < 0 || target > size_) return QOR_E_FAIL;
-  position_ = target;
-  return QOR_OK;
+  return QorSeekTarget(offset, origin, 0, position_, size_, 0, size_, &position_);
 }
 
 IQorStream* CQorFileStream::Clone() {

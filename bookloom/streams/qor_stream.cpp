@@ -1,5 +1,20 @@
 #include "qor_stream.h"
 
+int QorSeekTarget(int64_t offset, int origin, int64_t begin, int64_t current, int64_t end,
+                  int64_t low, int64_t high, int64_t* target) {
+  int64_t base;
+  switch (origin) {
+    case QOR_SEEK_BEGIN: base = begin; break;
+    case QOR_SEEK_CURRENT: base = current; break;
+    case QOR_SEEK_END: base = end; break;
+    default: return QOR_E_BADARG;
+  }
+  int64_t at = base + offset;
+  if (at < low || at > high) return QOR_E_FAIL;
+  *target = at;
+  return QOR_OK;
+}
+
 int QorAccessOfMode(int mode) {
   switch (mode) {
     case QOR_MODE_WRITE:

@@ -61,6 +61,12 @@ enum QorStreamType : int {
 // Access kind that opening with `mode` gives (modes 0..5; 1 for others).
 int QorAccessOfMode(int mode);
 
+// Where a seek lands: `offset` from the origin's base (begin, current or end),
+// which must stay within [low, high]. QOR_OK with *target set, QOR_E_BADARG
+// for an unknown origin, QOR_E_FAIL outside the range.
+int QorSeekTarget(int64_t offset, int origin, int64_t begin, int64_t current, int64_t end,
+                  int64_t low, int64_t high, int64_t* target);
+
 // The abstract stream. Slot order is fixed; slot 0 is the deleting destructor
 // (closes the stream if needed and frees it).
 class IQorStream {

@@ -82,15 +82,11 @@ int64_t CQorReadOnlySubStream::Tell() {
 
 int CQorReadOnlySubStream::Seek(int64_t offset, int origin) {
   if (!open_) return QOR_E_NOTOPEN;
+  const int64_t end = start_ + length_;
   int64_t target;
-  switch (origin) {
-    case QOR_SEEK_BEGIN: target = start_ + offset; break;
-    case QOR_SEEK_CURRENT: target = inner_->Tell() + offset; break;
-    case QOR_SEEK_END: target = start_ + length_ + offset; break;
-    default: return QOR_E_BADARG;
-  }
-  if (target < start_ || target > start_ + length_) return QOR_E_FAIL;
-  return inner_->Seek(target, QOR_SEEK_BEGIN);
+  int r = QorSeekTarget(offset, origin, start_, origin == QOR_SEEK_CURRENT ? inner_->Tell() : 0, end, start_,
+                        end, &target);
+  return r != QOR_OK ? r : inner_->Seek(target, QOR_SEEK_BEGIN);
 }
 
 IQorStream* CQorReadOnlySubStream::Clone() {
