@@ -107,14 +107,23 @@ void WriteTrailer(CTypesetter* t) {
 
 void TypesetDocument(CTypesetter* t) {
   WriteProlog(t);
-  // Only horizontal pages exist here: SetPaperSizeInMM refuses vertical text.
-  t->pageLimit = static_cast<float>(2.5 * t->topMargin);
-  for (;;) {
-    BeginHorizontalPage(t);
-    if (!LayoutHorizontalPage(t)) break;
+  if (t->vertical) {
+    t->pageLimit = static_cast<float>(1.5 * t->leftMargin);
+    for (;;) {
+      BeginVerticalPage(t);
+      if (!LayoutVerticalPage(t)) break;
+      EndVerticalPage(t);
+    }
+    EndVerticalPage(t);
+  } else {
+    t->pageLimit = static_cast<float>(2.5 * t->topMargin);
+    for (;;) {
+      BeginHorizontalPage(t);
+      if (!LayoutHorizontalPage(t)) break;
+      EndHorizontalPage(t);
+    }
     EndHorizontalPage(t);
   }
-  EndHorizontalPage(t);
   WriteTrailer(t);
   EnterCriticalSection(&t->handOff);
   t->state = -1;

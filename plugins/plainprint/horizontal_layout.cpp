@@ -2,33 +2,28 @@
 // an optional one-line header with a rule, the page number at the foot.
 #include <cstring>
 
-#include "run_builder.h"
+#include "page_common.h"
 
 namespace plainprint {
 namespace {
 
 constexpr float kExtraFontSize = 10;  // header and page number
 
-float LineLength(const CTypesetter* t) { return t->rightEdge - t->leftMargin; }
-
-bool IsBlankLine(const CTypesetter* t, const Run& run, const LineState& line) {
-  return t->filter == 1 && run.end == RunEnd::kLineBreak && line.widthUsed == 0;
-}
-
 // The header shows at most its first line; 0 when an end byte met in input
 // that is not UTF-8, or a refused emission, ends it.
-int LayoutHorizontalHeader(CTypesetter* t, const char* text, const char* end) {
+int LayoutHorizontalHeader(CTypesetter* t, char* text, const char* end) {
   const float savedSize = t->fontSize, savedTab = t->tabAdvance;
   SetFontSize(t, kExtraFontSize);
   t->tabAdvance = t->tabAdvance * kExtraFontSize / savedSize;
+  const RunRules rules = HorizontalRules(t);
   LineState line;
   int result = 1;
-  const char* pos = text;
+  char* pos = text;
   while (t->y >= t->pageLimit) {
     // The header's end is final: a CR or a lead byte left alone there ends it.
     if (pos >= end || (end - pos == 1 && (IsLeadByte(*pos) || *pos == '\r'))) break;
     Run run;
-    BuildRun(t, &pos, end, LineLength(t), &line, &run);
+    BuildRun(t, &pos, end, rules, &line, &run);
     if (!IsBlankLine(t, run, line) && !EmitRun(t, run)) {
       result = 0;
       break;
@@ -50,13 +45,6 @@ int LayoutHorizontalHeader(CTypesetter* t, const char* text, const char* end) {
   return result;
 }
 
-void ReportPageProgress(CTypesetter* t) {
-  if (!t->estimate) return;
-  const float length = static_cast<float>(t->dataEnd - t->input);
-  const float done = static_cast<float>(t->readPos - t->input);
-  t->estimate->SetPageProgress(t->pageNumber, length > 0 ? done / length : 0.0f);
-}
-
 }  // namespace
 
 void BeginHorizontalPage(CTypesetter* t) {
@@ -66,8 +54,7 @@ void BeginHorizontalPage(CTypesetter* t) {
   EmitLine(t, "%%EndPageSetup");
   t->x = t->leftMargin;
   t->y = t->firstBaseline;
-  size_t headerLength = strnlen(t->header, sizeof t->params->HEADER);
-  if (headerLength > 0 && headerLength < sizeof t->params->HEADER) {
+  if (size_t headerLength = HeaderLength(t)) {
     t->y -= 10;
     EmitLine(t, "FontExtra setfont");
     EmitPoint(t, t->x, t->y, "moveto");
@@ -86,34 +73,16 @@ void BeginHorizontalPage(CTypesetter* t) {
 }
 
 int LayoutHorizontalPage(CTypesetter* t) {
+  const RunRules rules = HorizontalRules(t);
   LineState line;
-  // A CR LF pair split by a chunk's end may also be split by a page's end.
-  line.crBeforeZero = t->crBeforeZero;
-  struct KeepMark {
-    CTypesetter* t;
-    LineState* line;
-    ~KeepMark() { t->crBeforeZero = line->crBeforeZero; }
-  } keep{t, &line};
+  CCarriedMark mark(t, &line);
   // A page always takes at least one line, even when the font is too large
   // for any line to lie above the page limit: the text must move on.
   bool lineTaken = false;
   while (t->y >= t->pageLimit || !lineTaken) {
-    if (t->readPos >= t->dataEnd) {
-      if (!ReadChunk(t)) return 0;
-      continue;
-    }
-    if (t->dataEnd - t->readPos == 1 && (IsLeadByte(*t->readPos) || *t->readPos == '\r')) {
-      if (t->ansi) {
-        if (!ReadChunkAfterByte(t)) return 0;
-      } else {
-        ++t->readPos;  // decoded chunks end with a zero byte; nothing can be split
-        continue;
-      }
-    }
+    if (!FetchInput(t)) return 0;
     Run run;
-    const char* pos = t->readPos;
-    BuildRun(t, &pos, t->dataEnd, LineLength(t), &line, &run);
-    t->readPos = const_cast<char*>(pos);
+    BuildRun(t, &t->readPos, t->dataEnd, rules, &line, &run);
     if (IsBlankLine(t, run, line)) continue;
     if (!EmitRun(t, run)) return 0;
     switch (run.end) {

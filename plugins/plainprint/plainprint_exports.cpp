@@ -80,15 +80,13 @@ void __cdecl RestoreInputPlugInParametersFromProfile(void* params, const char* i
 }
 
 // Starts the worker once; a second call changes nothing. A paper size or a
-// font size that is not positive starts nothing (the pulls then fail), and
-// so does vertical text, whose page layout this build does not have.
+// font size that is not positive starts nothing (the pulls then fail).
 void* __cdecl SetPaperSizeInMM(void* handle, float widthMm, float heightMm) {
   CInputPlugInContext* c = Context(handle);
   if (!c) return nullptr;
   if (plainprint::CTypesetter* running = Typesetter(c)) return running->thread;
   auto* params = static_cast<const plugin::TextPlugInParameters*>(c->parameters);
-  if (!params || !IsPositive(widthMm) || !IsPositive(heightMm) || !IsPositive(params->FONTSIZE) ||
-      params->LYINGDOWN) {
+  if (!params || !IsPositive(widthMm) || !IsPositive(heightMm) || !IsPositive(params->FONTSIZE)) {
     return nullptr;
   }
   c->paperWidth = widthMm;

@@ -115,6 +115,14 @@ int IsUtf8Text(const char* data, int length);
 void BeginHorizontalPage(CTypesetter* t);
 int LayoutHorizontalPage(CTypesetter* t);  // 1 page full, 0 text ended
 void EndHorizontalPage(CTypesetter* t);
+// Where a line (or column) breaks inside the run [start, at) when the byte
+// at `at` overflows it: after the last byte that is not part of a word, else
+// at `at` when the run fills the whole line, else at start (the run moves).
 const char* FindWrapPoint(const CTypesetter* t, const char* start, const char* at, float used);
+
+// The vertical page functions: columns from right to left.
+void BeginVerticalPage(CTypesetter* t);
+int LayoutVerticalPage(CTypesetter* t);  // 1 page full, 0 text ended
+void EndVerticalPage(CTypesetter* t);
 
 }  // namespace plainprint

@@ -42,32 +42,35 @@ TEST(Decisions, FontNameMustBeAPostScriptName) {
       {std::string(128, 'F'), "SSJ", "HTJ"},
   };
   for (const Case& c : cases) {
-    std::string ps = Typeset("x", Params([&](plugin::TextPlugInParameters* p) {
-                       strcpy(p->FONTNAME, c.name.c_str());
-                     })).ps;
+    std::string ps =
+        Typeset("x", Params([&](plugin::TextPlugInParameters* p) { strcpy(p->FONTNAME, c.name.c_str()); })).ps;
     std::string body = c.body ? c.body : c.name;
     EXPECT_NE(ps.find("\r\n/FontContext /" + body + " findfont 11.000000 scalefont def\r\n"), std::string::npos)
         << c.name;
-    EXPECT_NE(ps.find("\r\n/FontExtra /" + std::string(c.extra) + " findfont 10 scalefont def\r\n"),
-              std::string::npos)
+    EXPECT_NE(ps.find("\r\n/FontExtra /" + std::string(c.extra) + " findfont 10 scalefont def\r\n"), std::string::npos)
         << c.name;
     EXPECT_NE(ps.find("%%PageResources: font " + body + " " + c.extra + "\r\n"), std::string::npos) << c.name;
   }
 }
 
 TEST(Decisions, OversizedFontsStillMoveOn) {
-  // A font too large for any line above the page limit, and a glyph wider
-  // than the line (10 mm paper): one line per page, one glyph per line.
+  // A font too large for any line (or column) within the page limit, and a
+  // glyph longer than the line (10 mm paper): one line per page, one glyph
+  // per line, in both layouts.
   struct Case {
     float size;
     float paper;
-  } cases[] = {{2000, 210}, {100, 10}};
+    int vertical;
+  } cases[] = {{2000, 210, 0}, {100, 10, 0}, {2000, 210, 1}, {100, 10, 1}};
   for (const Case& c : cases) {
-    Options o = Params([&](plugin::TextPlugInParameters* p) { p->FONTSIZE = c.size; });
+    Options o = Params([&](plugin::TextPlugInParameters* p) {
+      p->FONTSIZE = c.size;
+      p->LYINGDOWN = c.vertical;
+    });
     o.paperWidth = o.paperHeight = c.paper;
     pptest::Result r = Typeset("ab cd\r\nef", o);
-    EXPECT_EQ(Joined(pptest::Runs(r.ps)), "ab cdef") << c.size;
-    EXPECT_LE(pptest::PageCount(r.ps), 8) << c.size;
+    EXPECT_EQ(Joined(pptest::Runs(r.ps)), "ab cdef") << c.size << " vertical " << c.vertical;
+    EXPECT_LE(pptest::PageCount(r.ps), 8) << c.size << " vertical " << c.vertical;
   }
 }
 
@@ -77,8 +80,8 @@ TEST(Decisions, RefusedSettingsStartNothingAndPullsFail) {
     float fontSize, width, height;
     int vertical;
   } cases[] = {
-      {0, 210, 297, 0},  {-11, 210, 297, 0}, {std::numeric_limits<float>::quiet_NaN(), 210, 297, 0},
-      {11, 0, 297, 0},   {11, 210, -1, 0},   {11, 210, 297, 1},
+      {0, 210, 297, 0}, {-11, 210, 297, 0}, {std::numeric_limits<float>::quiet_NaN(), 210, 297, 0},
+      {11, 0, 297, 0},  {11, 210, -1, 1},
   };
   for (const Case& c : cases) {
     plugin::TextPlugInParameters params;

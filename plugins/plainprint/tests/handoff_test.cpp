@@ -12,10 +12,12 @@ using pptest::Typeset;
 namespace {
 
 // Several pages of text lines, with escapes, tabs and long words.
-std::string PagesOfText(int lines) {
+// Vertical text adds ideographs, symbols and quotes (in GBK).
+std::string PagesOfText(int lines, bool vertical = false) {
+  const std::string wide = vertical ? pptest::Utf8ToAnsi("竖排，“引号”、「括号」。") : "";
   std::string text;
   for (int i = 0; i < lines; ++i) {
-    text += "Line " + std::to_string(i) + "\tof (some) text with a \\ backslash";
+    text += "Line " + std::to_string(i) + "\tof (some) text with a \\ backslash" + wide;
     if (i % 7 == 0) text += std::string(120, 'w');
     text += "\r\n";
   }
@@ -25,32 +27,37 @@ std::string PagesOfText(int lines) {
 }  // namespace
 
 TEST(HandOff, SmallBuffersEndOnLineEndsAndMatchOneLargePull) {
-  const std::string text = PagesOfText(400);
-  for (std::vector<int> chunks : {std::vector<int>{}, std::vector<int>{1, 7, 300}}) {
-    Options small;
-    small.buffer = 260;
-    small.chunks = chunks;
-    Options large;
-    large.chunks = chunks;
-    pptest::Result a = Typeset(text, small);
-    pptest::Result b = Typeset(text, large);
-    ASSERT_GT(a.pieces.size(), 100u);
-    for (const std::string& piece : a.pieces) {
-      ASSERT_LE(piece.size(), 260u);
-      ASSERT_GE(piece.size(), 2u);
-      ASSERT_EQ(piece.substr(piece.size() - 2), "\r\n");
+  for (int vertical : {0, 1})
+    for (std::vector<int> chunks : {std::vector<int>{}, std::vector<int>{1, 7, 300}}) {
+      SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+      const std::string text = PagesOfText(400, vertical != 0);
+      auto layout = [vertical](plugin::TextPlugInParameters* p) { p->LYINGDOWN = vertical; };
+      Options small;
+      small.params = layout;
+      small.buffer = 260;
+      small.chunks = chunks;
+      Options large;
+      large.params = layout;
+      large.chunks = chunks;
+      pptest::Result a = Typeset(text, small);
+      pptest::Result b = Typeset(text, large);
+      ASSERT_GT(a.pieces.size(), 100u);
+      for (const std::string& piece : a.pieces) {
+        ASSERT_LE(piece.size(), 260u);
+        ASSERT_GE(piece.size(), 2u);
+        ASSERT_EQ(piece.substr(piece.size() - 2), "\r\n");
+      }
+      EXPECT_EQ(pptest::MaskDate(a.ps), pptest::MaskDate(b.ps));
+      EXPECT_EQ(a.callsOutsideWait, 0);
+      EXPECT_EQ(b.callsOutsideWait, 0);
+      EXPECT_EQ(a.bytesReported, static_cast<long long>(text.size()));
+      // Every page but the one on which the text ends reports its progress.
+      int pages = pptest::PageCount(a.ps);
+      ASSERT_GT(pages, 5);
+      ASSERT_EQ(a.pagesReported.size(), static_cast<size_t>(pages - 1));
+      for (int i = 0; i < pages - 1; ++i) EXPECT_EQ(a.pagesReported[i], i + 1);
+      EXPECT_NE(a.ps.find("%%Pages: " + std::to_string(pages) + "\r\n%%EOF\r\n"), std::string::npos);
     }
-    EXPECT_EQ(pptest::MaskDate(a.ps), pptest::MaskDate(b.ps));
-    EXPECT_EQ(a.callsOutsideWait, 0);
-    EXPECT_EQ(b.callsOutsideWait, 0);
-    EXPECT_EQ(a.bytesReported, static_cast<long long>(text.size()));
-    // Every page but the one on which the text ends reports its progress.
-    int pages = pptest::PageCount(a.ps);
-    ASSERT_GT(pages, 5);
-    ASSERT_EQ(a.pagesReported.size(), static_cast<size_t>(pages - 1));
-    for (int i = 0; i < pages - 1; ++i) EXPECT_EQ(a.pagesReported[i], i + 1);
-    EXPECT_NE(a.ps.find("%%Pages: " + std::to_string(pages) + "\r\n%%EOF\r\n"), std::string::npos);
-  }
 }
 
 TEST(HandOff, NoCallbackAfterCloseReturns) {

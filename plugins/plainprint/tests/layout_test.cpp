@@ -47,6 +47,9 @@ TEST(Layout, BodyRuns) {
   std::string wide46;
   for (int i = 0; i < 46; ++i) wide46 += zhong;
   auto filter = [](plugin::TextPlugInParameters* p) { p->FILTER = 1; };
+  Options chunked90, chunked4;
+  chunked90.chunks = {90};
+  chunked4.chunks = {4, 1000};
   struct Case {
     const char* name;
     std::string text;
@@ -55,20 +58,63 @@ TEST(Layout, BodyRuns) {
   } cases[] = {
       {"line that fits", "Hello World\r\nnext", {}, {Show("Hello World"), kLine2, Show("next")}},
       {"escaped parentheses", "a(b)c", {}, {Show("a\\("), Show("b\\)"), Show("c")}},
+      {"escaped backslash", "a\\b", {}, {Show("a\\\\"), Show("b")}},
+      {"second bytes escaped",
+       "\xB0(\xB0)\xB0\\x",
+       {},
+       {Show("\xB0\\("), Show("\xB0\\)"), Show("\xB0\\\\"), Show("x")}},
       {"tab advance", "x\ty", {}, {Show("x"), "23.760000 0 rmoveto", Show("y")}},
       {"blank lines kept", "a\r\n\r\n\r\nb", {}, {Show("a"), kLine2, Show(""), kLine3, Show(""), kLine4, Show("b")}},
       {"blank lines filtered", "a\r\n\r\n\r\nb", Params(filter), {Show("a"), kLine2, Show("b")}},
-      {"end byte ends ANSI text", "ab\x1A" "cd", {}, {Show("ab\\032")}},
-      {"end byte escaped in UTF-8", "中\x1A" "cd", {}, {Show(zhong + "\\032"), Show("cd")}},
-      {"long word cut at the margin", std::string(100, 'x'), {},
+      {"end byte ends ANSI text",
+       "ab\x1A"
+       "cd",
+       {},
+       {Show("ab\\032")}},
+      {"end byte escaped in UTF-8",
+       "中\x1A"
+       "cd",
+       {},
+       {Show(zhong + "\\032"), Show("cd")}},
+      {"long word cut at the margin",
+       std::string(100, 'x'),
+       {},
        {Show(std::string(85, 'x')), kLine2, Show(std::string(15, 'x'))}},
-      {"overflowing word moves whole, space stays up", std::string(80, 'a') + " " + std::string(10, 'b'), {},
+      {"overflowing word moves whole, space stays up",
+       std::string(80, 'a') + " " + std::string(10, 'b'),
+       {},
        {Show(std::string(80, 'a') + " "), kLine2, Show(std::string(10, 'b'))}},
-      {"two-byte character keeps 10 points clear", wide46, {},
-       {Show(wide46.substr(0, 90)), kLine2, Show(zhong)}},
+      {"two-byte character keeps 10 points clear", wide46, {}, {Show(wide46.substr(0, 90)), kLine2, Show(zhong)}},
+      {"a space opening a run is a break point", std::string(79, 'a') + "( " + std::string(10, 'b'), {},
+       {Show(std::string(79, 'a') + "\\("), Show(" "), kLine2, Show(std::string(10, 'b'))}},
+      {"the overflowing byte starts the next line", std::string(85, 'a') + " b", {},
+       {Show(std::string(85, 'a')), kLine2, Show(" b")}},
+      {"a trail byte that looks like a letter is no break point",
+       std::string(80, 'a') +
+           "\xB0"
+           "A" +
+           std::string(10, 'b'),
+       {},
+       {Show(std::string(80, 'a') + "\xB0"
+                                    "A"),
+        kLine2, Show(std::string(10, 'b'))}},
+      // 85 characters fill a line exactly; the end of the decoded first chunk
+      // falls right after them and must not take room on the line.
+      {"a chunk's end has no width",
+       "\xE4\xB8\xAD\r\n" + std::string(85, 'x') + "\r\nz",
+       chunked90,
+       {Show(zhong), kLine2, Show(std::string(85, 'x')), Show(""), kLine3, Show("z")}},
+      // A CR at the end of a decoded chunk breaks the line; the LF opening the
+      // next chunk belongs to it and is skipped without width.
+      {"CR LF split by a decoded chunk's end",
+       "\xE4\xB8\xAD\r\n" + std::string(85, 'x'),
+       chunked4,
+       {Show(zhong), kLine2, Show(""), Show(std::string(85, 'x'))}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pptest::BodyLines(Typeset(c.text, c.options).ps), c.body) << c.name;
+    std::string difference;
+    EXPECT_TRUE(pptest::SameLines(pptest::BodyLines(Typeset(c.text, c.options).ps), c.body, &difference))
+        << c.name << ": " << difference;
   }
 }
 
@@ -104,8 +150,8 @@ TEST(Layout, PagesAreNumberedAndCounted) {
 }
 
 TEST(Layout, EmptyInputGivesOnePage) {
-  std::string golden = testsupport::ReadFileBytes(testsupport::SourceDir() +
-                                                  L"plugins\\plainprint\\tests\\golden\\empty_a4.ps");
+  std::string golden =
+      testsupport::ReadFileBytes(testsupport::SourceDir() + L"plugins\\plainprint\\tests\\golden\\empty_a4.ps");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(pptest::MaskDate(Typeset("").ps), golden);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -124,8 +126,6 @@ std::string MaskDate(const std::string& ps) {
   return ps.substr(0, at + key.size()) + "<date>" + ps.substr(end);
 }
 
-namespace {
-
 std::vector<std::string> Lines(const std::string& ps) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -138,7 +138,56 @@ std::vector<std::string> Lines(const std::string& ps) {
   return lines;
 }
 
+namespace {
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  for (;;) {
+    size_t end = line.find(' ', at);
+    tokens.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return tokens;
+    at = end + 1;
+  }
+}
+
+// A number as the layouts write them: an optional minus, digits, an
+// optional fraction.
+bool Number(const std::string& token, double* value) {
+  size_t i = token[0] == '-' ? 1 : 0;
+  if (i >= token.size() || token.find_first_not_of("0123456789.", i) != std::string::npos) return false;
+  *value = strtod(token.c_str(), nullptr);
+  return true;
+}
+
+bool SameLine(const std::string& a, const std::string& b) {
+  std::vector<std::string> ta = Tokens(a), tb = Tokens(b);
+  if (ta.size() != tb.size()) return false;
+  for (size_t i = 0; i < ta.size(); ++i) {
+    double x, y;
+    if (!ta[i].empty() && !tb[i].empty() && Number(ta[i], &x) && Number(tb[i], &y)) {
+      if (std::fabs(x - y) > 1e-5) return false;
+    } else if (ta[i] != tb[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool SameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+               std::string* difference) {
+  for (size_t i = 0; i < actual.size() || i < expected.size(); ++i) {
+    const std::string a = i < actual.size() ? actual[i] : "<none>";
+    const std::string e = i < expected.size() ? expected[i] : "<none>";
+    if (i >= actual.size() || i >= expected.size() || !SameLine(a, e)) {
+      *difference = "line " + std::to_string(i) + ": got \"" + a + "\", want \"" + e + "\"";
+      return false;
+    }
+  }
+  return true;
+}
 
 std::vector<std::string> BodyLines(const std::string& ps) {
   std::vector<std::string> body;

@@ -90,6 +90,12 @@ std::string MaskDate(const std::string& ps);
 std::vector<std::string> BodyLines(const std::string& ps);
 // The unescaped bytes of every run ("(...)show"), in order.
 std::vector<std::string> Runs(const std::string& ps);
+// Output lines compared as the layout tests want them: numbers to within
+// 1e-5, everything else byte for byte.
+bool SameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+               std::string* difference);
+// The lines of the whole output.
+std::vector<std::string> Lines(const std::string& ps);
 // Number of "%%Page: " comments.
 int PageCount(const std::string& ps);
 
