@@ -97,6 +97,9 @@ int32_t CStandinConverter::RunJob(int32_t runNumber) {
 
   std::wstring text;
   if (!standin::Control(kComponent, L"RunJob.message", &text)) text = L"Ferrywell stand-in run " + std::to_wstring(runNumber);
+  // A control line holds one line: "\n" in it stands for a line break.
+  for (size_t at = text.find(L"\\n"); at != std::wstring::npos; at = text.find(L"\\n", at + 1))
+    text.replace(at, 2, L"\n");
   int32_t type = Answer(L"RunJob.messageType", 1);
   if (message_ && !text.empty()) {
     int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);

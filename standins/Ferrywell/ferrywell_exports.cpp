@@ -16,7 +16,8 @@
 // ParseJobFile the kind read) and a reserved slot that of "slot<n>".
 // ConvertToPostScript=3501 (or any non-zero value) writes no PostScript file;
 // "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs".
-// RunJob posts "RunJob.message" (default "Ferrywell stand-in run <n>") with
+// RunJob posts "RunJob.message" (default "Ferrywell stand-in run <n>"; "\n" in
+// it becomes a line break) with
 // type "RunJob.messageType" (default 1), then "RunJob.progressSteps" (default 2)
 // progress records with page k and fraction k/steps, all on the calling thread.
 // "GetInputMask.list" gives the masks separated by "|" (default

@@ -3,23 +3,20 @@
 #include <memory>
 #include <string>
 
-#include "TextConvert.h"
+#include "InfoWindowManage.h"
 
 namespace {
 
 // Written by the user-interface thread at start and stop, read by whichever
 // thread is inside a converter call.
+CInfoWindowManage* volatile g_manager = nullptr;
 volatile HWND g_jobMonitor = nullptr;
-volatile HWND g_splash = nullptr;
-
-bool IsLiveWindow(HWND window) { return window && IsWindow(window); }
 
 }  // namespace
 
-void SetEngineCallbackWindows(HWND jobMonitor, HWND splash) {
-  g_jobMonitor = jobMonitor;
-  g_splash = splash;
-}
+void SetEngineMessageManager(CInfoWindowManage* manager) { g_manager = manager; }
+
+void SetEngineJobMonitor(HWND jobMonitor) { g_jobMonitor = jobMonitor; }
 
 void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text) {
   const wchar_t* start = text ? text : L"";
@@ -36,15 +33,8 @@ void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text) 
 void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type) {
   // Called from inside the converter: nothing may escape back into it.
   try {
-    std::unique_ptr<wchar_t[]> wide(AnsiToWide(text ? text : ""));
-    if (!wide) return;
-    if (type == kMsgTypeStartup) {
-      HWND splash = g_splash;
-      if (IsLiveWindow(splash)) SendTextLines(splash, kMsgSplashLine, kMsgTypeStartup, wide.get());
-    } else if (type != kMsgTypeLogOnly) {
-      HWND monitor = g_jobMonitor;
-      if (IsLiveWindow(monitor)) SendTextLines(monitor, kMsgInfoLine, static_cast<WPARAM>(type), wide.get());
-    }
+    CInfoWindowManage* manager = g_manager;
+    if (manager) manager->PostInfoMessage(text, type, g_jobMonitor);
   } catch (...) {  // out of memory: the message is dropped
   }
 }
@@ -53,7 +43,7 @@ int32_t OUTSIDE_CALL EngineCancelCallback() { return 0; }
 
 void OUTSIDE_CALL EngineProgressCallback(JobProgressRecord* record) {
   HWND monitor = g_jobMonitor;
-  if (monitor) SendMessageW(monitor, kMsgProgress, 0, reinterpret_cast<LPARAM>(record));
+  if (monitor && IsWindow(monitor)) SendMessageW(monitor, kMsgProgress, 0, reinterpret_cast<LPARAM>(record));
 }
 
 int32_t OUTSIDE_CALL EngineDataCallback(void* /*buffer*/, int32_t /*room*/, int32_t* count) {

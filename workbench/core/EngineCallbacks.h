@@ -2,11 +2,10 @@
 // the thread that is inside a converter call; the same message and progress
 // entries serve the workbench's own messages.
 //
-// Messages are routed by type: 5 goes line by line to the splash window
-// (WM_USER+3), 4 is not shown, every other type goes line by line to the job
-// monitor (WM_USER+1, wParam the type). Progress goes to the job monitor as
-// WM_USER+2 with lParam the record. Windows that are null or gone get nothing.
-// Only this display routing lives here; nothing is logged.
+// Messages go to the message manager (CInfoWindowManage), which routes them
+// to the splash window, the job monitor and the per-job log; without a
+// manager they are dropped. Progress goes to the job monitor as WM_USER+2
+// with lParam the record. Windows that are null or gone get nothing.
 #pragma once
 
 #include <windows.h>
@@ -29,8 +28,12 @@ enum : int32_t {
   kMsgTypeStartup = 5
 };
 
-// The windows the callbacks deliver to; null while there is none.
-void SetEngineCallbackWindows(HWND jobMonitor, HWND splash);
+class CInfoWindowManage;
+
+// What the callbacks deliver to; null while there is none. Set on the
+// user-interface thread while no converter call runs.
+void SetEngineMessageManager(CInfoWindowManage* manager);
+void SetEngineJobMonitor(HWND jobMonitor);
 
 void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type);
 int32_t OUTSIDE_CALL EngineCancelCallback();

@@ -11,6 +11,7 @@
 
 #include "ConverterLibrary.h"
 #include "EngineCallbacks.h"
+#include "InfoWindowManage.h"
 #include "JobChains.h"
 #include "ParameterXml.h"
 #include "test_support.h"
@@ -63,15 +64,27 @@ class CRecordingWindow {
   HWND hwnd_;
 };
 
+// The application's side of the message manager: a splash window, no job.
+class CSplashOnlyHost : public IInfoMessageHost {
+ public:
+  HWND GetSplashWindow() override { return splash; }
+  CJobParameters* GetJobParameters() override { return nullptr; }
+  void SetShowMessages(int) override {}
+  HWND splash = nullptr;
+};
+
 class ConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
     g_seen.clear();
-    SetEngineCallbackWindows(monitor_.Handle(), splash_.Handle());
+    host_.splash = splash_.Handle();
+    SetEngineMessageManager(&messages_);
+    SetEngineJobMonitor(monitor_.Handle());
   }
   void TearDown() override {
-    SetEngineCallbackWindows(nullptr, nullptr);
+    SetEngineMessageManager(nullptr);
+    SetEngineJobMonitor(nullptr);
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
   }
   std::vector<std::string> Log() const { return StandinLog(dir_.Path(), kComponent); }
@@ -83,6 +96,8 @@ class ConverterTest : public ::testing::Test {
   TempDir dir_;
   CRecordingWindow monitor_;
   CRecordingWindow splash_;
+  CSplashOnlyHost host_;
+  CInfoWindowManage messages_{&host_};
 };
 
 TEST_F(ConverterTest, CreatedOnceWithFourCallbacksAndReleasedBeforeTheLibraryGoes) {
@@ -164,12 +179,33 @@ TEST_F(ConverterTest, MessagesAreRoutedByTypeOneLinePerMessage) {
   }
 }
 
-TEST_F(ConverterTest, CallbacksWithoutWindowsDeliverNothing) {
-  SetEngineCallbackWindows(nullptr, nullptr);
+TEST_F(ConverterTest, AMultiLineMessageOfTheConverterReachesTheMonitorLineByLine) {
+  Control("RunJob.message", "first line\\nsecond line");
+  Control("RunJob.messageType", "3");
+  Control("RunJob.progressSteps", "0");
+  CConverterLibrary converter;
+  ASSERT_TRUE(converter.Load());
+  converter.RunJob(1);
+  ASSERT_EQ(g_seen.size(), 2u);
+  for (const CSeen& seen : g_seen) {
+    EXPECT_EQ(seen.window, monitor_.Handle());
+    EXPECT_EQ(seen.message, kMsgInfoLine);
+    EXPECT_EQ(seen.wParam, 3u);
+  }
+  EXPECT_EQ(g_seen[0].text, L"first line");
+  EXPECT_EQ(g_seen[1].text, L"second line");
+}
+
+TEST_F(ConverterTest, CallbacksWithoutWindowsOrManagerDeliverNothing) {
+  SetEngineJobMonitor(nullptr);
+  host_.splash = nullptr;
   JobProgressRecord record = {};
   EngineMessageCallback("text", 1);
   EngineMessageCallback("splash", 5);
   EngineProgressCallback(&record);
+  SetEngineMessageManager(nullptr);
+  host_.splash = splash_.Handle();
+  EngineMessageCallback("splash", 5);
   EXPECT_TRUE(g_seen.empty());
 
   int32_t count = 99;

@@ -43,4 +43,30 @@ TEST(KillJobmuleProcessesTest, EndsOneRunnerPerCall) {
   CloseHandle(second);
 }
 
+TEST(KillJobmuleProcessesTest, StartUpEndsEveryRunnerWithExitCodeZero) {
+  testsupport::TempDir dir;
+  std::wstring one = dir / L"a\\jobmule.exe", two = dir / L"b\\JOBMULE.EXE", other = dir / L"c\\jobmule2.exe";
+  for (const wchar_t* sub : {L"a", L"b", L"c"}) CreateDirectoryW((dir / sub).c_str(), nullptr);
+  for (const std::wstring* path : {&one, &two, &other})
+    ASSERT_TRUE(testsupport::CopyInto(testsupport::ProgramDir() + L"wb_sleeper.exe", *path));
+  HANDLE runners[] = {Start(one), Start(two)};
+  HANDLE bystander = Start(other);
+  ASSERT_NE(runners[0], nullptr);
+  ASSERT_NE(runners[1], nullptr);
+  ASSERT_NE(bystander, nullptr);
+  Sleep(500);
+
+  EndAllJobmuleProcesses();
+  ASSERT_EQ(WaitForMultipleObjects(2, runners, TRUE, 10000), WAIT_OBJECT_0);
+  for (HANDLE runner : runners) {
+    DWORD code = 99;
+    GetExitCodeProcess(runner, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(runner);
+  }
+  EXPECT_EQ(WaitForSingleObject(bystander, 500), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(bystander, 0);
+  CloseHandle(bystander);
+}
+
 }  // namespace

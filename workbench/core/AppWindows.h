@@ -1,0 +1,33 @@
+// What the application object needs of the windows of the user interface:
+// the main window and the splash window implement these.
+#pragma once
+
+#include <windows.h>
+
+class ISplashWindow {
+ public:
+  virtual HWND GetHwnd() = 0;
+  // True when the splash window consumed the message.
+  virtual bool FilterAppMessage(MSG* message) = 0;
+
+ protected:
+  ~ISplashWindow() = default;
+};
+
+class IMainWindow {
+ public:
+  virtual HWND GetHwnd() = 0;
+  virtual ISplashWindow* GetSplashWnd() = 0;  // null once the splash is gone
+  virtual HWND GetResultDlg() = 0;            // the job monitor page, or null
+  virtual void ShowResultPage() = 0;
+  virtual void SetShowMessages(int show) = 0;
+  virtual bool PreTranslateMessage(MSG* message) = 0;
+
+ protected:
+  ~IMainWindow() = default;
+};
+
+// Creates the main window behind the given splash window (may be null) and
+// runs it modally; returns when it is closed and its window is gone. The
+// user-interface library provides it to the application object.
+typedef void (*MainWindowRunner)(ISplashWindow* splash);

@@ -1,0 +1,50 @@
+#include "MessageBoxHelper.h"
+
+#include <string>
+
+#include "TextConvert.h"
+
+namespace {
+
+std::wstring EnvironmentText(const wchar_t* name) {
+  wchar_t value[1024];
+  DWORD length = GetEnvironmentVariableW(name, value, 1024);
+  return (length > 0 && length < 1024) ? std::wstring(value, length) : std::wstring();
+}
+
+std::string Utf8(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// The box as a line of the file named by TAVIK_MESSAGEBOX_LOG; false when
+// no file is named.
+bool RecordInstead(const wchar_t* text, const wchar_t* caption, UINT flags, int* answer) {
+  std::wstring path = EnvironmentText(L"TAVIK_MESSAGEBOX_LOG");
+  if (path.empty()) return false;
+  wchar_t flagText[16];
+  wsprintfW(flagText, L"0x%x", flags);
+  std::string line = Utf8(std::wstring(L"flags=") + flagText + L" caption=" + (caption ? caption : L"") +
+                          L" text=" + (text ? text : L"")) +
+                     "\n";
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  std::wstring value = EnvironmentText(L"TAVIK_MESSAGEBOX_ANSWER");
+  *answer = value.empty() ? IDOK : ParseDecimal(value.c_str());
+  return true;
+}
+
+}  // namespace
+
+int TavikMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+  int answer = IDOK;
+  if (RecordInstead(text, caption, flags, &answer)) return answer;
+  return MessageBoxW(owner, text, caption, flags);
+}

@@ -1,0 +1,116 @@
+// CZelvoTavikApp: the workbench's application object. It decides whether the
+// process may run (resource library, window class "Zelvo Tavik", single
+// instance through the mutex "ZelvoTavik", tray program, estimator library),
+// runs the main window, owns everything that lives for the whole run and
+// takes it all down again at stop.
+//
+// Use: one instance; Run() is the program's body (InitInstance, then
+// ExitInstance whatever InitInstance returned). The main window calls
+// InitEnvironment from its initialisation and then SetMainDlg.
+#pragma once
+
+#include <windows.h>
+
+#include "AppWindows.h"
+#include "BatchSettings.h"
+#include "ConverterLibrary.h"
+#include "DayLog.h"
+#include "InfoMessageHost.h"
+#include "InfoWindowManage.h"
+#include "JobParameters.h"
+#include "KivEstimateEngine.h"
+#include "TavikContainers.h"
+#include "TavikString.h"
+#include "ZelvoTavikOptions.h"
+
+constexpr wchar_t kMainWindowClass[] = L"Zelvo Tavik";
+constexpr wchar_t kSingleInstanceMutex[] = L"ZelvoTavik";
+constexpr wchar_t kEstimatorLibrary[] = L"KivEstimateTimeAndProgress.dll";
+
+class CZelvoTavikApp : public IInfoMessageHost {
+ public:
+  CZelvoTavikApp();
+  ~CZelvoTavikApp();
+  CZelvoTavikApp(const CZelvoTavikApp&) = delete;
+  CZelvoTavikApp& operator=(const CZelvoTavikApp&) = delete;
+
+  // The one instance, or null.
+  static CZelvoTavikApp* Get();
+
+  // The program's body with the given main window; returns the exit code:
+  // 0 after a run, 1 when the start was refused.
+  int Run(MainWindowRunner runMainWindow);
+  bool InitInstance();
+  void ExitInstance();
+  // True when the message was consumed.
+  bool PreTranslateMessage(MSG* message);
+
+  // Start-up phase 2, from the main window's initialisation; never fails.
+  bool InitEnvironment();
+  void RemoveTempFolders();
+
+  CZelvoTavikOptions* GetOptions() { return &options_; }
+  CString GetAppTitle() const { return title_; }
+  CString GetAppFolder() const { return programFolder_; }
+  CConverterLibrary* GetConverter() { return converter_.HasConverter() ? &converter_ : nullptr; }
+  CBatchSettings* GetBatchSettings() { return batchSettings_; }
+  CKivEstimateEngine* GetEstimateEngine() { return estimator_; }
+  int GetCurrentJobId() const { return currentJobId_; }
+  bool IsNative64() const { return native64_; }
+  bool IsEnglishUi() const { return englishUi_; }
+  COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
+  CDayLog* GetDayLogWriter() { return dayLog_; }
+  CInfoWindowManage* GetInfoWindowManage() { return messages_; }
+  CPtrArray* GetPendingJobs() { return pendingJobs_; }
+  bool HasPendingJobs() const { return pendingJobs_ && !pendingJobs_->IsEmpty(); }
+  CJobParameters* GetJobParameters() override { return jobParameters_; }
+  IMainWindow* GetMainDlg() { return mainDlg_; }
+  void SetMainDlg(IMainWindow* mainDlg);
+  ISplashWindow* GetSplashWnd() { return splash_; }
+  HWND GetResultDlg() { return mainDlg_ ? mainDlg_->GetResultDlg() : nullptr; }
+  void ShowJobMonitor();
+
+  // IInfoMessageHost
+  HWND GetSplashWindow() override;
+  void SetShowMessages(int show) override;
+
+ private:
+  bool RegisterMainWindowClass();
+  bool EnsureSingleInstance();
+  bool LoadEstimator();
+  // Full path of a library in the program's own folder: optional libraries
+  // are never looked up in the current directory.
+  CString OwnLibraryPath(const wchar_t* name) const;
+  void DeleteJobList(CPtrArray*& list);
+
+  MainWindowRunner runMainWindow_ = nullptr;
+  HMODULE tavikUi_ = nullptr;
+  HMODULE estimatorModule_ = nullptr;
+  HMODULE resources_ = nullptr;
+  CConverterLibrary converter_;
+  CZelvoTavikOptions options_;
+  CString title_;
+  CString programFolder_;
+  CString ownFolder_;
+  HRESULT comResult_ = E_FAIL;
+  CJobParameters* jobParameters_ = nullptr;
+  CBatchSettings* batchSettings_ = nullptr;
+  CPtrArray* pendingJobs_ = nullptr;
+  CPtrArray* finishedJobs_ = nullptr;
+  CInfoWindowManage* messages_ = nullptr;
+  CDayLog* dayLog_ = nullptr;
+  ISplashWindow* splash_ = nullptr;
+  IMainWindow* mainDlg_ = nullptr;
+  HANDLE mutex_ = nullptr;
+  CKivEstimateEngine* estimator_ = nullptr;
+  PFN_CreateEstimateEngine createEstimator_ = nullptr;
+  PFN_ReleaseEstimateEngine releaseEstimator_ = nullptr;
+  bool englishUi_ = false;
+  bool native64_ = false;
+  int currentJobId_ = 19999;
+  ULONG_PTR gdiplusToken_ = 0;
+  bool mutexOwner_ = false;
+  // [FileHistory] is written back only when it was read at this start, so a
+  // start that failed early leaves the stored values alone.
+  bool fileHistoryRead_ = false;
+};

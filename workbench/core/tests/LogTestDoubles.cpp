@@ -1,0 +1,33 @@
+#include "LogTestDoubles.h"
+
+#include "EngineCallbacks.h"
+
+namespace logtest {
+
+CRecordingWindow::CRecordingWindow() {
+  static ATOM atom = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CRecordingWindow::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LogTestRecorder";
+    return RegisterClassW(&wc);
+  }();
+  hwnd_ = CreateWindowW(reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+CRecordingWindow::~CRecordingWindow() { DestroyWindow(hwnd_); }
+
+LRESULT CALLBACK CRecordingWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CRecordingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self && (message == kMsgInfoLine || message == kMsgSplashLine)) {
+    CSentLine line{message, wParam, reinterpret_cast<const wchar_t*>(lParam)};
+    self->lines.push_back(line);
+    if (self->onLine) self->onLine(self, line);
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace logtest

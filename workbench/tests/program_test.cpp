@@ -1,0 +1,339 @@
+// The workbench program started under its real name in a prepared install
+// tree with the stand-ins beside it: single instance, tray program, estimator
+// and converter at start, and what a stop leaves behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestInstallTree.h"
+#include "test_support.h"
+
+using namespace testsupport;
+
+namespace {
+
+const wchar_t kMainClass[] = L"Zelvo Tavik";
+const wchar_t kTrayTitle[] = L"ZelTavikTray";
+
+// A started program, ended at the latest when the object goes.
+class CRunningProgram {
+ public:
+  CRunningProgram(const std::wstring& program, const std::wstring& arguments, const wchar_t* cwd = nullptr) {
+    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, cwd, &startup,
+                       &info_)) {
+      CloseHandle(info_.hThread);
+    } else {
+      info_.hProcess = nullptr;
+    }
+  }
+  ~CRunningProgram() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hProcess);
+  }
+  bool Started() const { return info_.hProcess != nullptr; }
+  DWORD ProcessId() const { return info_.dwProcessId; }
+  // Exit code, or -1 when it did not end in time.
+  int Wait(DWORD ms) {
+    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  bool HasEnded() { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+struct CFindByProcess {
+  const wchar_t* className;
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+  auto* find = reinterpret_cast<CFindByProcess*>(context);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (wcscmp(name, find->className) == 0 && (!find->processId || owner == find->processId))
+    find->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> MainWindows(DWORD processId = 0) {
+  CFindByProcess find{kMainClass, processId, {}};
+  EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::wstring EnvironmentPath(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  GetEnvironmentVariableW(name, value, MAX_PATH);
+  return value;
+}
+
+std::string DateName() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char name[32];
+  wsprintfA(name, "%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  return name;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.SetUiLanguage(L"ENU");
+    for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
+                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe"})
+      ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
+    oldTemp_ = EnvironmentPath(L"TEMP");
+    oldTmp_ = EnvironmentPath(L"TMP");
+    // What the program sees: its own temporary folder, stand-in records and
+    // message boxes answered into a file.
+    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (records_ / L"MessageBox.log").c_str());
+  }
+
+  void TearDown() override {
+    CloseTray();
+    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
+    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
+  }
+
+  // The tray program keeps running after the workbench; each test ends the
+  // one it caused.
+  static void CloseTray() {
+    for (int i = 0; i < 50; ++i) {
+      HWND tray = FindWindowW(nullptr, kTrayTitle);
+      if (!tray) return;
+      PostMessageW(tray, WM_CLOSE, 0, 0);
+      Sleep(100);
+    }
+  }
+
+  std::wstring Program() const { return tree_.ProgramPath(); }
+  std::wstring WorkFolder() const { return temp_.Path() + L"Tavik\\"; }
+  std::vector<std::string> Log(const wchar_t* component) const { return StandinLog(records_.Path(), component); }
+  std::string MessageBoxes() const { return ReadFileBytes(records_ / L"MessageBox.log"); }
+  std::string ResourceText(UINT id) const {
+    HMODULE texts = LoadLibraryExW((ProgramDir() + L"LexpackEN.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t buffer[512] = {};
+    LoadStringW(texts, id, buffer, 512);
+    FreeLibrary(texts);
+    return Narrow(buffer);
+  }
+
+  // The main window of process, once it shows; null when the process ended
+  // or nothing appeared within 30 s.
+  static HWND WaitForMainWindow(CRunningProgram& program) {
+    for (int i = 0; i < 300; ++i) {
+      std::vector<HWND> windows = MainWindows(program.ProcessId());
+      if (!windows.empty() && IsWindowVisible(windows[0])) return windows[0];
+      if (program.HasEnded()) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  static int CloseAndWait(CRunningProgram& program, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return program.Wait(30000);
+  }
+
+  wbtest::CTestInstallTree tree_;
+  TempDir temp_;
+  TempDir records_;
+  std::wstring oldTemp_;
+  std::wstring oldTmp_;
+};
+
+TEST_F(ProgramTest, SecondStartRestoresTheFirstWindowAndEndsQuietly) {
+  CRunningProgram first(Program(), L"");
+  ASSERT_TRUE(first.Started());
+  HWND window = WaitForMainWindow(first);
+  ASSERT_NE(window, nullptr);
+  CreateDirectoryW(WorkFolder().c_str(), nullptr);
+  ASSERT_TRUE(WriteFileBytes(WorkFolder() + L"running.tmp", "in use"));
+  ShowWindow(window, SW_MINIMIZE);
+  for (int i = 0; i < 50 && !IsIconic(window); ++i) Sleep(100);
+  ASSERT_TRUE(IsIconic(window));
+
+  CRunningProgram second(Program(), L"");
+  ASSERT_TRUE(second.Started());
+  EXPECT_EQ(second.Wait(30000), 1);
+  EXPECT_TRUE(MainWindows(second.ProcessId()).empty());
+  EXPECT_EQ(MessageBoxes(), "");
+  for (int i = 0; i < 50 && IsIconic(window); ++i) Sleep(100);
+  EXPECT_FALSE(IsIconic(window));
+  // The second instance leaves the first one's work folder alone.
+  EXPECT_TRUE(FileExists(WorkFolder() + L"running.tmp"));
+
+  EXPECT_EQ(CloseAndWait(first, window), 0);
+}
+
+TEST_F(ProgramTest, NormalStopEmptiesTheWorkFolderAndWritesTheLogAndSettings) {
+  for (const wchar_t* folder : {L"", L"empty", L"kept", L"JobXML"})
+    ASSERT_TRUE(CreateDirectoryW((WorkFolder() + folder).c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(WorkFolder() + L"a.tmp", "x"));
+  ASSERT_TRUE(WriteFileBytes(WorkFolder() + L"kept\\b.txt", "y"));
+  ASSERT_TRUE(WriteFileBytes(WorkFolder() + L"JobXML\\job.xml", "<Job/>"));
+
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  EXPECT_FALSE(FileExists(WorkFolder() + L"a.tmp"));
+  EXPECT_EQ(GetFileAttributesW((WorkFolder() + L"empty").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(FileExists(WorkFolder() + L"kept\\b.txt"));
+  EXPECT_EQ(GetFileAttributesW((WorkFolder() + L"JobXML").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  std::string dayLog = ReadFileBytes(tree_.UserDataFolder() + L"log\\" + Widen(DateName()));
+  ASSERT_FALSE(dayLog.empty());
+  // "hh:mm:ss Start Zelvo Tavik 5.0", a blank line, then the footer.
+  EXPECT_EQ(dayLog.substr(8, 26), " Start Zelvo Tavik 5.0\r\n\r\n");
+  size_t footer = dayLog.find(" Stop Zelvo Tavik 5.0\r\nSucceeded: 0, failed: 0, run time: ");
+  ASSERT_NE(footer, std::string::npos) << dayLog;
+  EXPECT_EQ(dayLog.substr(dayLog.size() - 4), " s\r\n");
+
+  std::string settings = ReadFileBytes(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map");
+  EXPECT_NE(settings.find("[FileHistory]"), std::string::npos);
+  EXPECT_NE(settings.find("[Option]"), std::string::npos);
+
+  // Without "/F" no font folder is handed over.
+  std::vector<std::string> converter = Log(L"Ferrywell");
+  ASSERT_FALSE(converter.empty());
+  EXPECT_EQ(std::count_if(converter.begin(), converter.end(),
+                          [](const std::string& l) { return l.rfind("SetFontFolder", 0) == 0; }),
+            0);
+}
+
+TEST_F(ProgramTest, ConverterIsCreatedGivenTheFontFolderAndReleasedAtStop) {
+  // A lower-case "/f" inside a path argument counts too.
+  CRunningProgram program(Program(), L"C:\\books/fonts");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  std::vector<std::string> converter = Log(L"Ferrywell");
+  ASSERT_EQ(converter.size(), 4u);
+  EXPECT_EQ(converter[0], "Ferrywell_CreateConvertLUM_Ex message=set cancel=set progress=set data=set");
+  EXPECT_EQ(converter[1], "SetEstimate set");
+  EXPECT_EQ(converter[2], "SetFontFolder " + Narrow(tree_.Root()) + "Font\\");
+  EXPECT_EQ(converter[3], "Release_ConvertLUM set");
+
+  std::vector<std::string> estimator = Log(L"KivEstimateTimeAndProgress");
+  ASSERT_GE(estimator.size(), 4u);
+  EXPECT_EQ(estimator[0], "CreateEstimateEngine");
+  EXPECT_EQ(estimator[1], "slot 11 SetReportCallback set");
+  EXPECT_EQ(estimator[2], "slot 2 Restart");
+  EXPECT_EQ(estimator.back(), "ReleaseEstimateEngine set");
+}
+
+TEST_F(ProgramTest, TrayAlreadyRunningIsNeitherStartedAgainNorHidden) {
+  CRunningProgram tray(tree_.BinDir() + L"ZelTavikTray.exe", L"");
+  HWND trayWindow = nullptr;
+  for (int i = 0; i < 100 && !trayWindow; ++i, Sleep(100)) trayWindow = FindWindowW(nullptr, kTrayTitle);
+  ASSERT_NE(trayWindow, nullptr);
+
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(trayWindow));
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  std::vector<std::string> log = Log(L"ZelTavikTray");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("start", 0) == 0; }),
+            1);
+}
+
+TEST_F(ProgramTest, TrayStartedByTheWorkbenchIsHidden) {
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  HWND trayWindow = FindWindowW(nullptr, kTrayTitle);
+  ASSERT_NE(trayWindow, nullptr);
+  EXPECT_FALSE(IsWindowVisible(trayWindow));
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+}
+
+TEST_F(ProgramTest, TrayThatNeverShowsItsWindowEndsTheStartAfterThreePolls) {
+  SetStandinControl(records_.Path(), L"ZelTavikTray", "nowindow", "1");
+  SetStandinControl(records_.Path(), L"ZelTavikTray", "nowindow.lifetimeMs", "6000");
+  DWORD started = GetTickCount();
+  CRunningProgram program(Program(), L"");
+  EXPECT_EQ(program.Wait(30000), 1);
+  DWORD elapsed = GetTickCount() - started;
+  EXPECT_GE(elapsed, 2900u);
+  EXPECT_LT(elapsed, 15000u);
+  EXPECT_EQ(MessageBoxes(), "");
+  EXPECT_TRUE(Contains(Log(L"ZelTavikTray"), "no window"));
+  // The stand-in ends on its own; wait for it so no process outlives the test.
+  for (int i = 0; i < 100 && !Contains(Log(L"ZelTavikTray"), "exit"); ++i) Sleep(100);
+  EXPECT_TRUE(Contains(Log(L"ZelTavikTray"), "exit"));
+}
+
+TEST_F(ProgramTest, MissingTrayProgramEndsTheStartWithString130) {
+  ASSERT_TRUE(DeleteFileW((tree_.BinDir() + L"ZelTavikTray.exe").c_str()));
+  CRunningProgram program(Program(), L"");
+  EXPECT_EQ(program.Wait(30000), 1);
+  EXPECT_EQ(MessageBoxes(), "flags=0x40 caption=Zelvo Tavik text=" + ResourceText(130) + "\n");
+}
+
+TEST_F(ProgramTest, MissingEstimatorEndsTheStartWithString316AndKeepsStoredSettings) {
+  ASSERT_TRUE(DeleteFileW((tree_.BinDir() + L"KivEstimateTimeAndProgress.dll").c_str()));
+  const std::string stored = "[FileHistory]\r\nDirectory=D:\\books\\\r\nParamTpl=Novel\r\n";
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", stored);
+
+  CRunningProgram program(Program(), L"");
+  EXPECT_EQ(program.Wait(30000), 1);
+  EXPECT_EQ(MessageBoxes(), "flags=0x30 caption=Warning text=" + ResourceText(316) + "\n");
+  // The history was never read, so defaults must not replace it.
+  EXPECT_EQ(ReadFileBytes(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map"), stored);
+}
+
+TEST_F(ProgramTest, OptionalLibrariesAreNeverTakenFromTheCurrentDirectory) {
+  TempDir planted;
+  ASSERT_TRUE(CopyInto(ProgramDir() + L"Ferrywell.dll", planted / L"Ferrywell.dll"));
+  ASSERT_TRUE(CopyInto(ProgramDir() + L"KivEstimateTimeAndProgress.dll", planted / L"KivEstimateTimeAndProgress.dll"));
+
+  // Ferrywell only in the current directory: the workbench runs without it.
+  ASSERT_TRUE(DeleteFileW((tree_.BinDir() + L"Ferrywell.dll").c_str()));
+  {
+    CRunningProgram program(Program(), L"/F", planted.Path().c_str());
+    HWND window = WaitForMainWindow(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CloseAndWait(program, window), 0);
+  }
+  EXPECT_TRUE(Log(L"Ferrywell").empty());
+  CloseTray();
+
+  // The estimator only there: the start ends as without it.
+  ASSERT_TRUE(DeleteFileW((tree_.BinDir() + L"KivEstimateTimeAndProgress.dll").c_str()));
+  DeleteFileW((records_ / L"KivEstimateTimeAndProgress.log").c_str());
+  CRunningProgram program(Program(), L"", planted.Path().c_str());
+  EXPECT_EQ(program.Wait(30000), 1);
+  EXPECT_TRUE(Log(L"KivEstimateTimeAndProgress").empty());
+  EXPECT_NE(MessageBoxes().find(ResourceText(316)), std::string::npos);
+}
+
+}  // namespace
