@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds every deliverable for both
-# targets, then turns a text file into PostScript through the plain-text
-# input plug-in (plainprint.ipn, loaded by the plug-in host) and renders its
-# first page to PNG with Ghostscript.
+# targets, turns a text file into PostScript through the plain-text input
+# plug-in (plainprint.ipn, loaded by the plug-in host) and renders its first
+# page to PNG with Ghostscript, then starts the workbench ZelvoTavik under
+# Wine in a prepared install tree with the stand-ins of its outside parts.
 #   tools/run.sh [text file] [output folder]
 # Without a text file a bilingual sample is used; output goes to out/.
+# On the user's display the workbench runs until its window is closed; on a
+# virtual one (no DISPLAY) it is closed after TAVIK_WORKBENCH_SECONDS (15).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -40,3 +43,13 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 -I plugins/plainprint/tests/gs -s
 echo
 echo "PostScript: $ps"
 echo "First page: $png"
+
+echo
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting the workbench on $DISPLAY; close its window to end."
+  workbench/run-workbench.sh 0
+else
+  seconds=${TAVIK_WORKBENCH_SECONDS:-15}
+  echo "Starting the workbench on a virtual display for $seconds s."
+  workbench/run-workbench.sh "$seconds"
+fi
