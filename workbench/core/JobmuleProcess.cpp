@@ -6,7 +6,11 @@
 
 #include "TavikString.h"
 
-void KillJobmuleProcesses() {
+namespace {
+
+// Ends running "jobmule.exe" processes with the given exit code: the first
+// one found, or every one.
+void EndJobmule(UINT exitCode, bool every) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32W entry = {};
@@ -15,26 +19,16 @@ void KillJobmuleProcesses() {
     if (CString(entry.szExeFile).CompareNoCase(L"jobmule.exe") != 0) continue;
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
     if (process) {
-      TerminateProcess(process, 1);
+      TerminateProcess(process, exitCode);
       CloseHandle(process);
     }
-    break;
+    if (!every) break;
   }
   CloseHandle(snapshot);
 }
 
-void EndAllJobmuleProcesses() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    if (CString(entry.szExeFile).CompareNoCase(L"jobmule.exe") != 0) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-    if (process) {
-      TerminateProcess(process, 0);
-      CloseHandle(process);
-    }
-  }
-  CloseHandle(snapshot);
-}
+}  // namespace
+
+void KillJobmuleProcesses() { EndJobmule(1, false); }
+
+void EndAllJobmuleProcesses() { EndJobmule(0, true); }

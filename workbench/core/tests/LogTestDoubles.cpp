@@ -1,8 +1,23 @@
 #include "LogTestDoubles.h"
 
 #include "EngineCallbacks.h"
+#include "ResourceHandle.h"
+#include "test_support.h"
 
 namespace logtest {
+
+HMODULE CEnglishTextsTest::texts_ = nullptr;
+
+void CEnglishTextsTest::SetUpTestSuite() {
+  texts_ = LoadLibraryW((testsupport::ProgramDir() + L"LexpackEN.dll").c_str());
+  TavikSetResourceHandle(texts_);
+}
+
+void CEnglishTextsTest::TearDownTestSuite() {
+  TavikSetResourceHandle(nullptr);
+  FreeLibrary(texts_);
+  texts_ = nullptr;
+}
 
 CRecordingWindow::CRecordingWindow() {
   static ATOM atom = [] {

@@ -7,10 +7,24 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "InfoMessageHost.h"
 #include "LogClock.h"
 
 namespace logtest {
+
+// Fixture base: the English resource library is the resource module for the
+// whole suite, so string-table texts resolve as in the program.
+class CEnglishTextsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override { ASSERT_NE(texts_, nullptr); }
+
+ private:
+  static HMODULE texts_;
+};
 
 class CFakeClock : public ILogClock {
  public:

@@ -17,24 +17,11 @@ using namespace testsupport;
 
 namespace {
 
-class DayLogTest : public ::testing::Test {
+class DayLogTest : public logtest::CEnglishTextsTest {
  protected:
-  static void SetUpTestSuite() {
-    texts_ = LoadLibraryW((ProgramDir() + L"LexpackEN.dll").c_str());
-    TavikSetResourceHandle(texts_);
-  }
-  static void TearDownTestSuite() {
-    TavikSetResourceHandle(nullptr);
-    FreeLibrary(texts_);
-  }
-  void SetUp() override { ASSERT_NE(texts_, nullptr); }
-
-  static HMODULE texts_;
   TempDir dir_;
   logtest::CFakeClock clock_;
 };
-
-HMODULE DayLogTest::texts_ = nullptr;
 
 TEST_F(DayLogTest, JobsEitherSideOfMidnightGoToTwoFiles) {
   const std::wstring folder = dir_.Path() + L"log\\";

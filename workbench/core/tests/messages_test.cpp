@@ -18,19 +18,10 @@ using namespace logtest;
 
 namespace {
 
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public CEnglishTextsTest {
  protected:
-  static void SetUpTestSuite() {
-    texts_ = LoadLibraryW((ProgramDir() + L"LexpackEN.dll").c_str());
-    TavikSetResourceHandle(texts_);
-  }
-  static void TearDownTestSuite() {
-    TavikSetResourceHandle(nullptr);
-    FreeLibrary(texts_);
-  }
-
   void SetUp() override {
-    ASSERT_NE(texts_, nullptr);
+    CEnglishTextsTest::SetUp();
     clock_.Set(2026, 3, 4, 5, 6, 7, 0);
     wcscpy(job_.sourcePath, L"C:\\in\\book.pdf");
     wcscpy(job_.outputPath, (dir_.Path() + L"book.lumx").c_str());
@@ -55,7 +46,6 @@ class MessagesTest : public ::testing::Test {
     return texts;
   }
 
-  static HMODULE texts_;
   TempDir dir_;
   CFakeClock clock_;
   CJobParameters job_;
@@ -65,7 +55,6 @@ class MessagesTest : public ::testing::Test {
   CInfoWindowManage manager_{&host_, &clock_};
 };
 
-HMODULE MessagesTest::texts_ = nullptr;
 
 TEST_F(MessagesTest, EachTypeAndControlWordReachesItsPlaces) {
   struct Case {
