@@ -1,0 +1,28 @@
+// The EPUB engine's archive, package and vocabulary layer: one include.
+//
+//   ocf_container.h        COCFContainer, the book's archive and its entries
+//   xml_parser.h           CBLXMLParser, base of the XML document readers
+//   root_parser.h          container.xml reader
+//   opf_parser.h           package document reader
+//   ncx_parser.h           navigation document reader
+//   package_documents.h    ParseContainerDocument, ParseOPFDocument, ParseNCXDocument
+//   package_records.h      ManifestItem, SpineRecord, LinkTarget, NavPoint, CBLBookImpl
+//   style_vocabulary.h     CBLStyleVocabulary: keywords, colours, tag records
+//   default_style_sheet.h  LoadDefaultStyleSheet
+//   compare_wide.h         CompareWide and the key orders
+//   path_helpers.h         ResolveRelativePath, DuplicateText
+//   white_space.h          CollapseWhiteSpace
+#pragma once
+
+#include "compare_wide.h"
+#include "default_style_sheet.h"
+#include "ncx_parser.h"
+#include "ocf_container.h"
+#include "opf_parser.h"
+#include "package_documents.h"
+#include "package_records.h"
+#include "path_helpers.h"
+#include "root_parser.h"
+#include "style_vocabulary.h"
+#include "white_space.h"
+#include "xml_parser.h"

@@ -1,0 +1,110 @@
+// Records of a book's package: manifest items, spine records, link targets,
+// guide references and navigation points, and the package model that the
+// package readers fill.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "wide_string.h"
+
+// Item kinds.
+enum BLItemKind : int32_t {
+  BL_ITEM_PLAIN = 0,
+  BL_ITEM_STYLE_SHEET = 2,
+  BL_ITEM_NAVIGATION = 3,
+  BL_ITEM_SPINE = 4,
+  BL_ITEM_FRAME = 5,
+  BL_ITEM_IMAGE = 6,
+};
+
+// One per distinct resolved href; owned by the path map.
+struct ManifestItem {
+  CWideString href;           // resolved against the package document
+  int32_t kind = BL_ITEM_PLAIN;
+  int32_t spinePosition = 0;  // 1-based position of its latest itemref; 0 not in the spine
+  std::vector<CWideString> ids;
+};
+
+struct DocumentStructure;  // the parsed content of a spine document
+
+// One per distinct spine document; owned by the spine map, listed in the
+// spine vector once per itemref.
+struct SpineRecord {
+  ManifestItem* item = nullptr;
+  DocumentStructure* structure = nullptr;
+  int32_t loadStatus = -1;  // -1 not loaded yet
+};
+
+struct LinkTarget {
+  CWideString path;             // resolved; keeps its "#fragment"
+  int32_t targetKind = 0;       // hyperlinks only: 1 _blank, 2 _parent, 3 _self, 4 _top
+  ManifestItem* item = nullptr; // the item of the path without its fragment
+  CWideString fragment;         // text after the first "#"
+};
+
+enum BLGuideType : int32_t {
+  BL_GUIDE_OTHER = 0,
+  BL_GUIDE_TEXT = 1,
+  BL_GUIDE_COVER = 2,
+  BL_GUIDE_COVER_IMAGE = 3,
+};
+
+struct GuideReference {
+  CWideString title;
+  int32_t type = BL_GUIDE_OTHER;
+  LinkTarget target;
+};
+
+// A point of the navigation tree. Its children belong to it; destroy a
+// point with DestroyNavPoint, never with delete.
+struct NavPoint {
+  std::vector<NavPoint*>* children = nullptr;  // created with the first child
+  CWideString label;
+  LinkTarget target;
+  int32_t playOrder = 0;
+  int32_t sequence = 0;  // 1, 2, 3... in the order the points start
+};
+
+// Destroys a point with all its descendants. Iterative, so any depth of
+// nesting is torn down without deep recursion. Null is ignored.
+void DestroyNavPoint(NavPoint* point);
+// Destroys every point of the range and empties the vector.
+void DestroyNavPoints(std::vector<NavPoint*>* points);
+
+using BLPathMap = std::map<CWideString, ManifestItem*, CWideStringLess>;
+
+// The opened package of a book. Owns every record held in its maps, its
+// guide list and its outline roots; the cover candidates, the navigation
+// item and the spine vector only refer to records the maps own.
+class CBLBookImpl {
+ public:
+  static constexpr int kMetadataSlots = 21;
+
+  CBLBookImpl() = default;
+  ~CBLBookImpl();
+  CBLBookImpl(const CBLBookImpl&) = delete;
+  CBLBookImpl& operator=(const CBLBookImpl&) = delete;
+
+  // Grows the metadata vector to its 21 slots.
+  void EnsureMetadataSlots();
+
+  std::vector<CWideString> metadata;      // slots 1..20, empty until a text is stored
+  std::vector<NavPoint*> outlineRoots;
+  std::vector<GuideReference*> guideList;
+  ManifestItem* guideCoverImage = nullptr;
+  ManifestItem* guideCoverPage = nullptr;
+  ManifestItem* metadataCover = nullptr;
+  ManifestItem* manifestCoverPage = nullptr;
+  ManifestItem* manifestCoverImage = nullptr;
+  std::vector<SpineRecord*> spine;
+  BLPathMap pathMap;
+  std::map<CWideString, ManifestItem*, CWideStringLess> idMap;
+  std::map<CWideString, SpineRecord*, CWideStringLess> spineMap;
+  ManifestItem* navigationItem = nullptr;
+};
+
+// Fills the target's item and fragment from its path: the part before the
+// first "#" is looked up in the book's path map.
+void ResolveLink(CBLBookImpl* book, LinkTarget* target);

@@ -1,0 +1,12 @@
+// White-space collapsing of character data.
+#pragma once
+
+#include <cstdint>
+
+// Collapses `text` in place and returns its new length: each run of code
+// units 1..32 becomes one blank (a run at the very start is dropped unless
+// *endsInText is set), soft hyphens are dropped. In mode 5 (pre-line) line
+// feeds and carriage returns are kept and end runs. `endsInText`, when
+// given, says whether the text written before ended with a non-blank and is
+// updated when anything is written.
+int32_t CollapseWhiteSpace(bool* endsInText, wchar_t* text, int32_t mode);
