@@ -6,6 +6,7 @@
 
 #include "file_registry.h"
 #include "file_stream.h"
+#include "model_check.h"
 #include "stream_factory.h"
 #include "test_support.h"
 
@@ -179,41 +180,11 @@ TEST(FileStream, RegistryPoolsReadHandles) {
 TEST(FileStream, MatchesModelAcrossWindowBoundaries) {
   TempDir dir;
   std::wstring path = dir / L"model.bin";
-  std::mt19937 rng(11);
   CQorFileStream s(path.c_str(), false);
   ASSERT_EQ(s.Open(5), 0);
   std::string model;
-  int64_t pos = 0;
-  for (int step = 0; step < 300; ++step) {
-    int op = rng() % 3;
-    if (op == 0) {
-      size_t n = rng() % 70000;
-      std::string piece(n, '\0');
-      for (char& c : piece) c = static_cast<char>(rng());
-      ASSERT_EQ(s.Write(piece.data(), static_cast<int64_t>(n)), 0);
-      if (model.size() < pos + n) model.resize(static_cast<size_t>(pos + n));
-      model.replace(static_cast<size_t>(pos), n, piece);
-      pos += n;
-    } else if (op == 1) {
-      // Favour targets next to window edges.
-      int64_t target = model.empty() ? 0 : rng() % (model.size() + 1);
-      if (rng() % 2) target = std::min<int64_t>((target / 65536) * 65536 + (rng() % 3) - 1, model.size());
-      if (target < 0) target = 0;
-      ASSERT_EQ(s.Seek(target, 0), 0);
-      pos = target;
-    } else {
-      int64_t n = rng() % 70000;
-      std::string got(static_cast<size_t>(n), '\0');
-      int64_t count = 0;
-      ASSERT_EQ(s.Read(&got[0], n, &count), 0);
-      int64_t expect = std::min<int64_t>(n, static_cast<int64_t>(model.size()) - pos);
-      ASSERT_EQ(count, expect);
-      ASSERT_TRUE(got.compare(0, static_cast<size_t>(count), model, static_cast<size_t>(pos), static_cast<size_t>(count)) == 0);
-      pos += count;
-    }
-    ASSERT_EQ(s.Tell(), pos);
-    ASSERT_EQ(s.GetSize(), static_cast<int64_t>(model.size()));
-  }
+  RunAgainstModel(s, 11, 300, 70000, 70000, 65536, &model);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(s.Close(), 0);
   EXPECT_TRUE(ReadFileBytes(path) == model);
 }

@@ -5,6 +5,7 @@
 
 #include "dynamic_memory_stream.h"
 #include "memory_stream.h"
+#include "model_check.h"
 
 namespace {
 
@@ -147,39 +148,11 @@ TEST(DynamicMemoryStream, KeepsDataAcrossCloseAndAppends) {
 
 // Random writes, seeks and reads across chunk boundaries against a string.
 TEST(DynamicMemoryStream, MatchesModelAcrossChunkBoundaries) {
-  std::mt19937 rng(7);
   CQorDynamicMemoryStream s;
   ASSERT_EQ(s.Open(5), 0);
   std::string model;
-  int64_t pos = 0;
-  for (int step = 0; step < 400; ++step) {
-    int op = rng() % 3;
-    if (op == 0) {
-      size_t n = rng() % 5000;
-      std::string piece(n, '\0');
-      for (char& c : piece) c = static_cast<char>(rng());
-      ASSERT_EQ(s.Write(piece.data(), static_cast<int64_t>(n)), 0);
-      if (model.size() < pos + n) model.resize(static_cast<size_t>(pos + n));
-      model.replace(static_cast<size_t>(pos), n, piece);
-      pos += n;
-    } else if (op == 1) {
-      int64_t target = model.empty() ? 0 : rng() % (model.size() + 1);
-      ASSERT_EQ(s.Seek(target, 0), 0);
-      pos = target;
-    } else {
-      int64_t n = rng() % 4000;
-      std::string got(static_cast<size_t>(n) + 1, '\0');
-      int64_t count = 0;
-      ASSERT_EQ(s.Read(&got[0], n, &count), 0);
-      int64_t expect = std::min<int64_t>(n, static_cast<int64_t>(model.size()) - pos);
-      ASSERT_EQ(count, expect);
-      ASSERT_EQ(got.substr(0, static_cast<size_t>(count)), model.substr(static_cast<size_t>(pos), static_cast<size_t>(count)));
-      pos += count;
-    }
-    ASSERT_EQ(s.Tell(), pos);
-    ASSERT_EQ(s.GetSize(), static_cast<int64_t>(model.size()));
-    ASSERT_EQ(s.IsEof(), pos >= static_cast<int64_t>(model.size()));
-  }
+  RunAgainstModel(s, 7, 400, 5000, 4000, 0, &model);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(s.Seek(0, 2), 0);
   EXPECT_EQ(s.Tell(), static_cast<int64_t>(model.size()));
   ASSERT_EQ(s.Rewind(), 0);
