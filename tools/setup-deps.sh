@@ -111,8 +111,15 @@ for pkg in expat tinyxml openssl; do
     if [ ! -f "$out/.done" ]; then
       echo "setup-deps: building $pkg $ver for $triple"
       rm -rf "$out"
+      mkdir -p "$cache/$triple"
       log="$cache/$triple/$pkg-$ver.log"
-      if ! ("build_$pkg" "$triple" "$ver" "$srcdir" "$out") > "$log" 2>&1; then
+      # A plain statement, not a condition: inside a condition bash ignores
+      # errexit and a failed step would pass unnoticed.
+      set +e
+      ("build_$pkg" "$triple" "$ver" "$srcdir" "$out") > "$log" 2>&1
+      rc=$?
+      set -e
+      if [ "$rc" -ne 0 ]; then
         tail -n 40 "$log" >&2
         echo "setup-deps: building $pkg for $triple failed (log: $log)" >&2
         exit 1
