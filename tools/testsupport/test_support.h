@@ -23,6 +23,10 @@ class TempDir {
   std::wstring path_;
 };
 
+// True inside Wine. Tests that rebuild machine-wide state (registry keys, the
+// data folders) run only there, in the build tree's throwaway prefix.
+bool RunningUnderWine();
+
 // Folder of the running test program (the build's bin folder), with a backslash.
 std::wstring ProgramDir();
 // Source tree root as a Windows path with a trailing backslash (from TAVIK_SOURCE_DIR).

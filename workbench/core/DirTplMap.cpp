@@ -85,6 +85,7 @@ CBatchSettings* LoadOptions() {
   ini.SetSection(L"Option");
   int count = 0;
   ini.ReadInt(L"DirectoryCount", count);
+  if (count > kMaxMapEntries) count = kMaxMapEntries;
   ini.ReadBoolDefault(L"WatchFolder", settings->WatchFolder, false);
 
   ini.SetSection(L"DirTemplate");

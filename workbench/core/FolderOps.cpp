@@ -81,6 +81,13 @@ bool MoveFileToFolder(const wchar_t* filePath, const wchar_t* folder, CString& r
 
   int slash = source.ReverseFind(L'\\');
   CString target = CString(folder) + (slash >= 0 ? source.Mid(slash) : L"\\" + source);
+  return MoveFileToPath(filePath, folder, target, resultPath);
+}
+
+bool MoveFileToPath(const wchar_t* filePath, const wchar_t* folder, const CString& target, CString& resultPath) {
+  CString source(filePath);
+  resultPath = source;
+  if (source.IsEmpty() || !folder || !*folder) return false;
   if (target.GetLength() >= kPathChars) return false;
   if (target.CompareNoCase(source) == 0) return true;  // already there; never delete it
   if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;

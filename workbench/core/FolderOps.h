@@ -26,3 +26,6 @@ bool CopyFileReplacing(const wchar_t* source, const wchar_t* target);
 // file now lies there; on failure returns false and resultPath is the file's
 // old path, where it still lies.
 bool MoveFileToFolder(const wchar_t* filePath, const wchar_t* folder, CString& resultPath);
+
+// The same move under a chosen name: target is a full path inside folder.
+bool MoveFileToPath(const wchar_t* filePath, const wchar_t* folder, const CString& target, CString& resultPath);

@@ -14,6 +14,25 @@ CString Numbered(const wchar_t* key, int index) {
   return name;
 }
 
+// Where a kept job's file goes: <folder>\<name>, or <stem>-<n><extension>
+// when another file already has that name (a job kept at an earlier close),
+// since copying over it would lose that job.
+CString KeptTarget(const CString& folder, const wchar_t* jobFile) {
+  CString source(jobFile);
+  int slash = source.ReverseFind(L'\\');
+  CString name = slash >= 0 ? source.Mid(slash + 1) : source;
+  CString target = folder + L"\\" + name;
+  if (target.CompareNoCase(source) == 0 || GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) return target;
+  int dot = name.ReverseFind(L'.');
+  CString stem = dot > 0 ? name.Left(dot) : name, extension = dot > 0 ? name.Mid(dot) : CString();
+  for (int n = 1; n < kMaxMapEntries; ++n) {
+    CString numbered;
+    numbered.Format(L"%s\\%s-%d%s", folder.GetString(), stem.GetString(), n, extension.GetString());
+    if (GetFileAttributesW(numbered) == INVALID_FILE_ATTRIBUTES) return numbered;
+  }
+  return target;
+}
+
 }  // namespace
 
 int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
@@ -27,7 +46,8 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
     CString path;
-    if (MoveFileToFolder(entry.jobFile, keptFolder, path)) lstrcpynW(entry.jobFile, path, kPathChars);
+    if (MoveFileToPath(entry.jobFile, keptFolder, KeptTarget(keptFolder, entry.jobFile), path))
+      lstrcpynW(entry.jobFile, path, kPathChars);
     ini.SetSection(L"JobHistory");
     ini.WriteString(Numbered(L"JobFile", written), entry.jobFile);
     ini.WriteString(Numbered(L"JobTime", written), entry.dateText ? entry.dateText : L"");
@@ -46,6 +66,7 @@ void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {
   ini.SetSection(L"Option");
   int count = 0;
   ini.ReadInt(L"JobHistoryCount", count);
+  if (count > kMaxMapEntries) count = kMaxMapEntries;
   ini.SetSection(L"JobHistory");
   for (int i = 0; i < count; ++i) {
     CString file, time;

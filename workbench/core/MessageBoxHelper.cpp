@@ -4,6 +4,9 @@
 
 #include "TextConvert.h"
 
+#ifdef TAVIK_TEST_HOOKS
+// Test builds only: the program tests answer message boxes through the
+// environment, so no test waits on a dialog. Shipping builds always show them.
 namespace {
 
 std::wstring EnvironmentText(const wchar_t* name) {
@@ -42,9 +45,12 @@ bool RecordInstead(const wchar_t* text, const wchar_t* caption, UINT flags, int*
 }
 
 }  // namespace
+#endif
 
 int TavikMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+#ifdef TAVIK_TEST_HOOKS
   int answer = IDOK;
   if (RecordInstead(text, caption, flags, &answer)) return answer;
+#endif
   return MessageBoxW(owner, text, caption, flags);
 }

@@ -5,6 +5,9 @@
 
 // Buffers of paths hold at most this many wide characters with the terminator.
 constexpr int kPathChars = MAX_PATH;  // 260
+// Most entries a count in dirtpl.map may announce: a damaged count must not
+// make start-up read keys for ever (job ids span 10000 values).
+constexpr int kMaxMapEntries = 10000;
 
 // HKEY_LOCAL_MACHINE, 32-bit registry view (the workbench is a 32-bit program).
 constexpr wchar_t kInstallInfoKey[] = L"SOFTWARE\\Orvent\\Zelvo Tavik\\5.0\\InstallInfo";

@@ -2,6 +2,9 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "test_support.h"
 
 namespace wbtest {
@@ -72,6 +75,12 @@ CTestInstallTree::CTestInstallTree()
     : root_(UniqueRoot()),
       userData_(SpecialFolder(CSIDL_APPDATA) + kTail),
       sharedData_(SpecialFolder(CSIDL_COMMON_APPDATA) + kTail) {
+  // The tree replaces the product's registry keys and data folders wholesale:
+  // never do that to a real installation.
+  if (!testsupport::RunningUnderWine()) {
+    fputs("CTestInstallTree: refusing to rebuild machine state outside Wine\n", stderr);
+    abort();
+  }
   testsupport::RemoveTree(userData_);
   testsupport::RemoveTree(sharedData_);
   ClearOfficeVersions();

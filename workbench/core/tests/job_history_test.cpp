@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "JobHistory.h"
+#include "PathConstants.h"
 #include "TestInstallTree.h"
 #include "test_support.h"
 
@@ -82,9 +83,8 @@ TEST_F(JobHistoryTest, SkippingOnlyPausedJobsWritesNothing) {
 TEST_F(JobHistoryTest, JobThatCannotBeMovedKeepsItsOldPath) {
   Add(L"a.xml", "a", 0, 0);
   Add(L"b.xml", "b", 0, 0);
-  // An older kept b.xml that is held open blocks the copy of b.xml.
-  tree_.WriteUserFile(L"ParamTPL\\b.xml", "old");
-  HANDLE held = CreateFileW(Kept(L"b.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // b.xml held open without sharing cannot be copied.
+  HANDLE held = CreateFileW((jobs_ / L"b.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::vector<CJobHistoryEntry> view = View();
   EXPECT_EQ(SaveJobHistory(view, false), 2);
@@ -99,6 +99,23 @@ TEST_F(JobHistoryTest, JobThatCannotBeMovedKeepsItsOldPath) {
   EXPECT_EQ(files[1], (jobs_ / L"b.xml").c_str());
 }
 
+TEST_F(JobHistoryTest, JobKeptEarlierIsNotOverwrittenByOneOfTheSameName) {
+  // A job kept at the last close, queued again, and a new job for the same source.
+  tree_.WriteUserFile(L"ParamTPL\\a.doc.xml", "earlier");
+  Entry restored = {};
+  wcscpy(restored.jobFile, Kept(L"a.doc.xml").c_str());
+  restored.date = L"2026-12-0";
+  entries_.push_back(restored);
+  Add(L"a.doc.xml", "new", 0, 0);
+  std::vector<CJobHistoryEntry> view = View();
+  EXPECT_EQ(SaveJobHistory(view, false), 2);
+
+  EXPECT_STREQ(entries_[0].jobFile, Kept(L"a.doc.xml").c_str());
+  EXPECT_STREQ(entries_[1].jobFile, Kept(L"a.doc-1.xml").c_str());
+  EXPECT_EQ(ReadFileBytes(Kept(L"a.doc.xml")), "earlier");
+  EXPECT_EQ(ReadFileBytes(Kept(L"a.doc-1.xml")), "new");
+}
+
 TEST_F(JobHistoryTest, MissingKeysReadAsTheMarker) {
   tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[Option]\r\nJobHistoryCount=1\r\n");
   CStringArray files, times;
@@ -106,6 +123,13 @@ TEST_F(JobHistoryTest, MissingKeysReadAsTheMarker) {
   ASSERT_EQ(files.GetSize(), 1);
   EXPECT_EQ(files[0], L"pszDefault");
   EXPECT_EQ(times[0], L"pszDefault");
+}
+
+TEST_F(JobHistoryTest, DamagedCountIsBounded) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[Option]\r\nJobHistoryCount=2000000000\r\n");
+  CStringArray files, times;
+  ReadJobHistory(files, times);
+  EXPECT_EQ(files.GetSize(), kMaxMapEntries);
 }
 
 }  // namespace
