@@ -26,10 +26,10 @@ std::wstring Floats(int32_t count, const float* values) {
 
 void CStandinEstimateEngine::EndStep(int32_t countTicks) {
   standin::Logf(kComponent, L"slot 0 EndStep %d", countTicks);
-  if (current_ < weights_.size()) {
-    doneWeight_ += weights_[current_];
-    if (current_ + 1 < weights_.size()) ++current_;
-  }
+  // Without a current step (none yet, or all done) nothing happens.
+  if (current_ >= weights_.size()) return;
+  doneWeight_ += weights_[current_];
+  ++current_;
   stepShare_ = 0;
   ticks_ = 0;
   Deliver();

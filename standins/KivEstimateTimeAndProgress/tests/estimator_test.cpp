@@ -117,6 +117,7 @@ TEST_F(EstimatorTest, ReportsFollowTheStepsAndOnlyTheReportingSlots) {
       {"Stop", [](CKivEstimateEngine* e) { e->Stop(); }, false, 0},
       {"second EndStep", [](CKivEstimateEngine* e) { e->EndStep(1); }, true, 0.8f},
       {"last EndStep", [](CKivEstimateEngine* e) { e->EndStep(1); }, true, 1.0f},
+      {"EndStep after the last step", [](CKivEstimateEngine* e) { e->EndStep(1); }, false, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -137,7 +138,10 @@ TEST_F(EstimatorTest, ReportsFollowTheStepsAndOnlyTheReportingSlots) {
     EXPECT_EQ(r.firstText[0], '\0');
     EXPECT_EQ(r.secondText[0], '\0');
   }
-  EXPECT_EQ(Log().back(), "report fraction=1.000 remaining=42");
+  std::vector<std::string> lines = Log();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "report fraction=1.000 remaining=42");
+  EXPECT_EQ(lines.back(), "slot 0 EndStep 1");
 }
 
 }  // namespace
