@@ -1,5 +1,7 @@
 #include "printed_file.h"
 
+#include "input_plugin.h"
+
 namespace officeprint {
 
 CFileMapping::~CFileMapping() {
@@ -21,8 +23,12 @@ int CFileMapping::Read(char* buffer, int* size) {
   DWORD got = 0;
   LARGE_INTEGER at;
   at.QuadPart = position_;
-  if (want > 0 && SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) {
-    ReadFile(file_, buffer, static_cast<DWORD>(want), &got, nullptr);
+  if (want > 0 && (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) ||
+                   !ReadFile(file_, buffer, static_cast<DWORD>(want), &got, nullptr) || got == 0)) {
+    // A read that fails would return "more to come" with no data for ever:
+    // the host is told the document failed instead.
+    *size = 0;
+    return kPullFailed;
   }
   *size = static_cast<int>(got);
   position_ += got;
