@@ -18,23 +18,34 @@ int CBLXMLParser::EndElement(const wchar_t*) { return 0; }
 int CBLXMLParser::CharacterData(const wchar_t*, int) { return 0; }
 bool CBLXMLParser::IgnoresCase() { return false; }
 
-void XMLCALL CBLXMLParser::OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+template <typename Handler>
+void CBLXMLParser::Guarded(void* self, Handler handler) {
   auto* p = static_cast<CBLXMLParser*>(self);
-  if (!p->stop_) p->StartElement(name, attributes);
+  if (p->stop_) return;
+  try {
+    handler(p);
+  } catch (...) {
+    p->stop_ = true;
+    p->outOfMemory_ = true;
+    XML_StopParser(p->parser_, XML_FALSE);
+  }
+}
+
+void XMLCALL CBLXMLParser::OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+  Guarded(self, [&](CBLXMLParser* p) { p->StartElement(name, attributes); });
 }
 
 void XMLCALL CBLXMLParser::OnEnd(void* self, const XML_Char* name) {
-  auto* p = static_cast<CBLXMLParser*>(self);
-  if (!p->stop_) p->EndElement(name);
+  Guarded(self, [&](CBLXMLParser* p) { p->EndElement(name); });
 }
 
 void XMLCALL CBLXMLParser::OnText(void* self, const XML_Char* text, int length) {
-  auto* p = static_cast<CBLXMLParser*>(self);
-  if (!p->stop_) p->CharacterData(text, length);
+  Guarded(self, [&](CBLXMLParser* p) { p->CharacterData(text, length); });
 }
 
 int CBLXMLParser::ResetParser() {
   stop_ = false;
+  outOfMemory_ = false;
   if (parser_) {
     if (!XML_ParserReset(parser_, nullptr)) {
       XML_ParserFree(parser_);
@@ -74,7 +85,7 @@ int CBLXMLParser::Parse(IQorStream* stream) {
     }
     if (XML_Parse(parser_, reinterpret_cast<const char*>(buffer_), static_cast<int>(got), 0) !=
         XML_STATUS_OK) {
-      result = BL_E_XML_SYNTAX;
+      result = outOfMemory_ ? static_cast<int>(QOR_E_NOMEMORY) : static_cast<int>(BL_E_XML_SYNTAX);
     }
   }
   stop_ = false;

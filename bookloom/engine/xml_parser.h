@@ -68,10 +68,15 @@ class CBLXMLParser {
   static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** attributes);
   static void XMLCALL OnEnd(void* self, const XML_Char* name);
   static void XMLCALL OnText(void* self, const XML_Char* text, int length);
+  // Runs one handler; an exception (memory) must not unwind through expat's C
+  // frames, so it stops the parse and Parse reports 8.
+  template <typename Handler>
+  static void Guarded(void* self, Handler handler);
 
   XML_Parser parser_ = nullptr;
   uint8_t* buffer_ = nullptr;
   bool stop_ = false;
+  bool outOfMemory_ = false;
 };
 
 struct BLXMLParserDeleter {

@@ -28,8 +28,11 @@ void ReportFailure(CInputPlugInContext* c, int code) {
   HMODULE m = plugin::ThisModule();
   plugin::LoadIdentification(m, kIdFailurePrefix, prefix);
   plugin::LoadIdentification(m, officeprint::FailureTextId(code), reason);
-  std::string text = std::string(prefix) + reason;
-  c->messageCallback(text.c_str(), 3);
+  // Fixed buffers: nothing here may throw out of the export.
+  char text[2 * plugin::kTextBufferSize];
+  lstrcpynA(text, prefix, sizeof text);
+  lstrcatA(text, reason);
+  c->messageCallback(text, 3);
 }
 
 }  // namespace

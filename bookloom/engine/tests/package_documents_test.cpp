@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 #include <vector>
 
@@ -481,6 +483,7 @@ class Recorder final : public CBLXMLParser {
     log += L"<";
     log += name;
     if (NameEquals(name, L"stop")) SetStop();
+    if (NameEquals(name, L"oom")) throw std::bad_alloc();
     return 0;
   }
   int EndElement(const wchar_t* name) override {
@@ -516,6 +519,23 @@ TEST(XMLParser, StopsDispatchingButKeepsCheckingSyntax) {
   EXPECT_EQ(0, recorder->Parse(s));
   f.Container()->CloseEntry(L"empty.xml");
   EXPECT_EQ(QOR_E_BADARG, recorder->Parse(nullptr));
+}
+
+TEST(XMLParser, HandlerOutOfMemoryStopsTheParseWithCode8) {
+  ArchiveFixture f;
+  ASSERT_EQ(0, f.Open({Doc("oom.xml", "<a><oom/><b/></a>"), Doc("ok.xml", "<c/>")}));
+  auto recorder = Make<Recorder>();
+  IQorStream* s = nullptr;
+  ASSERT_EQ(0, f.Container()->OpenEntry(L"oom.xml", &s));
+  EXPECT_EQ(QOR_E_NOMEMORY, recorder->Parse(s));
+  EXPECT_EQ(L"<a<oom", recorder->log);
+  f.Container()->CloseEntry(L"oom.xml");
+  // The reader stays usable.
+  recorder->log.clear();
+  ASSERT_EQ(0, f.Container()->OpenEntry(L"ok.xml", &s));
+  EXPECT_EQ(0, recorder->Parse(s));
+  EXPECT_EQ(L"<c/c", recorder->log);
+  f.Container()->CloseEntry(L"ok.xml");
 }
 
 TEST(XMLParser, NameHelpers) {
