@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../../streams/tests/deflate_sample.h"
 #include "test_support.h"
 
 namespace ziptest {
@@ -38,19 +39,7 @@ void CollectFiles(const std::wstring& root, const std::wstring& relative, std::v
 
 }  // namespace
 
-std::string Deflate(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string Deflate(const std::string& data) { return Deflated(data, true); }
 
 std::string BuildZip(const std::vector<ZipEntry>& entries) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "deflate_sample.h"
 #include "deflate_stream.h"
 #include "dynamic_memory_stream.h"
 #include "probe_stream.h"
@@ -16,20 +17,6 @@ std::string Bytes(std::initializer_list<int> list) {
   std::string s;
   for (int b : list) s.push_back(static_cast<char>(b));
   return s;
-}
-
-std::string Deflated(const std::string& data, bool raw) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 std::string Mixed(size_t n, unsigned seed) {
