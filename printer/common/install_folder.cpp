@@ -1,0 +1,66 @@
+#include "install_folder.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+namespace printer {
+
+const wchar_t kProductKey32[] = L"SOFTWARE\\Wow6432Node\\Orvent\\Zelvo Tavik";
+const wchar_t kProductKey64[] = L"SOFTWARE\\Orvent\\Zelvo Tavik";
+
+int FindNewestVersionKey(const wchar_t* productKey, REGSAM view, wchar_t* name, size_t limit) {
+  if (name == nullptr || limit == 0) return 1;
+  name[0] = L'\0';
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, productKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 1;
+  DWORD count = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS) {
+    count = 0;
+  }
+  std::wstring best;
+  for (DWORD i = 0; i < count; ++i) {
+    wchar_t sub[260];
+    DWORD length = 260;
+    if (RegEnumKeyExW(key, i, sub, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
+    CharUpperW(sub);
+    if (wcstod(sub, nullptr) < 0.001) continue;
+    if (lstrcmpiW(sub, best.c_str()) > 0 && wcslen(sub) < limit) best = sub;
+  }
+  RegCloseKey(key);
+  wcscpy(name, best.c_str());
+  return 1;
+}
+
+int ReadInstallDir(const wchar_t* productKey, REGSAM view, wchar_t* buffer, DWORD byteSize) {
+  const DWORD units = byteSize / sizeof(wchar_t);
+  if (buffer == nullptr || units == 0) return 0;
+  buffer[0] = L'\0';
+  wchar_t version[256];
+  FindNewestVersionKey(productKey, view, version, 256);
+  if (version[0] == L'\0') return 0;
+  const std::wstring path = std::wstring(productKey) + L"\\" + version + L"\\InstallInfo\\";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return 0;
+  DWORD type = 0;
+  DWORD size = units * sizeof(wchar_t);
+  LONG rc = RegQueryValueExW(key, L"InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    buffer[0] = L'\0';
+    return 0;
+  }
+  // The registry does not promise a terminator; a value that fills the buffer
+  // completely without one would otherwise run on into what follows it.
+  DWORD length = size / sizeof(wchar_t);
+  while (length > 0 && buffer[length - 1] == L'\0') --length;
+  if (length >= units) {
+    buffer[0] = L'\0';
+    return 0;
+  }
+  buffer[length] = L'\0';
+  return 1;
+}
+
+}  // namespace printer

@@ -1,0 +1,77 @@
+#include "install_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace printer;
+
+namespace {
+
+// A product key of the tests' own, so that no real installation is touched.
+const wchar_t kKey[] = L"SOFTWARE\\TavikTest\\InstallFolder";
+
+class InstallFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey); }
+  void TearDown() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey); }
+
+  static void AddVersion(const std::wstring& version, const wchar_t* installDir) {
+    std::wstring path = std::wstring(kKey) + L"\\" + version + L"\\InstallInfo";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (installDir != nullptr) {
+      RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(installDir),
+                     static_cast<DWORD>((wcslen(installDir) + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(InstallFolder, NewestVersionIsTheGreatestTextAboveZero) {
+  struct Case {
+    std::vector<std::wstring> versions;
+    size_t limit;
+    const wchar_t* newest;
+  } cases[] = {
+      {{}, 256, L""},
+      {{L"4.0", L"5.0"}, 256, L"5.0"},
+      {{L"4.0", L"10.0"}, 256, L"4.0"},  // text order, as the stored versions expect
+      {{L"0.0", L"abc", L"0.0001"}, 256, L""},
+      {{L"5.0", L"5.0b"}, 256, L"5.0B"},
+      {{L"4.0", L"5.0long"}, 4, L"4.0"},
+  };
+  for (const Case& c : cases) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
+    for (const std::wstring& v : c.versions) AddVersion(v, L"C:\\x\\");
+    wchar_t name[256] = L"stale";
+    EXPECT_EQ(FindNewestVersionKey(kKey, 0, name, c.limit), 1);
+    EXPECT_STREQ(name, c.newest);
+  }
+}
+
+TEST_F(InstallFolder, InstallDirOfTheNewestVersion) {
+  AddVersion(L"4.0", L"C:\\Old\\");
+  AddVersion(L"5.0", L"C:\\Program Files\\Tavik\\");
+  wchar_t dir[260];
+  EXPECT_EQ(ReadInstallDir(kKey, 0, dir, sizeof dir), 1);
+  EXPECT_STREQ(dir, L"C:\\Program Files\\Tavik\\");
+
+  // Too small a buffer fails rather than giving a cut folder.
+  wchar_t small[8] = L"stale";
+  EXPECT_EQ(ReadInstallDir(kKey, 0, small, sizeof small), 0);
+  EXPECT_STREQ(small, L"");
+}
+
+TEST_F(InstallFolder, MissingPiecesFail) {
+  wchar_t dir[260] = L"stale";
+  EXPECT_EQ(ReadInstallDir(kKey, 0, dir, sizeof dir), 0);  // no product key
+  EXPECT_STREQ(dir, L"");
+  AddVersion(L"5.0", nullptr);  // version without InstallDir
+  EXPECT_EQ(ReadInstallDir(kKey, 0, dir, sizeof dir), 0);
+  EXPECT_EQ(ReadInstallDir(kKey, 0, nullptr, 100), 0);
+}
+
+}  // namespace
