@@ -20,7 +20,7 @@ using namespace testsupport;
 namespace {
 
 std::string Golden(const std::wstring& name) {
-  std::string bytes = ReadFileBytes(SourceDir() + L"workbench\\core\\tests\\golden\\" + name);
+  std::string bytes = ReadFileBytes(SourceDir() + L"workbench\\core\\jobs\\tests\\golden\\" + name);
   EXPECT_FALSE(bytes.empty()) << Narrow(name);
   return bytes;
 }

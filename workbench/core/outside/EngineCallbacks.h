@@ -12,21 +12,8 @@
 
 #include <cstdint>
 
+#include "InfoMessages.h"
 #include "LumConverter.h"
-
-const UINT kMsgInfoLine = WM_USER + 1;
-const UINT kMsgProgress = WM_USER + 2;
-const UINT kMsgSplashLine = WM_USER + 3;
-
-// Message types.
-enum : int32_t {
-  kMsgTypePlain = 0,
-  kMsgTypeInfo = 1,
-  kMsgTypeWarning = 2,
-  kMsgTypeError = 3,
-  kMsgTypeLogOnly = 4,
-  kMsgTypeStartup = 5
-};
 
 class CInfoWindowManage;
 
@@ -39,7 +26,3 @@ void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type);
 int32_t OUTSIDE_CALL EngineCancelCallback();
 void OUTSIDE_CALL EngineProgressCallback(JobProgressRecord* record);
 int32_t OUTSIDE_CALL EngineDataCallback(void* buffer, int32_t room, int32_t* count);
-
-// Sends text to window as one message per line: cut at each "\n" (removed; a
-// "\r" before it stays), the last piece always sent, also when empty.
-void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "EngineCallbacks.h"
+#include "InfoMessages.h"
 #include "StringIds.h"
 #include "TextConvert.h"
 

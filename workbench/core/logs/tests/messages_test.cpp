@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineCallbacks.h"
+#include "InfoMessages.h"
 #include "InfoWindowManage.h"
 #include "LogTestDoubles.h"
 #include "ResourceHandle.h"

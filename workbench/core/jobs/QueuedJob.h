@@ -1,3 +1,8 @@
+// Room jobs: what a job is. Job description records and their chains, the
+// queue entries (CQueuedJob), the job runner's job file and the parameter
+// files, with the XML wrapper they are written through. Uses settings and
+// platform.
+//
 // Queue entries: one CQueuedJob per waiting or finished job, owning its source
 // and target item chains. The item layouts are fixed for a 32-bit process
 // because the job runner hands copies of them to LUMXCore.

@@ -1,3 +1,7 @@
+// Room app: the top floor. The application object, the tray program, the
+// load filter, message boxes and the crash filter hook. May use every other
+// room of the core.
+//
 // CZelvoTavikApp: the workbench's application object. It decides whether the
 // process may run (resource library, window class "Zelvo Tavik", single
 // instance through the mutex "ZelvoTavik", tray program, estimator library),

@@ -1,3 +1,7 @@
+// Room logs: where messages go. The message manager and its window messages,
+// the output file, the day log, the per-job log, elapsed times and the log
+// clock. Uses jobs, settings and platform.
+//
 // CInfoWindowManage: the message manager. Every message of the workbench and
 // of its outside components arrives here (through EngineMessageCallback) and
 // is routed by its type:

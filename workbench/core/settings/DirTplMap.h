@@ -1,3 +1,7 @@
+// Room settings: the files that keep the user's choices. dirtpl.map (options,
+// batch settings, job ids), the job history and the Word-information options;
+// later templates and watch-folder settings. Uses platform.
+//
 // ParamTpl\dirtpl.map under the per-user data folder: the options record
 // ([FileHistory]), the batch settings ([Option], [DirTemplate]) and the job
 // ids. No routine reports a failure: a missing file or key reads as the

@@ -1,7 +1,5 @@
 #include "EngineCallbacks.h"
 
-#include <memory>
-#include <string>
 
 #include "InfoWindowManage.h"
 
@@ -17,18 +15,6 @@ volatile HWND g_jobMonitor = nullptr;
 void SetEngineMessageManager(CInfoWindowManage* manager) { g_manager = manager; }
 
 void SetEngineJobMonitor(HWND jobMonitor) { g_jobMonitor = jobMonitor; }
-
-void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text) {
-  const wchar_t* start = text ? text : L"";
-  for (;;) {
-    const wchar_t* end = start;
-    while (*end && *end != L'\n') ++end;
-    std::wstring line(start, end);
-    SendMessageW(window, message, type, reinterpret_cast<LPARAM>(line.c_str()));
-    if (!*end) break;
-    start = end + 1;
-  }
-}
 
 void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type) {
   // Called from inside the converter: nothing may escape back into it.

@@ -1,6 +1,6 @@
 #include "LogTestDoubles.h"
 
-#include "EngineCallbacks.h"
+#include "InfoMessages.h"
 #include "ResourceHandle.h"
 #include "test_support.h"
 

@@ -1,3 +1,9 @@
+// Room platform: the workbench's ground floor. Text conversion, path tests,
+// folder operations, waiting for files, data folders and the UI language,
+// platform and Office probes, the Explorer hand-off, ending processes,
+// temporary names, the resource library and the string ids. Uses only the
+// class layer and the outside-component contracts.
+//
 // The workbench's data folders, its temporary work folder and the UI
 // language switch. Output buffers are 260 characters (kPathChars).
 #pragma once
