@@ -9,12 +9,16 @@
 //   package_records.h      ManifestItem, SpineRecord, LinkTarget, NavPoint, CBLBookImpl
 //   style_vocabulary.h     CBLStyleVocabulary: keywords, colours, tag records
 //   default_style_sheet.h  LoadDefaultStyleSheet
+//   style_record.h         __BLSTYLE and its groups: create, copy, inherit, merge
+//   style_tables_lifetime.h  StartStyleTables: vocabulary, empty and default style
+//   css_values.h           the CSS value parsers and the url list
 //   compare_wide.h         CompareWide and the key orders
 //   path_helpers.h         ResolveRelativePath, DuplicateText
 //   white_space.h          CollapseWhiteSpace
 #pragma once
 
 #include "compare_wide.h"
+#include "css_values.h"
 #include "default_style_sheet.h"
 #include "ncx_parser.h"
 #include "ocf_container.h"
@@ -23,6 +27,8 @@
 #include "package_records.h"
 #include "path_helpers.h"
 #include "root_parser.h"
+#include "style_record.h"
+#include "style_tables_lifetime.h"
 #include "style_vocabulary.h"
 #include "white_space.h"
 #include "xml_parser.h"

@@ -7,7 +7,9 @@ constexpr int64_t kBufferSize = 65536;
 }
 
 COCFEntryLimitStream::COCFEntryLimitStream(IQorStream* inner, int64_t limit)
-    : CQorStreamDecorator(inner), limit_(limit < 0 ? 0 : limit) {}
+    : CQorStreamDecorator(inner), limit_(limit < 0 ? 0 : limit) {
+  knownSize_ = limit_;
+}
 
 COCFEntryLimitStream::~COCFEntryLimitStream() {
   Close();
@@ -39,7 +41,13 @@ int COCFEntryLimitStream::FillReadBuffer() {
   if (inputFinished_) return QOR_OK;
   if (!buffer_) {
     buffer_ = new (std::nothrow) unsigned char[kBufferSize];
-    if (!buffer_) return QOR_E_NOMEMORY;
+    if (!buffer_) {
+      // Reads end here and report success with what they got, so the
+      // missing rest must show as an incomplete entry.
+      inputFinished_ = true;
+      inputError_ = QOR_E_INPUT;
+      return QOR_E_NOMEMORY;
+    }
   }
   chunk_ = cursor_ = dataEnd_ = buffer_;
   chunkEnd_ = buffer_ + kBufferSize;

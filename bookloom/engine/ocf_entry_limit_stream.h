@@ -2,7 +2,8 @@
 // inflated bytes through up to the entry's declared uncompressed size and
 // no further, so that a small entry cannot inflate without bound; data past
 // that size counts as damage (InputError() gives 6008, as it does for a
-// damaged deflate stream below). Read-only.
+// damaged deflate stream below). Read-only. Its KnownSize() is that
+// declared size, so a whole-entry read can size its buffer once.
 #pragma once
 
 #include "stream_decorator.h"

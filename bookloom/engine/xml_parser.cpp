@@ -54,9 +54,27 @@ int CBLXMLParser::ResetParser() {
   }
   if (!parser_) parser_ = XML_ParserCreate(nullptr);
   if (!parser_) return QOR_E_NOMEMORY;
+  // A reset keeps the deferral setting; the end of the previous document
+  // turned it off.
+  XML_SetReparseDeferralEnabled(parser_, XML_TRUE);
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, &CBLXMLParser::OnStart, &CBLXMLParser::OnEnd);
   XML_SetCharacterDataHandler(parser_, &CBLXMLParser::OnText);
+  return QOR_OK;
+}
+
+int CBLXMLParser::ParseFailure() const {
+  return outOfMemory_ ? static_cast<int>(QOR_E_NOMEMORY) : static_cast<int>(BL_E_XML_SYNTAX);
+}
+
+int CBLXMLParser::ParseHeldInput() {
+  // While streaming, the XML parser holds back a long unfinished token until
+  // enough further input arrives (re-parsing it on every small piece would be
+  // quadratic). At the end of the input nothing more arrives, so the held
+  // bytes are parsed now. The call is still not the final one: a document
+  // cut short keeps the complete tags it had, without an error.
+  XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
+  if (XML_Parse(parser_, nullptr, 0, XML_FALSE) != XML_STATUS_OK) return ParseFailure();
   return QOR_OK;
 }
 
@@ -80,12 +98,16 @@ int CBLXMLParser::Parse(IQorStream* stream) {
     if (got <= 0) {
       // An entry that ended on damaged data is a read error, not a short
       // document.
-      if (QorStreamInputError(stream) != 0) result = BL_E_XML_READ;
+      if (QorStreamInputError(stream) != 0) {
+        result = BL_E_XML_READ;
+        break;
+      }
+      result = ParseHeldInput();
       break;
     }
     if (XML_Parse(parser_, reinterpret_cast<const char*>(buffer_), static_cast<int>(got), 0) !=
         XML_STATUS_OK) {
-      result = outOfMemory_ ? static_cast<int>(QOR_E_NOMEMORY) : static_cast<int>(BL_E_XML_SYNTAX);
+      result = ParseFailure();
     }
   }
   stop_ = false;

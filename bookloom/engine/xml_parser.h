@@ -4,7 +4,8 @@
 // the subclass while the stop flag is clear.
 //
 // The parser is never told that the document ended: a document cut off
-// after its last complete tag parses without error. Text after the stop
+// after its last complete tag parses without error. Input the XML parser
+// held back while streaming is still parsed at the end of the stream. Text after the stop
 // flag is still checked, so a syntax error anywhere fails the parse. No
 // document type or external entity is ever loaded, and the XML parser's
 // protection against entity amplification stays on.
@@ -72,6 +73,10 @@ class CBLXMLParser {
   // frames, so it stops the parse and Parse reports 8.
   template <typename Handler>
   static void Guarded(void* self, Handler handler);
+  // Parses what the XML parser still holds once the stream has ended.
+  int ParseHeldInput();
+  // The result of a failed XML parse call: 8 or 7224.
+  int ParseFailure() const;
 
   XML_Parser parser_ = nullptr;
   uint8_t* buffer_ = nullptr;

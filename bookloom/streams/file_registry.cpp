@@ -2,6 +2,8 @@
 
 #include <share.h>
 
+#include "qor_stream.h"
+
 namespace {
 CQorFileRegistry* g_registry = nullptr;
 
@@ -38,21 +40,34 @@ CQorFileRegistry::~CQorFileRegistry() {
   DestroyRWLock(lock_);
 }
 
-FILE* CQorFileRegistry::Open(const CWideString& path, int mode, bool sharedRead) {
+FILE* CQorFileRegistry::Open(const CWideString& path, int mode, bool sharedRead, int* failure) {
+  if (failure) *failure = QOR_E_OPENFILE;
   if (path.IsEmpty()) return nullptr;
   CRWLockHolder hold(lock_);
   AcquireRWLock(1, &hold);
-  PathEntry& entry = paths_[path];
-  if (mode == 1 && !entry.pool.empty()) {
-    HandleRecord record = entry.pool.back();
-    entry.pool.pop_back();
-    entry.active[record.handle] = record;
-    return record.handle;
+  // The bookkeeping allocates; running out of memory must neither escape to
+  // the stream's caller nor leave a handle that nobody will close.
+  FILE* handle = nullptr;
+  try {
+    PathEntry& entry = paths_[path];
+    if (mode == 1 && !entry.pool.empty()) {
+      HandleRecord record = entry.pool.back();
+      entry.active.emplace(record.handle, record);
+      entry.pool.pop_back();
+      return record.handle;
+    }
+    handle = OpenRegistryFile(path.GetText(), mode, sharedRead);
+    if (!handle) {
+      if (entry.active.empty() && entry.pool.empty()) paths_.erase(path);
+      return nullptr;
+    }
+    entry.active.emplace(handle, HandleRecord{handle, sharedRead, mode});
+    return handle;
+  } catch (...) {
+    if (handle) fclose(handle);
+    if (failure) *failure = QOR_E_NOMEMORY;
+    return nullptr;
   }
-  FILE* handle = OpenRegistryFile(path.GetText(), mode, sharedRead);
-  if (!handle) return nullptr;
-  entry.active[handle] = HandleRecord{handle, sharedRead, mode};
-  return handle;
 }
 
 void CQorFileRegistry::Release(const CWideString& path, FILE* handle) {
@@ -66,13 +81,18 @@ void CQorFileRegistry::Release(const CWideString& path, FILE* handle) {
   if (record == entry.active.end()) return;
   HandleRecord released = record->second;
   entry.active.erase(record);
-  if (released.mode == 1 && entry.pool.size() < poolLimit_)
-    entry.pool.push_back(released);
-  else
-    fclose(released.handle);
+  bool pooled = false;
+  if (released.mode == 1 && entry.pool.size() < poolLimit_) {
+    try {
+      entry.pool.push_back(released);
+      pooled = true;
+    } catch (...) {
+    }
+  }
+  if (!pooled) fclose(released.handle);
   if (entry.active.empty()) {
-    for (HandleRecord& pooled : entry.pool) fclose(pooled.handle);
-    entry.pool.clear();
+    for (HandleRecord& kept : entry.pool) fclose(kept.handle);
+    paths_.erase(found);
   }
 }
 

@@ -25,11 +25,13 @@ class CQorFileRegistry {
   static CQorFileRegistry* Instance();
 
   // A handle for `path`: a pooled one for mode 1 when the pool holds any
-  // (whatever sharing it was opened with), else a new one. Null on failure.
-  FILE* Open(const CWideString& path, int mode, bool sharedRead);
+  // (whatever sharing it was opened with), else a new one. Null on failure,
+  // with *failure (when given) 8 when memory ran out, else 6006. Never
+  // throws.
+  FILE* Open(const CWideString& path, int mode, bool sharedRead, int* failure = nullptr);
   // Gives a handle back: a read handle joins the pool while it holds fewer
   // than three, others are closed; when no handle of the path stays in use,
-  // every pooled one is closed.
+  // every pooled one is closed and the path forgotten. Never throws.
   void Release(const CWideString& path, FILE* handle);
 
   // What the registry holds for a path (for checks of the pooling rules).

@@ -41,8 +41,9 @@ int CQorFileStream::Open(int mode) {
   if (mode == QOR_MODE_CLOSE) return QOR_OK;
   CQorFileRegistry* registry = CQorFileRegistry::Instance();
   if (!registry) return QOR_E_NOMEMORY;
-  handle_ = registry->Open(path_, mode, sharedRead_);
-  if (!handle_) return QOR_E_OPENFILE;
+  int failure = QOR_OK;
+  handle_ = registry->Open(path_, mode, sharedRead_, &failure);
+  if (!handle_) return failure;
   openMode_ = mode;
   access_ = QorAccessOfMode(mode);
   if (!buffer_) buffer_ = new (std::nothrow) unsigned char[kWindowSize];
@@ -87,7 +88,8 @@ int CQorFileStream::Truncate() {
   size_ = 0;
   ReleaseHandle();
   int reopen = openMode_ == QOR_MODE_READWRITE ? QOR_MODE_CREATE : openMode_;
-  handle_ = registry->Open(path_, reopen, sharedRead_);
+  int failure = QOR_OK;
+  handle_ = registry->Open(path_, reopen, sharedRead_, &failure);
   fileOffset_ = -1;
   if (!handle_) {
     delete[] buffer_;
@@ -95,7 +97,7 @@ int CQorFileStream::Truncate() {
     size_ = -1;
     openMode_ = 0;
     access_ = QOR_ACCESS_READ;
-    return QOR_E_OPENFILE;
+    return failure;
   }
   access_ = QorAccessOfMode(openMode_);
   return Rewind();

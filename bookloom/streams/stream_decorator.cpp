@@ -279,3 +279,8 @@ int QorStreamInputError(IQorStream* stream) {
   auto* decorator = dynamic_cast<CQorStreamDecorator*>(stream);
   return decorator ? decorator->InputError() : 0;
 }
+
+int64_t QorStreamKnownSize(IQorStream* stream) {
+  auto* decorator = dynamic_cast<CQorStreamDecorator*>(stream);
+  return decorator ? decorator->KnownSize() : -1;
+}

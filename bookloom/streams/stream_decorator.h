@@ -46,6 +46,9 @@ class CQorStreamDecorator : public IQorStream {
   // Read delivers the bytes produced before the damage and then reports the
   // end with success; callers that need the whole data ask here.
   int InputError() const { return inputError_; }
+  // The most bytes a read from the start can deliver, when known before
+  // the input is consumed (an archive entry's declared size), else -1.
+  int64_t KnownSize() const { return knownSize_; }
 
  protected:
   // Throws std::runtime_error for a null inner stream; closes an open one.
@@ -69,6 +72,7 @@ class CQorStreamDecorator : public IQorStream {
   int64_t size_ = 0;
   std::vector<unsigned char*> chunkList_;
   int inputError_ = 0;
+  int64_t knownSize_ = -1;
 
  private:
   // 0 when data is at the cursor, -1 at the end, else the fill's failure.
@@ -81,3 +85,5 @@ class CQorStreamDecorator : public IQorStream {
 // The damage code of a stream that ended early on damaged input (6008), or
 // 0 for any other stream.
 int QorStreamInputError(IQorStream* stream);
+// A decorator's KnownSize(), or -1 for any other stream.
+int64_t QorStreamKnownSize(IQorStream* stream);

@@ -53,7 +53,14 @@ int CreateStream(const void* record, IQorStream** out, int type, int mode) {
   }
   if (!stream) return QOR_E_FAIL;
   if (mode != QOR_MODE_CLOSE) {
-    int r = stream->Open(mode);
+    // Opening may allocate; the factory is the library's boundary for
+    // stream creation, so nothing may unwind through it.
+    int r = QOR_E_NOMEMORY;
+    try {
+      r = stream->Open(mode);
+    } catch (...) {
+      r = QOR_E_NOMEMORY;
+    }
     if (r != QOR_OK) {
       stream->DeletingDestructor();
       return r;

@@ -7,7 +7,9 @@
 
 // Reads the whole of an open, readable stream into a new array (free it
 // with delete[]; one spare zero byte follows the data). A stream that cannot
-// tell its size is first copied into a growable memory stream. Results: 0;
+// tell its size but knows the most it can deliver (QorStreamKnownSize) is
+// read into one array of that size; any other stream that cannot tell its
+// size is first copied into a growable memory stream. Results: 0;
 // the Rewind's failure (6001 for a closed stream); 8 when the size cannot be
 // allocated; 6008 when a decorator ended on damaged input; 1 when the read
 // fails; a failure of the copy. On failure *out is null and *size 0.

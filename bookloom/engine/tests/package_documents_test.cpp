@@ -610,3 +610,75 @@ TEST(XMLParser, ReadFailuresAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything after a long start tag, comment or processing instruction
+// arrives even when the rest of the document is shorter than the token.
+TEST(XMLParser, LongTokensDoNotHideWhatFollows) {
+  for (size_t length : {size_t{3000}, size_t{40000}}) {
+    std::string big(length, 'h');
+    OPFRun run;
+    ReadOPF(std::string(kOpfHead) + "<package><manifest><item id='a' href='" + big +
+                "'/><item id='b' href='b.xhtml'/></manifest><spine><itemref idref='b'/></spine></package>",
+            &run);
+    EXPECT_EQ(0, run.result) << length;
+    EXPECT_EQ(1u, run.book.spine.size()) << length;
+
+    std::string paragraphs;
+    for (int i = 0; i < 400; ++i) paragraphs += "<p>x</p>";
+    struct {
+      const char* what;
+      std::string head;
+    } tokens[] = {
+        {"attribute", "<p title='" + big + "'>x</p>"},
+        {"comment", "<!--" + big + "-->"},
+        {"processing instruction", "<?pi " + big + "?>"},
+    };
+    for (const auto& t : tokens) {
+      ArchiveFixture f;
+      ASSERT_EQ(0, f.Open({Doc("c.xhtml", "<html><body>" + t.head + paragraphs + "</body></html>")}));
+      auto recorder = Make<Recorder>();
+      IQorStream* s = nullptr;
+      ASSERT_EQ(0, f.Container()->OpenEntry(L"c.xhtml", &s));
+      EXPECT_EQ(0, recorder->Parse(s)) << t.what << length;
+      f.Container()->CloseEntry(L"c.xhtml");
+      size_t count = 0;
+      for (size_t at = recorder->log.find(L"/p"); at != std::wstring::npos; at = recorder->log.find(L"/p", at + 1))
+        ++count;
+      EXPECT_EQ(t.head[1] == 'p' ? 401u : 400u, count) << t.what << length;
+      EXPECT_EQ(L"/body/html", recorder->log.substr(recorder->log.size() - 10)) << t.what << length;
+    }
+  }
+}
+
+TEST(XMLParser, EndOfInputKeepsTolerancesAndChecksSyntax) {
+  std::string big(5000, 'q');
+  ArchiveFixture f;
+  ASSERT_EQ(0, f.Open({Doc("cut.xml", "<a><b x='" + big + "'/><c>te"),
+                       Doc("bad.xml", "<a><b x='" + big + "'/></c>"),
+                       Doc("after.xml", "<a><b x='" + big + "'/></a>")}));
+  auto recorder = Make<Recorder>();
+  IQorStream* s = nullptr;
+  // Cut short: every complete tag arrives and the parse succeeds.
+  ASSERT_EQ(0, f.Container()->OpenEntry(L"cut.xml", &s));
+  EXPECT_EQ(0, recorder->Parse(s));
+  EXPECT_EQ(L"<a<b/b<c", recorder->log.substr(0, 8));
+  f.Container()->CloseEntry(L"cut.xml");
+  // A syntax error in the held-back part still fails.
+  ASSERT_EQ(0, f.Container()->OpenEntry(L"bad.xml", &s));
+  EXPECT_EQ(BL_E_XML_SYNTAX, recorder->Parse(s));
+  f.Container()->CloseEntry(L"bad.xml");
+  // The next document on the same reader streams as before.
+  recorder->log.clear();
+  ASSERT_EQ(0, f.Container()->OpenEntry(L"after.xml", &s));
+  EXPECT_EQ(0, recorder->Parse(s));
+  EXPECT_EQ(L"<a<b/b/a", recorder->log);
+  f.Container()->CloseEntry(L"after.xml");
+  // Through the package reader a syntax error is a document that failed.
+  OPFRun run;
+  ReadOPF(std::string(kOpfHead) + "<package><manifest><item href='" + big + "'/></x></package>", &run);
+  EXPECT_EQ(BL_E_DOC_PARSE, run.result);
+}
+
+}  // namespace
