@@ -12,6 +12,7 @@
 //   stream_decorator.h       base of the decorators
 //   deflate_stream.h         type 5
 //   read_only_sub_stream.h   type 7
+//   wrp_stream.h             type 6, over crypto/crypto_api.h
 #pragma once
 
 #include "deflate_stream.h"
@@ -27,3 +28,4 @@
 #include "stream_utils.h"
 #include "text_convert.h"
 #include "wide_string.h"
+#include "wrp_stream.h"

@@ -7,6 +7,7 @@
 #include "file_stream.h"
 #include "memory_stream.h"
 #include "read_only_sub_stream.h"
+#include "wrp_stream.h"
 
 namespace {
 QorStreamConstructor g_constructors[8] = {};
@@ -27,6 +28,10 @@ IQorStream* Construct(const void* record, int type) {
       auto* p = static_cast<const QorDeflateParams*>(record);
       return new (std::nothrow) CQorDeflateStream(p->inner, p->raw != 0);
     }
+    case QOR_TYPE_WRP: {
+      auto* p = static_cast<const QorWRPParams*>(record);
+      return new (std::nothrow) CQorWRPStream(p->inner, p->key, p->keyLength, p->method, p->ivAtHead != 0);
+    }
     case QOR_TYPE_SUBSTREAM: {
       auto* p = static_cast<const QorSubStreamParams*>(record);
       return new (std::nothrow) CQorReadOnlySubStream(p->inner, p->start, p->length);
@@ -38,13 +43,13 @@ IQorStream* Construct(const void* record, int type) {
 }  // namespace
 
 void RegisterStreamConstructor(int type, QorStreamConstructor constructor) {
-  if (type == QOR_TYPE_QMZ || type == QOR_TYPE_WRP) g_constructors[type] = constructor;
+  if (type == QOR_TYPE_QMZ) g_constructors[type] = constructor;
 }
 
 int CreateStream(const void* record, IQorStream** out, int type, int mode) {
   if (type < 1 || type > 7 || !out) return QOR_E_BADARG;
   if (!record && type != QOR_TYPE_DYNAMIC_MEMORY) return QOR_E_BADARG;
-  if ((type == QOR_TYPE_QMZ || type == QOR_TYPE_WRP) && !g_constructors[type]) return QOR_E_BADARG;
+  if (type == QOR_TYPE_QMZ && !g_constructors[type]) return QOR_E_BADARG;
   IQorStream* stream = nullptr;
   try {
     stream = Construct(record, type);
