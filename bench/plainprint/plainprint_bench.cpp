@@ -1,7 +1,9 @@
-// plainprint_bench <plainprint.ipn> <text file> [runs] [pull buffer bytes]
-// Streams the file through the plug-in (8192-byte reads, 64 KiB pulls, the
-// output counted and dropped) and prints the best time of the runs, the
-// throughput and the process's peak working set.
+// plainprint_bench <plainprint.ipn> <text file> [runs] [pull buffer bytes...]
+// Streams the file through the plug-in (8192-byte reads, the output counted
+// and dropped) once per pull size (by default 260 B, 4 KiB, 64 KiB and
+// 1 MiB) and prints for each the best time of the runs and the throughput,
+// then the time of 4 KiB pulls against 1 MiB pulls and the process's peak
+// working set.
 #include <windows.h>
 #include <psapi.h>
 
@@ -45,37 +47,46 @@ int wmain(int argc, wchar_t** argv) {
   plugin::TextPlugInParameters params;
   defaults(&params);
   strcpy(params.HEADER, "Benchmark");
-  std::vector<char> buffer(argc > 4 ? _wtoi(argv[4]) : 65536);
-  double best = 1e30;
-  long long inBytes = 0, outBytes = 0;
+  std::vector<int> pulls;
+  for (int i = 4; i < argc; ++i) pulls.push_back(_wtoi(argv[i]));
+  if (pulls.empty()) pulls = {260, 4096, 65536, 1048576};
   LARGE_INTEGER freq;
   QueryPerformanceFrequency(&freq);
-  for (int r = 0; r < runs; ++r) {
-    FILE* f = _wfopen(argv[2], L"rb");
-    if (!f) return 3;
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    void* h = init(&params, nullptr, Read, f, nullptr);
-    paper(h, 210, 297);
-    outBytes = 0;
-    for (;;) {
-      int size = static_cast<int>(buffer.size());
-      int result = pull(h, buffer.data(), &size);
-      outBytes += size;
-      if (result != 0) break;
+  double small = 0, large = 0;
+  for (int pullSize : pulls) {
+    std::vector<char> buffer(static_cast<size_t>(pullSize));
+    double best = 1e30;
+    long long inBytes = 0, outBytes = 0;
+    for (int r = 0; r < runs; ++r) {
+      FILE* f = _wfopen(argv[2], L"rb");
+      if (!f) return 3;
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      void* h = init(&params, nullptr, Read, f, nullptr);
+      paper(h, 210, 297);
+      outBytes = 0;
+      for (;;) {
+        int size = pullSize;
+        int result = pull(h, buffer.data(), &size);
+        outBytes += size;
+        if (result != 0) break;
+      }
+      close(h);
+      QueryPerformanceCounter(&t1);
+      inBytes = _ftelli64(f);
+      fclose(f);
+      double s = static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart;
+      if (s < best) best = s;
     }
-    close(h);
-    QueryPerformanceCounter(&t1);
-    inBytes = _ftelli64(f);
-    fclose(f);
-    double s = static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart;
-    if (s < best) best = s;
+    printf("pulls of %7d bytes: input %lld bytes, output %lld bytes, best of %d: %.3f s, %.1f MB/s\n", pullSize,
+           inBytes, outBytes, runs, best, inBytes / best / 1e6);
+    if (pullSize == 4096) small = best;
+    if (pullSize == 1048576) large = best;
   }
+  if (small > 0 && large > 0) printf("time of 4 KiB pulls / 1 MiB pulls: %.2f\n", small / large);
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  printf("input %lld bytes, output %lld bytes\n", inBytes, outBytes);
-  printf("best of %d: %.3f s, %.1f MB/s\n", runs, best, inBytes / best / 1e6);
   printf("peak working set: %.1f MB\n", pmc.PeakWorkingSetSize / 1048576.0);
   return 0;
 }

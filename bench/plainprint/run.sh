@@ -1,7 +1,8 @@
 #!/bin/sh
-# Benchmark: a 10 MB plain text through plainprint (in one process, and end
-# to end through the plug-in host under Wine) against enscript and paps with
-# their nearest options (a page header with page numbers, A4).
+# Benchmark: a 10 MB plain text through plainprint (in one process at pull
+# sizes of 260 B, 4 KiB, 64 KiB and 1 MiB, and end to end through the plug-in
+# host under Wine) against enscript and paps with their nearest options (a
+# page header with page numbers, A4).
 #   bench/plainprint/run.sh [build dir]     (default build/win64)
 # Needs: apt-get install -y enscript paps
 set -eu
@@ -41,12 +42,10 @@ measure() {  # name, command...: wall seconds and peak RSS
 }
 
 export TAVIK_BINARY_DIR=$build
-for pull in 65536 1048576; do
-  "$root/tools/wine-run.sh" "$bin/plainprint_bench.exe" "$(winpath "$bin/plainprint.ipn")" \
-    "$(winpath "$work/input.txt")" 5 $pull > "$work/inproc.$pull"
-  sed "s/^/plainprint in-process, $pull-byte pulls: /" "$work/inproc.$pull"
-done
-inproc=$(sed -n 's/^best of [0-9]*: \([0-9.]*\) s.*/\1/p' "$work/inproc.1048576")
+"$root/tools/wine-run.sh" "$bin/plainprint_bench.exe" "$(winpath "$bin/plainprint.ipn")" \
+  "$(winpath "$work/input.txt")" 5 > "$work/inproc"
+sed "s/^/plainprint in-process, /" "$work/inproc"
+inproc=$(sed -n 's/^pulls of 1048576 bytes:.* best of [0-9]*: \([0-9.]*\) s.*/\1/p' "$work/inproc")
 : > "$work/empty.txt"
 measure "Wine start-up (empty text)" "$root/tools/wine-run.sh" "$bin/PlugInHost.exe" \
   "$(winpath "$bin/plainprint.ipn")" "$(winpath "$work/empty.txt")" "$(winpath "$work/empty.ps")"

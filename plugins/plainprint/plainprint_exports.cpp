@@ -1,7 +1,5 @@
 // plainprint's export set: plain text delivered by the host's read callback,
 // typeset into PostScript by a worker thread per handle.
-#include <cmath>
-
 #include "plugin_context.h"
 #include "text_parameters.h"
 #include "typesetter.h"
@@ -15,8 +13,6 @@ CInputPlugInContext* Context(void* handle) { return static_cast<CInputPlugInCont
 plainprint::CTypesetter* Typesetter(CInputPlugInContext* c) {
   return static_cast<plainprint::CTypesetter*>(c->producer);
 }
-
-bool IsPositive(float v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
 
@@ -38,19 +34,13 @@ int __cdecl GetOutputDataFromInputPlugIn(void* handle, char* buffer, int* size) 
   CInputPlugInContext* c = Context(handle);
   if (!size) return kPullFailed;
   plainprint::CTypesetter* t = c ? Typesetter(c) : nullptr;
-  // Without a worker, or with room for less than one piece, a pull could
-  // never deliver: fail at once instead of handing back empty buffers.
-  if (!t || !buffer || *size < kMinPullBuffer) {
+  // Without a worker a pull could never deliver: fail at once instead of
+  // handing back empty buffers.
+  if (!t) {
     *size = 0;
     return kPullFailed;
   }
-  if (plainprint::IsFinished(t)) {
-    *size = 0;
-    return 1;
-  }
-  char* end = plainprint::PullOutput(t, buffer, *size);
-  *size = static_cast<int>(end - buffer);
-  return 0;
+  return plainprint::PullData(t, buffer, size);
 }
 
 int __cdecl GetInputPlugInInputDataType(char* name, char* filter, int* kind) {
@@ -79,14 +69,15 @@ void __cdecl RestoreInputPlugInParametersFromProfile(void* params, const char* i
   plugin::RestoreTextParameters(static_cast<plugin::TextPlugInParameters*>(params), iniPath, section);
 }
 
-// Starts the worker once; a second call changes nothing. A paper size or a
-// font size that is not positive starts nothing (the pulls then fail).
+// Starts the worker once; a second call changes nothing. A paper or a font
+// size outside what the typesetter renders (a profile file may hold any
+// number) starts nothing, and the pulls then fail.
 void* __cdecl SetPaperSizeInMM(void* handle, float widthMm, float heightMm) {
   CInputPlugInContext* c = Context(handle);
   if (!c) return nullptr;
   if (plainprint::CTypesetter* running = Typesetter(c)) return running->thread;
   auto* params = static_cast<const plugin::TextPlugInParameters*>(c->parameters);
-  if (!params || !IsPositive(widthMm) || !IsPositive(heightMm) || !IsPositive(params->FONTSIZE)) {
+  if (!params || !plainprint::IsUsableSetting(params->FONTSIZE, widthMm, heightMm)) {
     return nullptr;
   }
   c->paperWidth = widthMm;

@@ -6,6 +6,8 @@
 namespace plainprint {
 namespace {
 
+constexpr int kLongestMark = 3;  // EF BB BF
+
 // Converts UTF-16 units to the ANSI code page into the input buffer,
 // followed by a terminating zero byte; returns the length with that zero.
 int WideToInput(CTypesetter* t, const wchar_t* units, int count) {
@@ -127,14 +129,26 @@ int IsUtf8Text(const char* data, int length) {
 }
 
 bool ReadChunk(CTypesetter* t) {
+  if (t->inputEnded) return false;
   // The raw chunk goes where decoding will not overwrite it before use: the
-  // conversions read it from the scratch copy.
-  int size = kChunkSize;
-  int result = t->reader(t, t->input, &size);
-  if (size < 0) size = 0;
-  if (size > kChunkSize) size = kChunkSize;
-  ReportBytesRead(t, size);
-  if (result == 1 && size == 0) return false;
+  // conversions read it from the scratch copy. Until the encoding is decided,
+  // short reads are joined until a whole byte-order mark could be there (or
+  // the input ends), so a host reading a byte at a time is decoded alike.
+  int size = 0;
+  do {
+    int room = kChunkSize - size;
+    int got = room;
+    int result = t->reader(t, t->input + size, &got);
+    if (got < 0) got = 0;
+    if (got > room) got = room;
+    ReportBytesRead(t, got);
+    if (result == 1 && got == 0) {
+      t->inputEnded = true;
+      break;
+    }
+    size += got;
+  } while (!t->markSeen && !t->utf8 && !t->ansi && size < kLongestMark);
+  if (t->inputEnded && size == 0) return false;
 
   int length = size;
   if (t->markSeen) {
@@ -150,13 +164,17 @@ bool ReadChunk(CTypesetter* t) {
 }
 
 bool ReadChunkAfterByte(CTypesetter* t) {
+  if (t->inputEnded) return false;
   t->input[0] = *t->readPos;
   int size = kChunkSize - 1;
   int result = t->reader(t, t->input + 1, &size);
   if (size < 0) size = 0;
   if (size > kChunkSize - 1) size = kChunkSize - 1;
   ReportBytesRead(t, size);
-  if (result == 1 && size == 0) return false;
+  if (result == 1 && size == 0) {
+    t->inputEnded = true;
+    return false;
+  }
   t->readPos = t->input;
   t->dataEnd = t->input + 1 + size;
   return true;

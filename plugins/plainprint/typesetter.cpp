@@ -19,9 +19,22 @@ int HostReader(CTypesetter* t, char* buffer, int* size) {
 }
 
 unsigned __stdcall WorkerMain(void* arg) {
-  TypesetDocument(static_cast<CTypesetter*>(arg));
+  auto* t = static_cast<CTypesetter*>(arg);
+  try {
+    TypesetDocument(t);
+  } catch (...) {
+    // Memory ran out while decoding: the document cannot be finished, but
+    // the host process must live on. The pull under way learns of it.
+    EnterCriticalSection(&t->handOff);
+    t->failed = true;
+    t->state = -1;
+    SetEvent(t->consumerEvent);
+    LeaveCriticalSection(&t->handOff);
+  }
   return 0;
 }
+
+bool Within(float v, float low, float high) { return v >= low && v <= high; }  // false for NaN
 
 }  // namespace
 
@@ -52,12 +65,14 @@ CTypesetter* CreateTypesetter(plugin::InputReadCallback read, void* readContext,
   t->tabAdvance = static_cast<unsigned>(t->tabSize) * static_cast<float>(t->fontSize * 0.54);
 
   t->input = new (std::nothrow) char[kInputBufferSize]();
+  t->output = new (std::nothrow) char[kOutputBufferSize];
+  t->pieceEnds = new (std::nothrow) int32_t[kMaxBufferedPieces];
   t->readPos = t->dataEnd = t->input;
   t->producerEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   t->consumerEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   t->reader = HostReader;
   t->widthLetter = 'w';
-  if (!t->input || !t->producerEvent || !t->consumerEvent) {
+  if (!t->input || !t->output || !t->pieceEnds || !t->producerEvent || !t->consumerEvent) {
     DestroyTypesetter(t);
     return nullptr;
   }
@@ -93,25 +108,69 @@ void DestroyTypesetter(CTypesetter* t) {
   if (!t) return;
   StopTypesetter(t);
   delete[] t->input;
+  delete[] t->output;
+  delete[] t->pieceEnds;
   if (t->producerEvent) CloseHandle(t->producerEvent);
   if (t->consumerEvent) CloseHandle(t->consumerEvent);
   DeleteCriticalSection(&t->handOff);
   delete t;
 }
 
-bool IsFinished(const CTypesetter* t) { return t->state.load() == -1; }
+bool IsUsableSetting(float fontSize, float widthMm, float heightMm) {
+  return Within(fontSize, kMinFontSize, kMaxFontSize) && Within(widthMm, kMinPaperSide, kMaxPaperSide) &&
+         Within(heightMm, kMinPaperSide, kMaxPaperSide);
+}
+
+bool IsFinished(const CTypesetter* t) { return t->state.load() == -1 && t->piecesServed == t->pieceCount; }
 
 char* PullOutput(CTypesetter* t, char* buffer, int capacity) {
+  // Before its first hand-over the worker runs alongside this thread.
   WaitForSingleObject(t->consumerEvent, INFINITE);
-  t->outputPos = buffer;
-  t->outputEnd = buffer + capacity;
-  ResetEvent(t->consumerEvent);
-  SignalObjectAndWait(t->producerEvent, t->consumerEvent, INFINITE, FALSE);
-  return t->outputPos;
+  char* out = buffer;
+  char* const end = buffer + capacity;
+  for (;;) {
+    int last = t->piecesServed;
+    while (last < t->pieceCount && t->pieceEnds[last] - t->servedTo <= end - out) ++last;
+    if (last > t->piecesServed) {
+      const int n = t->pieceEnds[last - 1] - t->servedTo;
+      memcpy(out, t->output + t->servedTo, n);
+      out += n;
+      t->servedTo += n;
+      t->piecesServed = last;
+    }
+    if (t->piecesServed < t->pieceCount || out == end || t->state.load() == -1) return out;
+    // The output buffer has run dry: the worker fills it again from the start.
+    t->pieceCount = t->piecesServed = t->servedTo = 0;
+    t->outputPos = t->output;
+    t->outputEnd = t->output + kOutputBufferSize;
+    ResetEvent(t->consumerEvent);
+    SignalObjectAndWait(t->producerEvent, t->consumerEvent, INFINITE, FALSE);
+    if (t->failed) return out;
+  }
+}
+
+int PullData(CTypesetter* t, char* buffer, int* size) {
+  // The end is the end whatever buffer comes with the pull.
+  if (!t->failed && IsFinished(t)) {
+    *size = 0;
+    return 1;
+  }
+  // Room for less than one piece could never be filled.
+  if (t->failed || !buffer || *size < kMinPullBuffer) {
+    *size = 0;
+    return kPullFailed;
+  }
+  char* end = PullOutput(t, buffer, *size);
+  if (t->failed) {
+    *size = 0;
+    return kPullFailed;
+  }
+  *size = static_cast<int>(end - buffer);
+  return 0;
 }
 
 char* ReserveOutput(CTypesetter* t, int length) {
-  while (!t->outputPos || t->outputEnd - t->outputPos < length) {
+  while (!t->outputPos || t->outputEnd - t->outputPos < length || t->pieceCount == kMaxBufferedPieces) {
     EnterCriticalSection(&t->handOff);
     if (t->state.load() == -1) {
       LeaveCriticalSection(&t->handOff);
@@ -125,6 +184,7 @@ char* ReserveOutput(CTypesetter* t, int length) {
   }
   char* at = t->outputPos;
   t->outputPos += length;
+  t->pieceEnds[t->pieceCount++] = static_cast<int32_t>(t->outputPos - t->output);
   return at;
 }
 

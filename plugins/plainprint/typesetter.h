@@ -1,8 +1,10 @@
 // The plain-text typesetter: one per plainprint handle. It runs on a worker
-// thread of its own and writes PostScript straight into the buffer the host
-// lends with each pull; the host's thread and the worker take turns through
-// two manual-reset events, so the host's callbacks run on the worker only
-// while the host waits inside a pull or a close.
+// thread of its own and writes PostScript into an output buffer of its own,
+// from which the host's pulls are served; the worker is woken only when that
+// buffer is empty, so small pulls do not each cost a thread switch. The
+// host's thread and the worker take turns through two manual-reset events,
+// so the host's callbacks run on the worker only while the host waits inside
+// a pull or a close.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +22,15 @@ constexpr int kChunkSize = 8192;  // bytes asked of the host per read
 // character in front and the terminating zero of a conversion.
 constexpr int kInputBufferSize = 3 * kChunkSize + 8;
 constexpr int kLineBufferSize = 260;  // every emitted piece is at most 259 bytes
+// The worker's output buffer, and how many pieces it holds at most (their
+// ends are kept so that a pull never splits one).
+constexpr int kOutputBufferSize = 256 * 1024;
+constexpr int kMaxBufferedPieces = kOutputBufferSize / 16;
+
+// The font sizes and paper sides the typesetter accepts: within these every
+// position it writes is a finite number that PostScript renders.
+constexpr float kMinFontSize = 1, kMaxFontSize = 1000;     // points
+constexpr float kMinPaperSide = 1, kMaxPaperSide = 10000;  // millimetres
 
 struct CTypesetter;
 typedef int (*ChunkReader)(CTypesetter* t, char* buffer, int* size);
@@ -27,11 +38,12 @@ typedef int (*ChunkReader)(CTypesetter* t, char* buffer, int* size);
 struct CTypesetter {
   plugin::InputReadCallback readCallback = nullptr;
   void* readContext = nullptr;
-  char* outputPos = nullptr;  // free part of the host's lent buffer; null when none is lent
+  char* outputPos = nullptr;  // free part of the output buffer; null while the worker may not write
   char* outputEnd = nullptr;
   HANDLE producerEvent = nullptr;  // set when the worker may run
   HANDLE consumerEvent = nullptr;  // set when the host's thread may go on
   std::atomic<int32_t> state{0};   // 0 producing, -1 finished or stopped
+  std::atomic<bool> failed{false};  // the worker ended on an error; the document is incomplete
   ChunkReader reader = nullptr;
   char widthLetter = 'w';
   const plugin::TextPlugInParameters* params = nullptr;
@@ -57,6 +69,15 @@ struct CTypesetter {
   int32_t carriedCount = 0;
   unsigned char carried[4] = {};  // a split UTF-8 character, or an odd UTF-16 byte and a high surrogate
   bool crBeforeZero = false;      // a CR ended a decoded chunk; its LF may start the next one
+  bool inputEnded = false;        // the reader has reported the end
+
+  // The output buffer: the worker appends pieces, the host's pulls take
+  // whole pieces from servedTo on. Touched by one thread at a time.
+  char* output = nullptr;
+  int32_t* pieceEnds = nullptr;  // offset after each buffered piece
+  int pieceCount = 0;
+  int piecesServed = 0;
+  int servedTo = 0;  // offset of the first byte not yet pulled
 
   CRITICAL_SECTION handOff;  // orders a stop against a hand-over under way
   HANDLE thread = nullptr;
@@ -76,10 +97,19 @@ bool StartTypesetter(CTypesetter* t);
 void StopTypesetter(CTypesetter* t);
 void DestroyTypesetter(CTypesetter* t);
 
-// Lends buffer to the worker until it is full or the text ends; returns the
+// True for a font size and paper the typesetter can render.
+bool IsUsableSetting(float fontSize, float widthMm, float heightMm);
+
+// Fills buffer with whole pieces until the next one does not fit or the text
+// ends, waking the worker whenever its output buffer runs dry; returns the
 // position after the last byte written.
 char* PullOutput(CTypesetter* t, char* buffer, int capacity);
+// The worker has finished and every byte has been pulled.
 bool IsFinished(const CTypesetter* t);
+// One pull of GetOutputDataFromInputPlugIn: 0 with *size bytes, 1 with
+// *size 0 after the end, kPullFailed (size 0) when the buffer is too small
+// for one piece or the worker failed.
+int PullData(CTypesetter* t, char* buffer, int* size);
 
 // The worker thread's body.
 void TypesetDocument(CTypesetter* t);

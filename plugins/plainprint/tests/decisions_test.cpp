@@ -61,7 +61,7 @@ TEST(Decisions, OversizedFontsStillMoveOn) {
     float size;
     float paper;
     int vertical;
-  } cases[] = {{2000, 210, 0}, {100, 10, 0}, {2000, 210, 1}, {100, 10, 1}};
+  } cases[] = {{1000, 210, 0}, {100, 10, 0}, {1000, 210, 1}, {100, 10, 1}, {1000, 1, 0}, {1000, 1, 1}};
   for (const Case& c : cases) {
     Options o = Params([&](plugin::TextPlugInParameters* p) {
       p->FONTSIZE = c.size;
@@ -80,8 +80,12 @@ TEST(Decisions, RefusedSettingsStartNothingAndPullsFail) {
     float fontSize, width, height;
     int vertical;
   } cases[] = {
-      {0, 210, 297, 0}, {-11, 210, 297, 0}, {std::numeric_limits<float>::quiet_NaN(), 210, 297, 0},
-      {11, 0, 297, 0},  {11, 210, -1, 1},
+      {0, 210, 297, 0},     {-11, 210, 297, 0},   {std::numeric_limits<float>::quiet_NaN(), 210, 297, 0},
+      {11, 0, 297, 0},      {11, 210, -1, 1},     {1e-30f, 210, 297, 0},
+      {1e-30f, 210, 297, 1}, {3e38f, 210, 297, 0}, {3e38f, 210, 297, 1},
+      {2e5f, 210, 297, 0},  {2e5f, 210, 297, 1},  {0.99f, 210, 297, 0},
+      {1001, 210, 297, 1},  {std::numeric_limits<float>::infinity(), 210, 297, 0},
+      {11, 3e38f, 297, 0},  {11, 210, 0.5f, 1},   {11, 10001, 297, 0},
   };
   for (const Case& c : cases) {
     plugin::TextPlugInParameters params;
@@ -126,6 +130,9 @@ TEST(Decisions, PullsThatCannotDeliverFailAtOnce) {
   EXPECT_NE(ps.find("%%BoundingBox: 0.000000 0.000000 595.275591 841.889764\r\n"), std::string::npos);
   size = 260;
   EXPECT_EQ(e.pull(h, buffer, &size), 1);  // the end stays the end
+  EXPECT_EQ(size, 0);
+  size = 10;
+  EXPECT_EQ(e.pull(h, buffer, &size), 1);  // also with a buffer too small for a piece
   EXPECT_EQ(size, 0);
   e.close(h);
   e.close(nullptr);

@@ -97,11 +97,36 @@ TEST(Encoding, CharactersSplitAtChunkEdgesArriveWhole) {
   }
 }
 
+TEST(Encoding, ShortFirstReadsStillSeeTheMark) {
+  // More than one chunk of text, so that later chunk edges fall alike.
+  std::string utf8;
+  while (utf8.size() < 12000) utf8 += kSample;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16LE", "\xFF\xFE" + pptest::Utf8ToUtf16(utf8, false)},
+      {"UTF-16BE", "\xFE\xFF" + pptest::Utf8ToUtf16(utf8, true)},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = pptest::MaskDate(Typeset(c.bytes).ps);
+    for (std::vector<int> first : {std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{1, 1}}) {
+      Options o;
+      o.firstReads = first;
+      EXPECT_EQ(pptest::MaskDate(Typeset(c.bytes, o).ps), expected) << c.name << ", first read " << first.size();
+    }
+  }
+  // Input shorter than a mark is decided at its end.
+  EXPECT_EQ(pptest::Runs(Typeset("ab", Options{{1}}).ps), std::vector<std::string>{"ab"});
+  EXPECT_EQ(pptest::Runs(Typeset("\xFF\xFE", Options{{1}}).ps), std::vector<std::string>{});
+}
+
 TEST(Encoding, Utf16InOddByteCounts) {
   const std::string utf8 = "甲乙丙丁 odd chunks 戊己庚辛";
   for (bool bigEndian : {false, true}) {
     std::string bytes = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + pptest::Utf8ToUtf16(utf8, bigEndian);
-    for (int chunk : {3, 5, 7, 8191}) {
+    for (int chunk : {1, 2, 3, 5, 7, 8191}) {
       Options o;
       o.chunks = {chunk};
       pptest::Result r = Typeset(bytes, o);
@@ -110,6 +135,13 @@ TEST(Encoding, Utf16InOddByteCounts) {
       EXPECT_TRUE(RunsHoldWholeCharacters(pptest::Runs(r.ps)));
     }
   }
+}
+
+TEST(Encoding, MarkedUtf8ReadByteByByte) {
+  Options o;
+  o.chunks = {1};
+  pptest::Result r = Typeset("\xEF\xBB\xBF" + std::string(kSample), o);
+  EXPECT_EQ(WithoutLineEnds(Joined(pptest::Runs(r.ps))), WithoutLineEnds(pptest::Utf8ToAnsi(kSample)));
 }
 
 TEST(Encoding, PureAsciiFirstChunkFixesAnsi) {

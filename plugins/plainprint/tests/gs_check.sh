@@ -26,6 +26,7 @@ cp "$tests/samples/sample.txt" "$work/utf8.txt"
 iconv -f UTF-8 -t GBK "$tests/samples/vertical.txt" | sed 's/$/\r/' > "$work/vgbk.txt"
 cp "$tests/samples/vertical.txt" "$work/vutf8.txt"
 printf 'a(b)c\\d \260(\260)\260\\ \242(\242)\242\\ \252(\252)\252\\ end\r\n\241\260q\241\261\032after' > "$work/odd.txt"
+printf 'Short (text)\r\n\326\320\316\304 and more\r\n' > "$work/short.txt"
 
 run_host() {
   name=$1 out=$2; shift 2
@@ -45,6 +46,15 @@ run_host utf8 utf8-v --vertical --header "页眉 Header" --size 14 --paper 148x2
 run_host vgbk vgbk-v --vertical --header "竖排页眉 Header"
 run_host vutf8 vutf8-v --vertical --size 9 --paper 210x148
 run_host odd odd-v --vertical --header "(\\"
+# The extremes of the font sizes and papers the plug-in accepts.
+run_host short size1-tiny --size 1 --paper 1x1 --header "H"
+run_host short size1000-tiny --size 1000 --paper 1x1 --header "H"
+run_host short size1000 --size 1000
+run_host gbk size1-huge --size 1 --paper 10000x10000 --header "Huge"
+run_host short size1-tiny-v --vertical --size 1 --paper 1x1 --header "H"
+run_host short size1000-tiny-v --vertical --size 1000 --paper 1x1 --header "H"
+run_host short size1000-v --vertical --size 1000
+run_host gbk size1-huge-v --vertical --size 1 --paper 10000x10000 --header "Huge"
 
 status=0
 for ps in "$work"/*.ps; do

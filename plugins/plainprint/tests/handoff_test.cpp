@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "plainprint_host.h"
+#include "text_parameters.h"
+#include "typesetter.h"
 
 using pptest::Options;
 using pptest::Typeset;
@@ -111,4 +113,57 @@ TEST(HandOff, EstimateIsTakenOverWhenTheWorkerStarts) {
   e.close(h);
   EXPECT_EQ(feed.bytesReported, 9);
   EXPECT_EQ(late.calls.load(), 0);
+}
+
+namespace {
+
+// A reader that delivers lines of text and runs out of memory on its n-th
+// call, as the decoding does when an allocation fails.
+struct FailingInput {
+  int failAt;
+  int calls = 0;
+};
+
+int FailingReader(plainprint::CTypesetter* t, char* buffer, int* size) {
+  auto* input = static_cast<FailingInput*>(t->readContext);
+  if (++input->calls == input->failAt) throw std::bad_alloc();
+  const std::string line = "a line of text to fill pages\r\n";
+  int n = 0;
+  while (n + static_cast<int>(line.size()) <= *size) {
+    memcpy(buffer + n, line.data(), line.size());
+    n += static_cast<int>(line.size());
+  }
+  *size = n;
+  return 0;
+}
+
+}  // namespace
+
+TEST(HandOff, AFailureInTheWorkerFailsThePullAndSparesTheHost) {
+  plugin::TextPlugInParameters params;
+  plugin::SetTextParametersToDefault(&params);
+  for (int failAt : {1, 2, 40}) {
+    SCOPED_TRACE(failAt);
+    FailingInput input{failAt};
+    plainprint::CTypesetter* t = plainprint::CreateTypesetter(nullptr, &input, &params, nullptr, 210, 297);
+    ASSERT_NE(t, nullptr);
+    t->reader = FailingReader;
+    ASSERT_TRUE(plainprint::StartTypesetter(t));
+    std::vector<char> buffer(4096);
+    int result = 0, pulls = 0;
+    std::string ps;
+    while (result == 0 && pulls < 100000) {
+      int size = static_cast<int>(buffer.size());
+      result = plainprint::PullData(t, buffer.data(), &size);
+      ps.append(buffer.data(), size);
+      ++pulls;
+    }
+    EXPECT_EQ(result, kPullFailed);
+    EXPECT_EQ(ps.find("%%EOF"), std::string::npos);  // an incomplete document never passes for a whole one
+    for (int size : {4096, 10}) {  // and it stays failed
+      EXPECT_EQ(plainprint::PullData(t, buffer.data(), &size), kPullFailed);
+      EXPECT_EQ(size, 0);
+    }
+    plainprint::DestroyTypesetter(t);
+  }
 }

@@ -41,7 +41,11 @@ int __cdecl CFeed::Read(void* context, char* buffer, int* size) {
   f->Outside();
   f->readRooms.push_back(*size);
   int want = *size;
-  if (!f->chunks_.empty()) want = std::min(want, f->chunks_[f->call_++ % f->chunks_.size()]);
+  if (f->readRooms.size() <= f->first_.size()) {
+    want = std::min(want, f->first_[f->readRooms.size() - 1]);
+  } else if (!f->chunks_.empty()) {
+    want = std::min(want, f->chunks_[f->call_++ % f->chunks_.size()]);
+  }
   size_t n = std::min(static_cast<size_t>(want), f->data_.size() - f->pos_);
   memcpy(buffer, f->data_.data() + f->pos_, n);
   f->pos_ += n;
@@ -77,7 +81,7 @@ Result Typeset(const std::string& text, const Options& o) {
   memset(&params, 0, sizeof params);
   e.setDefaults(&params);
   if (o.params) o.params(&params);
-  CFeed feed(text, o.chunks);
+  CFeed feed(text, o.chunks, o.firstReads);
   void* h = e.initialize(&params, nullptr, &CFeed::Read, &feed, nullptr);
   e.setEstimate(h, &feed);
   if (!e.setPaperSize(h, o.paperWidth, o.paperHeight)) {

@@ -36,7 +36,8 @@ inline const Exports& Plain() { return Load(L"plainprint.ipn"); }
 // checks that it runs while the host's thread waits inside a pull or close.
 class CFeed : public plugin::IEstimate {
  public:
-  CFeed(std::string data, std::vector<int> chunks) : data_(std::move(data)), chunks_(std::move(chunks)) {}
+  CFeed(std::string data, std::vector<int> chunks, std::vector<int> firstReads = {})
+      : data_(std::move(data)), chunks_(std::move(chunks)), first_(std::move(firstReads)) {}
   static int __cdecl Read(void* context, char* buffer, int* size);
 
   void Begin() override { Outside(); }
@@ -60,12 +61,14 @@ class CFeed : public plugin::IEstimate {
   void Outside();
   std::string data_;
   std::vector<int> chunks_;  // delivered sizes, cycled; empty: all the room
+  std::vector<int> first_;   // sizes of the first reads, before chunks_ applies
   size_t pos_ = 0;
   size_t call_ = 0;
 };
 
 struct Options {
-  std::vector<int> chunks;  // see CFeed
+  std::vector<int> chunks;      // see CFeed
+  std::vector<int> firstReads;  // see CFeed
   int buffer = 65536;
   float paperWidth = 210, paperHeight = 297;
   std::function<void(plugin::TextPlugInParameters*)> params;  // after the defaults
