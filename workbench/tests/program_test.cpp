@@ -90,6 +90,12 @@ std::string DateName() {
   return name;
 }
 
+std::wstring ReadKey(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+  wchar_t value[300] = {};
+  GetPrivateProfileStringW(section, key, L"<none>", value, 300, file.c_str());
+  return value;
+}
+
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -215,6 +221,7 @@ TEST_F(ProgramTest, NormalStopEmptiesTheWorkFolderAndWritesTheLogAndSettings) {
   ASSERT_NE(footer, std::string::npos) << dayLog;
   EXPECT_EQ(dayLog.substr(dayLog.size() - 4), " s\r\n");
 
+
   std::string settings = ReadFileBytes(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map");
   EXPECT_NE(settings.find("[FileHistory]"), std::string::npos);
   EXPECT_NE(settings.find("[Option]"), std::string::npos);
@@ -225,6 +232,79 @@ TEST_F(ProgramTest, NormalStopEmptiesTheWorkFolderAndWritesTheLogAndSettings) {
   EXPECT_EQ(std::count_if(converter.begin(), converter.end(),
                           [](const std::string& l) { return l.rfind("SetFontFolder", 0) == 0; }),
             0);
+}
+
+TEST_F(ProgramTest, StopWritesTheSettingsWithTheOptionsFontFoldersLast) {
+  // No font folders stored: the batch settings read "C:\\Temp", the options
+  // record its own defaults, and the record's values are the ones that stay.
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[FileHistory]\r\nJobID=20042\r\nDirectory=D:\\in\r\n");
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  EXPECT_EQ(ReadKey(map, L"Option", L"DirectoryCount"), L"0");
+  EXPECT_EQ(ReadKey(map, L"Option", L"WatchFolder"), L"FALSE");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"ResetFontDir"), L"C:\\ResetFont\\");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"AddFontDir"), L"C:\\AddFont\\");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"Directory"), L"D:\\in");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"LUMXTpl"), L"LUMX");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"ConvertToLumx"), L"TRUE");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"BatchToLumx"), L"TRUE");
+  // A run that made no job leaves the job id alone.
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"JobID"), L"20042");
+}
+
+TEST_F(ProgramTest, DamagedMappingCountStopsQuicklyAndKeepsTheFileHistory) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map",
+                      "[Option]\r\nDirectoryCount=2147483647\r\nWatchFolder=FALSE\r\n"
+                      "[DirTemplate]\r\nDirectory0=D:\\w0\r\nDestination0=D:\\o0\r\nTemplate0=T0\r\n"
+                      "Directory1=D:\\w1\r\nDestination1=D:\\o1\r\nTemplate1=T1\r\n"
+                      "[FileHistory]\r\nJobID=20007\r\nDirectory=D:\\keep\r\n");
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  EXPECT_EQ(ReadKey(map, L"Option", L"DirectoryCount"), L"2");
+  EXPECT_EQ(ReadKey(map, L"DirTemplate", L"Destination1"), L"D:\\o1");
+  EXPECT_EQ(ReadKey(map, L"DirTemplate", L"Directory2"), L"<none>");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"JobID"), L"20007");
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"Directory"), L"D:\\keep");
+}
+
+TEST_F(ProgramTest, FreshProfileStartsInTheSharedLanguageTheFirstTime) {
+  RemoveTree(tree_.UserDataFolder());
+  tree_.WriteSharedFile(L"SysData\\SysParam.ini", "[LanguageVersion]\r\nLanguage=ENU\r\n");
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  EXPECT_EQ(ReadKey(tree_.UserDataFolder() + L"Sysdata\\SysParam.ini", L"LanguageVersion", L"Language"), L"ENU");
+  std::string dayLog = ReadFileBytes(tree_.UserDataFolder() + L"log\\" + Widen(DateName()));
+  ASSERT_GE(dayLog.size(), 34u);
+  EXPECT_EQ(dayLog.substr(8, 26), " Start Zelvo Tavik 5.0\r\n\r\n");
+}
+
+TEST_F(ProgramTest, RefusedSecondStartEndsNoJobRunnerOfTheFirst) {
+  CRunningProgram first(Program(), L"");
+  HWND window = WaitForMainWindow(first);
+  ASSERT_NE(window, nullptr);
+  // A job runner of the running instance, started after its start-up.
+  const std::wstring runner = temp_.Path() + L"jobmule.exe";
+  ASSERT_TRUE(CopyInto(ProgramDir() + L"wb_sleeper.exe", runner));
+  CRunningProgram job(runner, L"");
+  ASSERT_TRUE(job.Started());
+
+  CRunningProgram second(Program(), L"");
+  ASSERT_TRUE(second.Started());
+  EXPECT_EQ(second.Wait(30000), 1);
+  EXPECT_FALSE(job.HasEnded());
+
+  EXPECT_EQ(CloseAndWait(first, window), 0);
 }
 
 TEST_F(ProgramTest, ConverterIsCreatedGivenTheFontFolderAndReleasedAtStop) {

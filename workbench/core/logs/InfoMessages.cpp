@@ -1,5 +1,6 @@
 #include "InfoMessages.h"
 
+#include <cstring>
 #include <string>
 
 void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text) {
@@ -12,4 +13,12 @@ void SendTextLines(HWND window, UINT message, WPARAM type, const wchar_t* text) 
     if (!*end) break;
     start = end + 1;
   }
+}
+
+void InitJobProgressRecord(JobProgressRecord* record) {
+  if (!record) return;
+  memset(record, 0, sizeof(*record));
+  record->size = sizeof(*record);
+  record->page = 1;
+  record->jobId = -1;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "JobProgressRecord.h"
+
 const UINT kMsgInfoLine = WM_USER + 1;
 const UINT kMsgProgress = WM_USER + 2;
 const UINT kMsgSplashLine = WM_USER + 3;
@@ -20,6 +22,12 @@ enum : int32_t {
   kMsgTypeLogOnly = 4,
   kMsgTypeStartup = 5
 };
+
+// Makes record a fresh progress report for kMsgProgress: size of the record
+// (548 in the 32-bit build), page report 0, page 1, both texts empty,
+// fraction 0.0, remaining 0, job id -1, context null. Whoever fills a record
+// starts from this and sets only the fields it reports.
+void InitJobProgressRecord(JobProgressRecord* record);
 
 // Sends text to window as one message per line: cut at each "\n" (removed; a
 // "\r" before it stays), the last piece always sent, also when empty.

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "FolderOps.h"
 #include "IniFile.h"
 #include "PathConstants.h"
 #include "PathTests.h"
@@ -43,6 +44,10 @@ void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath) {
   CString source = CString(shared) + relativeName;
   CString target = CString(user) + relativeName;
   if (source.GetLength() >= kPathChars || target.GetLength() >= kPathChars) return;
+  if (!FileExists(source)) return;
+  // On a fresh profile not even the data folder exists yet.
+  CString folder = target.Left(target.ReverseFind(L'\\'));
+  CreateFolderChain(folder);
   if (CopyFileW(source, target, TRUE) && copiedPath) lstrcpynW(copiedPath, target, kPathChars);
 }
 

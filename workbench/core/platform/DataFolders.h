@@ -19,8 +19,8 @@ void GetUserDataFolder(wchar_t* folder);
 // AppDataFolder is exactly "AllUser", else the per-user data folder.
 void GetDataFolder(wchar_t* folder);
 // Copies relativeName from the shared into the per-user data folder when it
-// is missing there (never overwriting); copiedPath (may be null) is set only
-// when a copy was made.
+// is missing there (never overwriting), creating the per-user folders on the
+// way; copiedPath (may be null) is set only when a copy was made.
 void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath);
 // True only when [LanguageVersion] Language of the per-user SysParam.ini is
 // exactly "ENU"; a missing file is first copied from the shared folder.

@@ -1,6 +1,7 @@
 #include "DirTplMap.h"
 
 #include <cwchar>
+#include <string>
 
 #include "DataFolders.h"
 #include "IniFile.h"
@@ -28,6 +29,44 @@ CString Numbered(const wchar_t* key, int index) {
   CString name;
   name.Format(L"%s%d", key, index);
   return name;
+}
+
+// A rewrite of the map at stop goes to a copy beside it, which then replaces
+// the file: a process ended half-way leaves the old file or the new one,
+// never one cut short.
+class CMapRewrite {
+ public:
+  CMapRewrite() : target_(GetDirTplMapPath()), work_(target_ + L".new") {}
+  CMapRewrite(const CMapRewrite&) = delete;
+  CMapRewrite& operator=(const CMapRewrite&) = delete;
+
+  // False when the map keeps its contents (read-only file).
+  bool Begin() {
+    DWORD attributes = GetFileAttributesW(target_);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      DeleteFileW(work_);  // left by an earlier run that ended half-way
+    } else if (!CopyFileW(target_, work_, FALSE)) {
+      work_ = target_;  // no room beside it: write in place as before
+    }
+    return true;
+  }
+  const CString& Path() const { return work_; }
+  void Commit() {
+    if (work_ == target_) return;
+    if (!MoveFileExW(work_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) DeleteFileW(work_);
+  }
+
+ private:
+  CString target_;
+  CString work_;
+};
+
+void AppendLine(std::wstring& section, const CString& key, const wchar_t* value) {
+  section.append(key.GetString());
+  section.push_back(L'=');
+  section.append(value);
+  section.push_back(L'\0');
 }
 
 }  // namespace
@@ -64,8 +103,10 @@ void LoadFileHistory(CZelvoTavikOptions* options) {
 
 void SaveFileHistory(const CZelvoTavikOptions* options) {
   if (!options) return;
+  CMapRewrite rewrite;
+  if (!rewrite.Begin()) return;
   CIniFile ini;
-  OpenMap(ini);
+  ini.Open(rewrite.Path());
   ini.SetSection(kFileHistory);
   ini.WriteString(L"Directory", options->Directory);
   ini.WriteString(L"UnbindResultDirectory", options->UnbindResultDirectory);
@@ -76,6 +117,7 @@ void SaveFileHistory(const CZelvoTavikOptions* options) {
   ini.WriteString(L"LUMXTpl", options->LUMXTpl);
   ini.WriteBool(L"ConvertToLumx", options->ConvertToLumx != 0);
   ini.WriteBool(L"BatchToLumx", options->BatchToLumx != 0);
+  rewrite.Commit();
 }
 
 CBatchSettings* LoadOptions() {
@@ -88,10 +130,16 @@ CBatchSettings* LoadOptions() {
   if (count > kMaxMapEntries) count = kMaxMapEntries;
   ini.ReadBoolDefault(L"WatchFolder", settings->WatchFolder, false);
 
+  // A damaged count must not make up mappings: they end at the first
+  // missing Directory<i>.
   ini.SetSection(L"DirTemplate");
   for (int i = 0; i < count; ++i) {
     CDirTemplateItem* item = new CDirTemplateItem();
     ini.ReadString(Numbered(L"Directory", i), item->Directory, MAX_PATH);
+    if (wcscmp(item->Directory, kIniMissing) == 0) {
+      delete item;
+      break;
+    }
     ini.ReadString(Numbered(L"Destination", i), item->Destination, MAX_PATH);
     ini.ReadString(Numbered(L"Template", i), item->Template, 128);
     ini.ReadBool(Numbered(L"LUMXTemplate", i), item->LUMXTemplate);
@@ -111,22 +159,30 @@ CBatchSettings* LoadOptions() {
 
 void SaveBatchSettings(const CBatchSettings* settings) {
   if (!settings) return;
+  CMapRewrite rewrite;
+  if (!rewrite.Begin()) return;
   CIniFile ini;
-  OpenMap(ini);
+  ini.Open(rewrite.Path());
   ini.SetSection(L"Option");
   ini.WriteInt(L"DirectoryCount", settings->GetMappingCount());
   ini.WriteBool(L"WatchFolder", settings->WatchFolder != 0);
-  ini.SetSection(L"DirTemplate");
+
+  // One section write: a key at a time rewrites the whole file per key.
+  std::wstring section;
   for (int i = 0; i < settings->GetMappingCount(); ++i) {
     const CDirTemplateItem* item = settings->GetMapping(i);
-    ini.WriteString(Numbered(L"Directory", i), item->Directory);
-    ini.WriteString(Numbered(L"Destination", i), item->Destination);
-    ini.WriteString(Numbered(L"Template", i), item->Template);
-    ini.WriteBool(Numbered(L"LUMXTemplate", i), item->LUMXTemplate != 0);
+    AppendLine(section, Numbered(L"Directory", i), item->Directory);
+    AppendLine(section, Numbered(L"Destination", i), item->Destination);
+    AppendLine(section, Numbered(L"Template", i), item->Template);
+    AppendLine(section, Numbered(L"LUMXTemplate", i), item->LUMXTemplate ? L"TRUE" : L"FALSE");
   }
+  section.push_back(L'\0');
+  WritePrivateProfileSectionW(L"DirTemplate", section.c_str(), rewrite.Path());
+
   ini.SetSection(kFileHistory);
   ini.WriteString(L"ResetFontDir", settings->ResetFontDir);
   ini.WriteString(L"AddFontDir", settings->AddFontDir);
+  rewrite.Commit();
 }
 
 int NextJobId(int& jobId) {

@@ -23,11 +23,16 @@ void LoadFileHistory(CZelvoTavikOptions* options);
 void SaveFileHistory(const CZelvoTavikOptions* options);
 
 // Creates the batch settings (the caller owns them) from [Option],
-// [DirTemplate] and [FileHistory].
+// [DirTemplate] and [FileHistory]. Mappings are read up to DirectoryCount
+// (at most kMaxMapEntries) and end early at the first missing Directory<i>.
 CBatchSettings* LoadOptions();
 // Writes the batch settings back: [Option] DirectoryCount and WatchFolder,
-// every mapping's four [DirTemplate] keys, [FileHistory] ResetFontDir and
-// AddFontDir. Mappings beyond the new count stay in the file unread.
+// the whole [DirTemplate] section (every mapping's four keys, nothing else),
+// [FileHistory] ResetFontDir and AddFontDir.
+//
+// SaveBatchSettings and SaveFileHistory write a copy beside the map
+// ("dirtpl.map.new") that then replaces it, so the map is never left cut
+// short; when no copy can be made they write in place.
 void SaveBatchSettings(const CBatchSettings* settings);
 
 // The next job id, 20000 to 29999 and round again; stored as [FileHistory]

@@ -71,7 +71,7 @@ void CreateFoldersFor(const std::wstring& filePath) {
   }
 }
 
-CTestInstallTree::CTestInstallTree()
+CTestInstallTree::CTestInstallTree(bool freshProfile)
     : root_(UniqueRoot()),
       userData_(SpecialFolder(CSIDL_APPDATA) + kTail),
       sharedData_(SpecialFolder(CSIDL_COMMON_APPDATA) + kTail) {
@@ -91,8 +91,10 @@ CTestInstallTree::CTestInstallTree()
   CreateDirectoryW((root_ + L"PlugIns").c_str(), nullptr);
   WriteInstallFile(L"SysData\\SysParam.ini", "[Others]\r\nModifyAutoPrintFileName=FALSE\r\n");
 
-  CreateFoldersFor(userData_ + L"ParamTPL\\");
-  CreateFoldersFor(userData_ + L"Sysdata\\");
+  if (!freshProfile) {
+    CreateFoldersFor(userData_ + L"ParamTPL\\");
+    CreateFoldersFor(userData_ + L"Sysdata\\");
+  }
   WriteSharedFile(L"SysData\\SysParam.ini", "[LanguageVersion]\r\nLanguage=CHS\r\n[Others]\r\nPrintLUMX=FALSE\r\n");
 
   SetInstallInfo(L"InstallDir", root_.c_str());

@@ -7,7 +7,8 @@
 //  - the install-info key HKLM\SOFTWARE\Orvent\Zelvo Tavik\5.0\InstallInfo
 //    (32-bit view) with InstallDir = Root() and AppDataFolder = "AllUser";
 //  - an empty per-user data folder <user application data>\Orvent\Zelvo
-//    Tavik\5.0\ with its ParamTPL\ and Sysdata\ subfolders;
+//    Tavik\5.0\ with its ParamTPL\ and Sysdata\ subfolders, or, for a
+//    fresh profile, no per-user data folder at all;
 //  - the shared data folder under the all-users application data with
 //    SysData\SysParam.ini ([LanguageVersion] Language=CHS, [Others]
 //    PrintLUMX=FALSE);
@@ -26,7 +27,7 @@ namespace wbtest {
 
 class CTestInstallTree {
  public:
-  CTestInstallTree();
+  explicit CTestInstallTree(bool freshProfile = false);
   ~CTestInstallTree();
   CTestInstallTree(const CTestInstallTree&) = delete;
   CTestInstallTree& operator=(const CTestInstallTree&) = delete;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,23 @@ TEST_F(MessagesTest, PrefixesStayWithTheirLinesAcrossThreads) {
     EXPECT_TRUE(error || info) << line;
   }
   EXPECT_EQ(lines, 600);
+}
+
+TEST(ProgressRecordTest, FreshRecordOverwritesWhateverWasThere) {
+  JobProgressRecord record;
+  memset(&record, 0xAB, sizeof(record));
+  InitJobProgressRecord(&record);
+  EXPECT_EQ(record.size, static_cast<int32_t>(sizeof(JobProgressRecord)));
+  EXPECT_EQ(record.pageReport, 0);
+  EXPECT_EQ(record.page, 1u);
+  EXPECT_EQ(record.firstText[0], '\0');
+  EXPECT_EQ(record.secondText[0], '\0');
+  EXPECT_EQ(record.fraction, 0.0f);
+  EXPECT_EQ(record.remaining, 0);
+  EXPECT_EQ(record.jobId, -1);
+  EXPECT_EQ(record.context, nullptr);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
+  EXPECT_EQ(bytes[5] | bytes[6] | bytes[7], 0);  // padding too: the record is copied byte for byte
 }
 
 }  // namespace

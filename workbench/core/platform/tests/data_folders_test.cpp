@@ -74,6 +74,14 @@ TEST(IsEnglishUiTest, OnlyENUExactlyIsEnglish) {
   }
 }
 
+TEST(IsEnglishUiTest, FreshProfileReadsTheSharedLanguageOnFirstUse) {
+  CTestInstallTree tree(true);
+  ASSERT_EQ(GetFileAttributesW(tree.UserDataFolder().c_str()), INVALID_FILE_ATTRIBUTES);
+  tree.WriteSharedFile(L"SysData\\SysParam.ini", "[LanguageVersion]\r\nLanguage=ENU\r\n");
+  EXPECT_TRUE(IsEnglishUi());
+  EXPECT_EQ(ReadFileBytes(tree.UserDataFolder() + L"Sysdata\\SysParam.ini"), "[LanguageVersion]\r\nLanguage=ENU\r\n");
+}
+
 TEST(IsEnglishUiTest, MissingSettingsFileIsCopiedFromTheSharedFolderFirst) {
   CTestInstallTree tree;
   tree.WriteSharedFile(L"SysData\\SysParam.ini", "[LanguageVersion]\r\nLanguage=ENU\r\n");

@@ -149,8 +149,8 @@ TEST_F(SettingsTest, BatchSettingsRoundTripAndMappingRules) {
   WriteMap(
       "[Option]\r\nDirectoryCount=4\r\nWatchFolder=TRUE\r\n"
       "[DirTemplate]\r\nDirectory0=D:\\w0\r\nDestination0=D:\\o0\r\nTemplate0=T0\r\nLUMXTemplate0=TRUE\r\n"
-      "Directory1=D:\\w1\r\nLUMXTemplate1=yes\r\n"
-      "LUMXTemplate3=true\r\nTemplate3=" + std::string(200, 't') + "\r\n"
+      "Directory1=D:\\w1\r\nLUMXTemplate1=yes\r\nDirectory2=D:\\w2\r\n"
+      "Directory3=D:\\w3\r\nLUMXTemplate3=true\r\nTemplate3=" + std::string(200, 't') + "\r\n"
       "[FileHistory]\r\nDirectory=D:\\batch\r\n");
   std::unique_ptr<CBatchSettings> batch(LoadOptions());
   ASSERT_EQ(batch->GetMappingCount(), 4);
@@ -165,7 +165,7 @@ TEST_F(SettingsTest, BatchSettingsRoundTripAndMappingRules) {
   EXPECT_EQ(std::wstring(batch->GetMapping(3)->Template), std::wstring(127, L't'));
   EXPECT_STREQ(batch->Directory, L"D:\\batch");
 
-  // Writing back fewer mappings leaves the old keys unread in the file.
+  // Writing back fewer mappings rewrites the section without the old keys.
   batch->RemoveMapping(3);
   batch->RemoveMapping(2);
   batch->RemoveMapping(1);
@@ -175,11 +175,58 @@ TEST_F(SettingsTest, BatchSettingsRoundTripAndMappingRules) {
   EXPECT_EQ(ReadKey(L"Option", L"DirectoryCount"), L"1");
   EXPECT_EQ(ReadKey(L"Option", L"WatchFolder"), L"FALSE");
   EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate0"), L"TRUE");
-  EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate3"), L"true");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Destination0"), L"D:\\o0");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate3"), L"<none>");
   EXPECT_EQ(ReadKey(L"FileHistory", L"ResetFontDir"), L"D:\\fonts\\reset");
   std::unique_ptr<CBatchSettings> again(LoadOptions());
   EXPECT_EQ(again->GetMappingCount(), 1);
   EXPECT_EQ(again->WatchFolder, 0);
+}
+
+// A damaged count once made up 10000 mappings and a stop that wrote 40000
+// keys one at a time, cutting the file while it ran.
+TEST_F(SettingsTest, DamagedCountReadsOnlyTheMappingsThatExistAndStopKeepsTheRest) {
+  WriteMap(
+      "[Option]\r\nDirectoryCount=2147483647\r\n"
+      "[DirTemplate]\r\nDirectory0=D:\\w0\r\nDestination0=D:\\o0\r\nDirectory1=D:\\w1\r\n"
+      "Template2=orphan\r\n"
+      "[FileHistory]\r\nJobID=20007\r\nDirectory=D:\\keep\r\n"
+      "[JobHistory]\r\nJobFile0=D:\\job.xml\r\n");
+  // What an earlier stop ended half-way left beside the map.
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map.new", "[Option]\r\nDirectoryCount=9\r\n");
+
+  std::unique_ptr<CBatchSettings> batch(LoadOptions());
+  ASSERT_EQ(batch->GetMappingCount(), 2);
+  EXPECT_STREQ(batch->GetMapping(1)->Directory, L"D:\\w1");
+
+  SaveBatchSettings(batch.get());
+  EXPECT_EQ(ReadKey(L"Option", L"DirectoryCount"), L"2");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Destination0"), L"D:\\o0");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Directory2"), L"<none>");
+  EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), L"20007");
+  EXPECT_EQ(ReadKey(L"FileHistory", L"Directory"), L"D:\\keep");
+  EXPECT_EQ(ReadKey(L"JobHistory", L"JobFile0"), L"D:\\job.xml");
+  EXPECT_EQ(GetFileAttributesW((MapPath() + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  CZelvoTavikOptions options;
+  LoadFileHistory(&options);
+  SaveFileHistory(&options);
+  EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), L"20007");
+  EXPECT_EQ(ReadKey(L"Option", L"DirectoryCount"), L"2");
+  EXPECT_EQ(GetFileAttributesW((MapPath() + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsTest, FirstStopOnAFreshProfileCreatesTheMap) {
+  CBatchSettings batch;
+  CDirTemplateItem* item = new CDirTemplateItem();
+  wcscpy(item->Directory, L"D:\\w0");
+  item->LUMXTemplate = 1;
+  batch.AddMapping(item);
+  SaveBatchSettings(&batch);
+  EXPECT_EQ(ReadKey(L"Option", L"DirectoryCount"), L"1");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Directory0"), L"D:\\w0");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate0"), L"TRUE");
+  EXPECT_EQ(GetFileAttributesW((MapPath() + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
