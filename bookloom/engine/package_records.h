@@ -7,6 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "id_generator.h"
+#include "ocf_container.h"
+#include "rule_table.h"
 #include "wide_string.h"
 
 // Item kinds.
@@ -76,7 +79,7 @@ void DestroyNavPoints(std::vector<NavPoint*>* points);
 using BLPathMap = std::map<CWideString, ManifestItem*, CWideStringLess>;
 
 // The opened package of a book. Owns every record held in its maps, its
-// guide list and its outline roots; the cover candidates, the navigation
+// guide list, its outline roots and its style tables; the cover candidates, the navigation
 // item and the spine vector only refer to records the maps own.
 class CBLBookImpl {
  public:
@@ -103,6 +106,12 @@ class CBLBookImpl {
   std::map<CWideString, ManifestItem*, CWideStringLess> idMap;
   std::map<CWideString, SpineRecord*, CWideStringLess> spineMap;
   ManifestItem* navigationItem = nullptr;
+  CBLIDGenerator* idCounter = nullptr;  // borrowed from the book; null: the fallback counts
+  int32_t fallbackId = 0;
+  // Rules, merged and computed styles, sheets and font families.
+  BLStyleTables styleTables;
+  // The book's archive; declared last, so it goes first.
+  OCFContainerPtr container;
 };
 
 // Fills the target's item and fragment from its path: the part before the

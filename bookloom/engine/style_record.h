@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "package_records.h"
 #include "wide_string.h"
 
+struct ManifestItem;
 struct __BLFONTFACE;
 
 // Length units: 0 unset, 1 automatic, 2 plain number, 3 em, 4 px, 5 ex,

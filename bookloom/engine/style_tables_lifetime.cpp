@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "tag_vocabulary.h"
+
 namespace {
 CBLStyleVocabulary* g_vocabulary = nullptr;
 __BLSTYLE* g_emptyStyle = nullptr;
@@ -14,6 +16,7 @@ bool StartStyleTables() {
     if (g_vocabulary) {
       try {
         g_vocabulary->BuildKeywordTables();
+        BuildTagVocabulary(g_vocabulary);
       } catch (...) {
         delete g_vocabulary;
         g_vocabulary = nullptr;

@@ -1,4 +1,5 @@
-// The process-wide style tables: the style vocabulary, the empty style (id
+// The process-wide style tables: the style vocabulary (keywords, colours,
+// element names), the empty style (id
 // 0, no groups: the style of an element no rule matches) and the default
 // style (id 0, every group with the built-in defaults: the base of every
 // computed style). Built by StartStyleTables, freed by StopStyleTables;
