@@ -140,9 +140,31 @@ int main(int argc, char** argv) {
   std::printf("decode to file: %.3f s; zlib inflate to file: %.3f s; ratio %.2f (goal <= 3)\n", decodeBest,
               inflateBest, decodeBest / inflateBest);
   int status = same ? 0 : 1;
-#ifdef BENCH_QMZ_ENCODE
-  status |= BENCH_QMZ_ENCODE(filter, xml, encoded, text, rounds);
-#endif
+
+  // Encode the decoded text back, against deflating it at the default level.
+  double encodeBest = 1e9, deflateBest = 1e9;
+  size_t deflatedSize = 0;
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!EncodeQMZFile(xml.c_str(), filter, encoded.c_str())) {
+      std::printf("encode failed\n");
+      return 1;
+    }
+    encodeBest = std::min(encodeBest, Seconds(std::chrono::steady_clock::now() - t0));
+  }
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string deflated = Deflated(ReadBytes(xml), false);
+    WriteBytes(base, deflated);
+    deflateBest = std::min(deflateBest, Seconds(std::chrono::steady_clock::now() - t0));
+    deflatedSize = deflated.size();
+  }
+  if (!DecodeQMZFile(filter, encoded.c_str(), base.c_str()) || ReadBytes(base) != text) {
+    std::printf("the encoded file does not decode back to the text\n");
+    status |= 1;
+  }
+  std::printf("encode from file: %.3f s (%zu bytes); zlib deflate from file: %.3f s (%zu bytes); ratio %.2f (goal <= 3)\n",
+              encodeBest, ReadBytes(encoded).size(), deflateBest, deflatedSize, encodeBest / deflateBest);
   FreeQMZFilter(filter);
   for (const std::wstring* p : {&def, &compact, &xml, &base, &encoded}) _wremove(p->c_str());
   return status;

@@ -114,6 +114,31 @@ inline std::string Dbl(double v) {
 }
 inline std::string Bool(bool v) { return std::string(1, v ? '\1' : '\0'); }
 
+inline int32_t LittleInt(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(v);
+}
+
+// The content of one zlib stream (the bytes after it are ignored).
+inline std::string Inflated(const std::string& packed) {
+  z_stream z{};
+  inflateInit(&z);
+  std::string out;
+  char buffer[4096];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  int r;
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    r = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  } while (r == Z_OK);
+  inflateEnd(&z);
+  return out;
+}
+
 using ColumnBytes = std::pair<int32_t, std::string>;  // node index, column
 
 struct Compact {
