@@ -13,6 +13,9 @@
 //   deflate_stream.h         type 5
 //   read_only_sub_stream.h   type 7
 //   wrp_stream.h             type 6, over crypto/crypto_api.h
+//   qmz_codec.h              compact binary XML codec (codec_file_stream.h,
+//                            xml_text_writer.h, byte_coder.h, qmz_model.h,
+//                            qmz_zlib_buffer.h behind it)
 #pragma once
 
 #include "deflate_stream.h"
@@ -20,6 +23,7 @@
 #include "file_registry.h"
 #include "file_stream.h"
 #include "memory_stream.h"
+#include "qmz_codec.h"
 #include "qor_stream.h"
 #include "read_only_sub_stream.h"
 #include "rw_lock.h"

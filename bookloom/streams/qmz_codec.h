@@ -1,0 +1,58 @@
+// The compact binary XML codec: an XML document whose vocabulary a
+// definition file fixes is stored as structure bits against the model plus
+// zlib-compressed typed value columns, and decoded back to UTF-8 XML text.
+//
+// Compact file: "??QMZ" (not compared), version (1; any value up to 1 is
+// read), the 16-byte definition id, a zero byte, section flags (2 structure,
+// 1 values; 8 and 4 reserved), the section header words, then the structure
+// body (one zlib stream) and the values body (data block, two lead bytes,
+// the column table).
+//
+// Failures are a false result; refusal messages go to standard output. The
+// only exception is std::runtime_error("CFileStream -- Cannot open file!")
+// when a path cannot be opened: it passes out of CreateQMZFilter,
+// DecodeQMZFile and EncodeQMZFile to the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "codec_file_stream.h"
+#include "qmz_model.h"
+#include "xml_text_writer.h"
+
+struct QMZDefinition {
+  QMZDefinitionId id;
+  const QMZModel* model;  // shared through the model cache; null when the file was bad
+};
+
+struct QMZFilter {
+  QMZDefinition* definition;  // null when no definition path was given
+  wchar_t* workBuffer;        // scratch for decoded strings; grows on demand
+  int32_t workCapacity;       // in code units
+};
+
+// A new filter over the definition file at `definitionPath` (may be null).
+// A definition file that fails its checks leaves the filter without a model
+// (every decode and encode then gives false). Null only when memory ran out.
+// Throws when the definition file cannot be opened (nothing leaks).
+QMZFilter* CreateQMZFilter(const wchar_t* definitionPath);
+// Frees the filter and its definition record (the model stays cached).
+void FreeQMZFilter(QMZFilter* filter);
+
+// Decodes the compact file at `sourcePath` into XML text at `destinationPath`.
+// The destination is opened (created) and truncated before the source is
+// opened. False on any failure: a missing model, version above 1, wrong id,
+// short or damaged sections, damaged zlib data or value table, structure or
+// values that run past their ends, nesting deeper than 1,000 or output
+// beyond 256 MiB. The destination then holds nothing usable.
+bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* destinationPath);
+
+// The decode of an open source stream through a writer.
+bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter);
+
+// Encodes the XML text file at `sourcePath` against the filter's model into
+// a compact file at `destinationPath`. False, with no destination file, when
+// the document does not fit the model, does not parse before its root
+// element ends, or zlib fails; the first refusal message of the encoding is
+// printed to standard output.
+bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);

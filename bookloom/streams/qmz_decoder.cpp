@@ -1,0 +1,554 @@
+// The compact XML decoder: header, sections, value table and tree.
+#include <windows.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "byte_coder.h"
+#include "qmz_codec.h"
+#include "qmz_zlib_buffer.h"
+
+namespace {
+
+constexpr int kMaxDepth = 1000;
+// Output budget; every particle decoded costs at least one byte of it, so a
+// count that repeats a particle writing nothing is bounded too.
+constexpr uint64_t kMaxOutput = 256ull << 20;
+
+struct DecodeFailure {};
+
+// One value column. A standalone column is inflated as its values are
+// taken, through a window that holds only what is being read: a decode never
+// holds every column whole. A group member is a view into its group's bytes.
+class Column {
+ public:
+  Column() = default;
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  ~Column() {
+    if (streaming_) inflateEnd(&z_);
+  }
+
+  int32_t node = -1;
+
+  bool StartStream(const uint8_t* data, int64_t length) {
+    if (length <= 0) {
+      ended_ = true;  // an empty stream is an empty column
+      return true;
+    }
+    if (inflateInit(&z_) != Z_OK) return false;
+    streaming_ = true;
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = static_cast<uInt>(length);
+    return true;
+  }
+  void SetView(const uint8_t* data, size_t length) {
+    bytes_ = data;
+    end_ = length;
+    ended_ = true;
+  }
+
+  // The next `size` bytes, or null when the column ends before them.
+  const uint8_t* Take(size_t size) {
+    if (end_ - begin_ < size && !Fill(size)) return nullptr;
+    const uint8_t* p = bytes_ + begin_;
+    begin_ += size;
+    return p;
+  }
+
+  // The next zero-terminated string (*length without the zero byte), or
+  // null when the column ends before its zero byte.
+  const uint8_t* TakeString(size_t* length) {
+    size_t scanned = 0;
+    for (;;) {
+      const uint8_t* from = bytes_ + begin_;
+      const void* zero = std::memchr(from + scanned, 0, end_ - begin_ - scanned);
+      if (zero) {
+        *length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - from);
+        begin_ += *length + 1;
+        return from;
+      }
+      scanned = end_ - begin_;
+      if (!Fill(scanned + 1)) return nullptr;
+    }
+  }
+
+  // Reads the rest of a stream: true when it ends properly.
+  bool Finish() {
+    while (!ended_) {
+      begin_ = end_;
+      if (!Fill(1)) return ended_ && !failed_;
+    }
+    return !failed_;
+  }
+
+ private:
+  // Makes at least `need` bytes available from the read position on.
+  bool Fill(size_t need) {
+    if (ended_ || failed_) return false;
+    if (begin_ > 0) {
+      std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    size_t want = std::max<size_t>(need, 65536);
+    if (window_.size() < want) window_.resize(std::max(want, 2 * window_.size()));
+    bytes_ = window_.data();
+    while (end_ < need) {
+      z_.next_out = window_.data() + end_;
+      z_.avail_out = static_cast<uInt>(window_.size() - end_);
+      uInt before = z_.avail_out;
+      int r = inflate(&z_, Z_NO_FLUSH);
+      end_ += before - z_.avail_out;
+      if (r == Z_STREAM_END) {
+        ended_ = true;
+        inflateEnd(&z_);
+        streaming_ = false;
+        return end_ >= need;
+      }
+      if (r != Z_OK) {
+        failed_ = true;  // damaged, or the input ended before the stream
+        return false;
+      }
+    }
+    return true;
+  }
+
+  z_stream z_{};
+  bool streaming_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  std::vector<uint8_t> window_;
+  const uint8_t* bytes_ = nullptr;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+int32_t LittleInt(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool InflateAll(QMZZlibBuffer* buffer, const uint8_t* data, int64_t length, std::vector<uint8_t>* out) {
+  if (!buffer->Inflate(data, length)) return false;
+  out->resize(static_cast<size_t>(buffer->Total()));
+  buffer->CopyOut(static_cast<int64_t>(out->size()), out->data());
+  return true;
+}
+
+// The column table: S, G, S {node, compressed length}, G {M, compressed
+// length, M {node, length}}. Every count and length is checked before any
+// column is made; false for a table that does not parse.
+bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_t>& table,
+                     std::deque<Column>* columns, std::deque<std::vector<uint8_t>>* groupData) {
+  const uint64_t tableSize = table.size();
+  const uint8_t* t = table.data();
+  if (tableSize < 8) return false;
+  int32_t standalone = LittleInt(t);
+  int32_t groups = LittleInt(t + 4);
+  if (standalone < 0 || groups < 0) return false;
+  uint64_t at = 8 + 8ull * static_cast<uint64_t>(standalone);
+  if (at > tableSize) return false;
+  uint64_t dataUsed = 0;
+  for (int32_t i = 0; i < standalone; ++i) {
+    int32_t length = LittleInt(t + 8 + 8 * static_cast<size_t>(i) + 4);
+    if (length < 0) return false;
+    dataUsed += static_cast<uint64_t>(length);
+  }
+  for (int32_t g = 0; g < groups; ++g) {
+    if (at + 8 > tableSize) return false;
+    int32_t count = LittleInt(t + at);
+    int32_t length = LittleInt(t + at + 4);
+    if (count < 0 || length < 0) return false;
+    at += 8;
+    if (at + 8ull * static_cast<uint64_t>(count) > tableSize) return false;
+    for (int32_t m = 0; m < count; ++m)
+      if (LittleInt(t + at + 8ull * static_cast<uint64_t>(m) + 4) < 0) return false;
+    at += 8ull * static_cast<uint64_t>(count);
+    dataUsed += static_cast<uint64_t>(length);
+  }
+  if (dataUsed > block.size()) return false;
+
+  size_t dataAt = 0;
+  for (int32_t i = 0; i < standalone; ++i) {
+    const uint8_t* entry = t + 8 + 8 * static_cast<size_t>(i);
+    int32_t length = LittleInt(entry + 4);
+    columns->emplace_back();
+    columns->back().node = LittleInt(entry);
+    if (!columns->back().StartStream(block.data() + dataAt, length)) return false;
+    dataAt += static_cast<size_t>(length);
+  }
+  at = 8 + 8ull * static_cast<uint64_t>(standalone);
+  QMZZlibBuffer inflater;
+  for (int32_t g = 0; g < groups; ++g) {
+    int32_t count = LittleInt(t + at);
+    int32_t length = LittleInt(t + at + 4);
+    at += 8;
+    groupData->emplace_back();
+    if (!InflateAll(&inflater, block.data() + dataAt, length, &groupData->back())) return false;
+    dataAt += static_cast<size_t>(length);
+    const std::vector<uint8_t>& bytes = groupData->back();
+    size_t taken = 0;
+    for (int32_t m = 0; m < count; ++m, at += 8) {
+      size_t memberLength = static_cast<size_t>(LittleInt(t + at + 4));
+      if (memberLength > bytes.size() - taken) return false;
+      columns->emplace_back();
+      columns->back().node = LittleInt(t + at);
+      columns->back().SetView(bytes.data() + taken, memberLength);
+      taken += memberLength;
+    }
+  }
+  return true;
+}
+
+class TreeDecoder {
+ public:
+  TreeDecoder(QMZFilter* filter, const QMZModel* model, IXmlTextWriter* writer)
+      : filter_(filter), model_(model), writer_(writer), columnOf_(model->nodes.size(), nullptr) {}
+
+  void SetStructure(const std::vector<uint8_t>* structure) {
+    present_ = structure != nullptr;
+    if (present_) {
+      cursor_ = structure->data();
+      end_ = cursor_ + structure->size();
+    }
+  }
+  void SetColumns(std::deque<Column>* columns) {
+    for (Column& c : *columns)
+      if (c.node >= 0 && static_cast<size_t>(c.node) < columnOf_.size() && !columnOf_[static_cast<size_t>(c.node)])
+        columnOf_[static_cast<size_t>(c.node)] = &c;
+  }
+
+  void DecodeTree() {
+    size_t position = model_->roots.size() >= 2 ? ReadCode() : 0;
+    if (position >= model_->roots.size()) return;
+    DecodeElement(model_->roots[position], nullptr);
+  }
+
+ private:
+  // An absent structure section reads as nothing (codes 0, bitmaps missing);
+  // a present one that ends early is damage.
+  uint32_t ReadCode() {
+    int consumed = 0;
+    if (!present_) return ByteCoderDecode(nullptr, nullptr, &consumed);
+    if (cursor_ >= end_) throw DecodeFailure();
+    uint8_t first = *cursor_;
+    int length = first < 0x80 ? 1 : first < 0xC0 ? 2 : first < 0xE0 ? 3 : first < 0xF0 ? 4 : 0;
+    if (length > end_ - cursor_) throw DecodeFailure();
+    uint32_t value = ByteCoderDecode(cursor_, end_, &consumed);
+    cursor_ += consumed;
+    return value;
+  }
+
+  // The presence bitmap of `node`; false when it is missing (absent section).
+  bool ReadBitmap(const QMZModelNode* node) {
+    int32_t bits = node->OptionalItemCount();
+    bitmap_ = nullptr;
+    bitCount_ = 0;
+    if (bits == 0) return true;
+    size_t bytes = (static_cast<size_t>(bits) + 7) / 8;
+    if (!present_ || static_cast<size_t>(end_ - cursor_) < bytes) {
+      if (present_) throw DecodeFailure();
+      return false;
+    }
+    bitmap_ = cursor_;
+    bitCount_ = bits;
+    cursor_ += bytes;
+    return true;
+  }
+
+  static bool Bit(const uint8_t* bitmap, int32_t count, int32_t i) {
+    return i < count && (bitmap[i / 8] & (0x80 >> (i % 8))) != 0;
+  }
+
+  void Spend(uint64_t bytes) {
+    output_ += bytes;
+    if (output_ > kMaxOutput) throw DecodeFailure();
+  }
+
+  struct DepthGuard {
+    explicit DepthGuard(int* depth) : depth_(depth) {
+      if (++*depth_ > kMaxDepth) throw DecodeFailure();
+    }
+    ~DepthGuard() { --*depth_; }
+    int* depth_;
+  };
+
+  uint32_t ReadCount(const QMZModelNode* c) {
+    if (c->kind == QMZ_KIND_ALL) {
+      uint32_t required = static_cast<uint32_t>(c->children.size() - static_cast<size_t>(c->optionalChildCount));
+      return c->optionalChildCount > 0 ? ReadCode() + required : required;
+    }
+    if (c->ImplicitCount()) return static_cast<uint32_t>(c->maxOccurs);
+    return ReadCode();
+  }
+
+  void DecodeParticle(const QMZModelNode* c, const QMZModelNode* parent) {
+    uint32_t n = ReadCount(c);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (c->kind == QMZ_KIND_ELEMENT)
+        DecodeElement(c, parent);
+      else
+        DecodeGroup(c, parent);
+    }
+  }
+
+  // Children in list order, each present one decoded its count of times.
+  void DecodeChildren(const QMZModelNode* node, const QMZModelNode* parent, const uint8_t* bitmap,
+                      int32_t bitCount, int32_t bit) {
+    for (const QMZModelNode* c : node->children) {
+      if (c->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+      DecodeParticle(c, parent);
+    }
+  }
+
+  void DecodeElement(const QMZModelNode* e, const QMZModelNode* parent) {
+    DepthGuard guard(&depth_);
+    Spend(1);
+    if (!ReadBitmap(e)) return;
+    const uint8_t* bitmap = bitmap_;
+    int32_t bitCount = bitCount_;
+    int32_t bit = 0;
+    bool element = e->kind == QMZ_KIND_ELEMENT;
+    if (element) {
+      writer_->StartElement(e->name.c_str());
+      Spend(2 * e->name.size() + 5);
+      for (const QMZModelNode* a : e->attributes) {
+        if (a->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+        if (a->kind != QMZ_KIND_ATTRIBUTE) continue;
+        writer_->StartAttribute(a->name.c_str());
+        Spend(a->name.size() + 4);
+        WriteValue(a);
+        writer_->EndAttribute();
+      }
+    }
+    if (e->text || !e->HasChildList()) WriteValue(e);
+    DecodeChildren(e, e, bitmap, bitCount, bit);
+    if (element) writer_->EndElement(e->name.c_str());
+    if (parent && parent->text) WriteValue(parent);
+  }
+
+  void DecodeGroup(const QMZModelNode* g, const QMZModelNode* parent) {
+    DepthGuard guard(&depth_);
+    Spend(1);
+    switch (g->kind) {
+      case QMZ_KIND_SEQUENCE:
+        if (!ReadBitmap(g)) return;
+        DecodeChildren(g, parent, bitmap_, bitCount_, 0);
+        return;
+      case QMZ_KIND_CHOICE: {
+        uint32_t k = ReadCode();
+        if (k == 0 || k > g->children.size()) return;
+        DecodeParticle(g->children[k - 1], parent);
+        return;
+      }
+      case QMZ_KIND_ALL: {
+        uint32_t k = ReadCode();
+        if (k == 0) throw DecodeFailure();
+        if (k > g->children.size()) return;
+        DecodeParticle(g->children[k - 1], parent);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  // Takes `size` bytes from the column; a value past its end is damage.
+  static const uint8_t* Take(Column* c, size_t size) {
+    const uint8_t* p = c->Take(size);
+    if (!p) throw DecodeFailure();
+    return p;
+  }
+
+  void WriteValue(const QMZModelNode* x) {
+    Column* c = columnOf_[static_cast<size_t>(x->index)];
+    if (!c) return;
+    switch (x->valueType) {
+      case QMZ_VALUE_BOOL:
+        writer_->WriteBool(*Take(c, 1) != 0);
+        Spend(5);
+        return;
+      case QMZ_VALUE_INT:
+        writer_->WriteInt(LittleInt(Take(c, 4)));
+        Spend(11);
+        return;
+      case QMZ_VALUE_DOUBLE:
+      case QMZ_VALUE_DOUBLE2: {
+        double value;
+        std::memcpy(&value, Take(c, 8), 8);
+        writer_->WriteDouble(value);
+        Spend(24);
+        return;
+      }
+      case QMZ_VALUE_STRING:
+      case QMZ_VALUE_STRING2:
+      case QMZ_VALUE_STRING3:
+        WriteString(c);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void WriteString(Column* c) {
+    size_t n = 0;
+    const uint8_t* start = c->TakeString(&n);
+    if (!start) throw DecodeFailure();
+    if (n == 0) return;
+    Spend(n);
+    const char* text = reinterpret_cast<const char*>(start);
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) ascii = start[i] < 0x80;
+    int units = ascii ? static_cast<int>(n) : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0);
+    if (units <= 0) return;
+    if (filter_->workCapacity < units + 1) {
+      int32_t capacity = (units + 1 + 7) / 8 * 8;
+      wchar_t* grown = new (std::nothrow) wchar_t[static_cast<size_t>(capacity)];
+      if (!grown) throw DecodeFailure();
+      delete[] filter_->workBuffer;
+      filter_->workBuffer = grown;
+      filter_->workCapacity = capacity;
+    }
+    wchar_t* out = filter_->workBuffer;
+    if (ascii) {
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(start[i]);
+    } else {
+      MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), out, units);
+    }
+    out[units] = L'\0';
+    writer_->WriteText16(out, units);
+  }
+
+  QMZFilter* filter_;
+  const QMZModel* model_;
+  IXmlTextWriter* writer_;
+  std::vector<Column*> columnOf_;
+  bool present_ = false;
+  const uint8_t* cursor_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  const uint8_t* bitmap_ = nullptr;
+  int32_t bitCount_ = 0;
+  int depth_ = 0;
+  uint64_t output_ = 0;
+};
+
+bool ReadExactly(ICodecStream* s, void* into, int64_t length) {
+  if (length < 0 || length > INT32_MAX) return false;
+  int32_t got = 0;
+  return s->Read(into, static_cast<int32_t>(length), &got) == 0 && got == length;
+}
+
+bool ReadInt(ICodecStream* s, int32_t* v) {
+  uint8_t b[4];
+  if (!ReadExactly(s, b, 4)) return false;
+  *v = LittleInt(b);
+  return true;
+}
+
+bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
+  const QMZModel* model = f->definition->model;
+  uint8_t magic[5];
+  int32_t version;
+  uint8_t id[16];
+  uint8_t reserved;
+  uint8_t flags;
+  if (!ReadExactly(s, magic, 5) || !ReadInt(s, &version) || version > 1) return false;
+  if (!ReadExactly(s, id, 16) || std::memcmp(id, f->definition->id.data(), 16) != 0) return false;
+  if (!ReadExactly(s, &reserved, 1) || !ReadExactly(s, &flags, 1)) return false;
+
+  int32_t words[4];
+  int32_t structureLength = 0;
+  int32_t dataLength = 0;
+  int32_t tableLength = 0;
+  for (int bit : {8, 4, 2, 1}) {
+    if (!(flags & bit)) continue;
+    int count = bit == 1 ? 4 : 2;
+    for (int i = 0; i < count; ++i)
+      if (!ReadInt(s, &words[i])) return false;
+    if (bit == 2) structureLength = words[1];
+    if (bit == 1) {
+      dataLength = words[1];
+      tableLength = words[3];
+    }
+  }
+  // Lengths are checked against the file before anything is allocated.
+  const int64_t fileLeft = static_cast<int64_t>(s->GetSize());
+
+  QMZZlibBuffer inflater;
+  std::vector<uint8_t> structure;
+  bool hasStructure = (flags & 2) && structureLength > 0;
+  int64_t needed = hasStructure ? structureLength : 0;
+  if (needed > fileLeft) return false;
+  if (hasStructure) {
+    std::vector<uint8_t> packed(static_cast<size_t>(structureLength));
+    if (!ReadExactly(s, packed.data(), structureLength)) return false;
+    if (!InflateAll(&inflater, packed.data(), structureLength, &structure)) return false;
+  }
+
+  std::deque<Column> columns;
+  std::deque<std::vector<uint8_t>> groupData;
+  std::vector<uint8_t> block;
+  if ((flags & 1) && dataLength > 0) {
+    int64_t tableSize = static_cast<int64_t>(tableLength) - 2;
+    if (tableSize <= 0 || needed + dataLength + 2 + tableSize > fileLeft) return false;
+    block.resize(static_cast<size_t>(dataLength));
+    if (!ReadExactly(s, block.data(), dataLength)) return false;
+    uint8_t lead[2];
+    if (!ReadExactly(s, lead, 2)) return false;
+    std::vector<uint8_t> table(static_cast<size_t>(tableSize));
+    if (!ReadExactly(s, table.data(), tableSize)) return false;
+    if (lead[1] != 0) {
+      std::vector<uint8_t> inflated;
+      if (!InflateAll(&inflater, table.data(), tableSize, &inflated) || inflated.empty()) return false;
+      table.swap(inflated);
+    }
+    if (!ParseValueTable(block, table, &columns, &groupData)) return false;
+  }
+
+  TreeDecoder tree(f, model, w);
+  tree.SetStructure(hasStructure ? &structure : nullptr);
+  tree.SetColumns(&columns);
+  w->StartDocument();
+  tree.DecodeTree();
+  // Damage in what the document did not read of a column still counts.
+  for (Column& c : columns)
+    if (!c.Finish()) return false;
+  w->EndDocument();
+  return true;
+}
+
+}  // namespace
+
+bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter) {
+  if (!source || !writer || !filter || !filter->definition || !filter->definition->model) return false;
+  try {
+    return DecodeSections(source, writer, filter);
+  } catch (const DecodeFailure&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* destinationPath) {
+  if (!filter) return false;
+  CFileStream destination(destinationPath, false);
+  destination.Reset();
+  bool result = false;
+  {
+    CXmlTextWriter writer(&destination);
+    if (filter->definition && sourcePath) {
+      CFileStream source(sourcePath, true);
+      result = DecodeQMZStream(&source, &writer, filter);
+    }
+  }
+  destination.Flush();
+  return result;
+}
