@@ -1,0 +1,4 @@
+// An Inkforge.dll that lacks the engine factory.
+#include <windows.h>
+
+extern "C" __declspec(dllexport) int InkforgeVersion() { return 1; }
