@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include "MessageBoxHelper.h"
 #include "ResourceHandle.h"
+#include "UiSeams.h"
 #include "ZelvoTavikApp.h"
 
 namespace {
@@ -18,7 +20,7 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   if (app) {
     app->InitEnvironment();
-    SetWindowTextW(GetHwnd(), app->GetAppTitle());
+    ::SetWindowTextW(GetHwnd(), app->GetAppTitle());
   }
   wchar_t documents[MAX_PATH] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
@@ -28,6 +30,8 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
 }
 
 void RunMainWindow(ISplashWindow* splash) {
+  // Message boxes of the windows go through the workbench's own helper.
+  TavikSetRealMessageBox(&TavikMessageBox);
   CZelvoTavikDlg dialog(splash);
   dialog.DoModal(TavikGetResourceHandle(), kMainWindowTemplate, nullptr, &AppPreTranslate);
   CZelvoTavikApp* app = CZelvoTavikApp::Get();

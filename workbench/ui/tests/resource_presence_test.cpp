@@ -1,0 +1,103 @@
+// The resources that the workbench's windows name, present in both
+// resource libraries with the type, control ids, classes and styles the
+// windows rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct Control {
+  int id;
+  const wchar_t* className;
+  DWORD style;  // bits that must be set
+};
+
+struct Row {
+  const wchar_t* type;  // RT_* or a named type
+  const wchar_t* name;  // numeric ids as MAKEINTRESOURCE
+  std::vector<Control> controls;
+};
+
+const wchar_t* Id(int id) { return MAKEINTRESOURCEW(id); }
+
+std::vector<Row> PresenceTable() {
+  return {
+      // Main window.
+      {RT_DIALOG, Id(102), {}},
+      // Main window and split page buttons, split page toggle.
+      {RT_BITMAP, Id(140), {}},
+      {RT_BITMAP, Id(141), {}},
+      {RT_BITMAP, Id(142), {}},
+      {RT_BITMAP, Id(143), {}},
+      {RT_BITMAP, Id(144), {}},
+      {RT_BITMAP, Id(145), {}},
+      {RT_BITMAP, Id(11054), {}},
+      {RT_BITMAP, Id(11055), {}},
+      {RT_BITMAP, Id(11056), {}},
+      {RT_BITMAP, Id(11057), {}},
+      {RT_BITMAP, Id(11150), {}},
+      {RT_BITMAP, Id(11151), {}},
+  };
+}
+
+INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+void CheckLibrary(const wchar_t* name) {
+  HMODULE library = LoadLibraryW(name);
+  ASSERT_NE(nullptr, library) << testsupport::Narrow(name);
+  for (const Row& row : PresenceTable()) {
+    std::string what = testsupport::Narrow(name) + " " +
+                       (IS_INTRESOURCE(row.name) ? std::to_string(reinterpret_cast<UINT_PTR>(row.name))
+                                                 : testsupport::Narrow(row.name));
+    EXPECT_NE(nullptr, FindResourceW(library, row.name, row.type)) << what;
+    if (row.type != RT_DIALOG || row.controls.empty()) continue;
+    // The template is made (hidden, without its own class) to read its controls back.
+    HWND dialog = CreateDialogParamW(library, row.name, nullptr, &Quiet, 0);
+    ASSERT_NE(nullptr, dialog) << what;
+    for (const Control& control : row.controls) {
+      HWND item = GetDlgItem(dialog, control.id);
+      EXPECT_NE(nullptr, item) << what << " control " << control.id;
+      if (!item) continue;
+      wchar_t className[64] = {};
+      GetClassNameW(item, className, 64);
+      EXPECT_EQ(0, lstrcmpiW(className, control.className)) << what << " control " << control.id;
+      EXPECT_EQ(control.style, static_cast<DWORD>(GetWindowLongW(item, GWL_STYLE)) & control.style)
+          << what << " control " << control.id;
+    }
+    DestroyWindow(dialog);
+  }
+  FreeLibrary(library);
+}
+
+TEST(ResourcePresence, BothLibrariesHoldEveryNamedResource) {
+  CheckLibrary(L"LexpackEN.dll");
+  CheckLibrary(L"LexpackZH.dll");
+}
+
+// Ids that are a string and another resource at once stay apart by type.
+TEST(ResourcePresence, SharedIdsKeepBothResources) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    wchar_t text[256] = {};
+    EXPECT_GT(LoadStringW(library, 241, text, 256), 0) << testsupport::Narrow(name);
+    FreeLibrary(library);
+  }
+}
+
+TEST(ResourcePresence, ChineseStringReadsBackAsItsUtf8Source) {
+  HMODULE library = LoadLibraryExW(L"LexpackZH.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, library);
+  wchar_t text[256] = {};
+  int length = LoadStringW(library, 261, text, 256);
+  EXPECT_EQ(testsupport::Widen("Zelvo Tavik 电子书转换"), std::wstring(text, static_cast<size_t>(length)));
+  length = LoadStringW(library, 341, text, 256);
+  EXPECT_EQ(testsupport::Widen("成功：%d，失败：%d，运行时间：%s"), std::wstring(text, static_cast<size_t>(length)));
+  FreeLibrary(library);
+}
+
+}  // namespace
