@@ -12,6 +12,7 @@
 //   stream_decorator.h       base of the decorators
 //   deflate_stream.h         type 5
 //   read_only_sub_stream.h   type 7
+//   qmz_stream.h             type 4, over the compact binary XML codec
 //   qmz_codec.h              compact binary XML codec (codec_file_stream.h,
 //                            xml_text_writer.h, byte_coder.h, qmz_model.h,
 //                            qmz_zlib_buffer.h behind it)
@@ -23,6 +24,7 @@
 #include "file_stream.h"
 #include "memory_stream.h"
 #include "qmz_codec.h"
+#include "qmz_stream.h"
 #include "qor_stream.h"
 #include "read_only_sub_stream.h"
 #include "rw_lock.h"

@@ -59,10 +59,8 @@ TEST(CreateStream, LaterTypesPlugIn) {
   CProbeStream::Probe probe;
   CProbeStream inner("", &probe);
   QorWRPParams wrp{&inner, nullptr, 0, L"", 0};
-  QorQMZParams qmz{&inner, L"", L""};
   IQorStream* out = nullptr;
   EXPECT_EQ(CreateStream(&wrp, &out, 6, 0), 5);
-  EXPECT_EQ(CreateStream(&qmz, &out, 4, 0), 5);
   RegisterStreamConstructor(6, MakeMemoryInstead);
   ASSERT_EQ(CreateStream(&wrp, &out, 6, 2), 0);
   QorStreamPtr made(out);
