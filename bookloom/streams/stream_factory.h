@@ -75,9 +75,3 @@ static_assert(sizeof(QorSubStreamParams) == 24 && offsetof(QorSubStreamParams, s
 // A decorator (types 4 to 7) takes its record's inner stream over.
 int CreateStream(const void* record, IQorStream** out, int type, int mode);
 
-// Constructs a stream of a type provided elsewhere (4: compact-XML codec).
-// Returns null when memory for the object is exhausted; may throw like any
-// stream constructor.
-using QorStreamConstructor = IQorStream* (*)(const void* record);
-// Makes CreateStream construct `type` with `constructor` (null removes it).
-void RegisterStreamConstructor(int type, QorStreamConstructor constructor);
