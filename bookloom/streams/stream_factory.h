@@ -65,7 +65,7 @@ static_assert(sizeof(QorSubStreamParams) == 24 && offsetof(QorSubStreamParams, s
 // stream (the caller destroys it) and 0 is returned; on failure *out is left
 // untouched and the result is:
 //   5     type outside 1..7, a null record (not type 3), a null out pointer,
-//         or a type whose class is not registered
+//         or an unknown type
 //   1     no memory for the stream object (a decorator's inner stream then
 //         stays with the caller)
 //   6005  the class refused to be created (a decorator's inner stream is
