@@ -22,6 +22,7 @@
 //   white_space.h          CollapseWhiteSpace
 #pragma once
 
+#include "block_layout.h"
 #include "compare_wide.h"
 #include "css_values.h"
 #include "default_style_sheet.h"
