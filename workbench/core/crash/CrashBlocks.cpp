@@ -28,6 +28,17 @@ void WriteCharacters(HANDLE log, const DWORD* words, int count) {
 }  // namespace
 
 bool ReadOwnMemory(const void* address, void* out, SIZE_T size) {
+  // Committed, readable pages only: some systems read reserved pages as zeros.
+  const BYTE* at = static_cast<const BYTE*>(address);
+  const BYTE* end = at + size;
+  if (end < at) return false;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region;
+    if (!VirtualQuery(at, &region, sizeof(region)) || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || region.Protect == 0)
+      return false;
+    at = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
+  }
   SIZE_T read = 0;
   return ReadProcessMemory(GetCurrentProcess(), address, out, size, &read) && read == size;
 }

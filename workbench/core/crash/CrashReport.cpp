@@ -23,6 +23,7 @@ constexpr int kProgramPathChars = 518;
 volatile LONG g_once = 1;
 volatile LONG g_reportDone = 0;
 volatile LONG g_firstResult = 0;
+volatile DWORD g_writerThread = 0;
 bool (*g_debuggerProbe)() = nullptr;
 
 bool DebuggerAttached() { return g_debuggerProbe ? g_debuggerProbe() : IsDebuggerPresent() != FALSE; }
@@ -209,9 +210,12 @@ LONG WriteCrashReport(EXCEPTION_POINTERS* exception, const wchar_t* handlerName)
     // else this thread's passing on could end the process mid-report. An
     // exception after the report is passed on untouched.
     if (InterlockedCompareExchange(&g_reportDone, 0, 0)) return 0;
+    // A fault inside the report itself must not wait for itself.
+    if (g_writerThread == GetCurrentThreadId()) return 0;
     while (!InterlockedCompareExchange(&g_reportDone, 0, 0)) Sleep(10);
     return g_firstResult;
   }
+  g_writerThread = GetCurrentThreadId();
   LONG result = WriteReport(exception, handlerName ? handlerName : L"");
   g_firstResult = result;
   InterlockedExchange(&g_reportDone, 1);
@@ -223,5 +227,6 @@ void SetDebuggerProbe(bool (*probe)()) { g_debuggerProbe = probe; }
 void RearmCrashReport() {
   g_reportDone = 0;
   g_firstResult = 0;
+  g_writerThread = 0;
   InterlockedExchange(&g_once, 1);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,23 @@ TEST(StackDumpTest, SevenWordsEndWithAShortLine) {
   wsprintfA(second, "0x%08x: ", static_cast<DWORD>(start + 16));
   EXPECT_EQ(text, std::string("\r\n\r\nStack:\r\n") + first + "64636261 00000041 7f7e2019 31323334 abcdA...." +
                       " ~.4321\r\n" + second + "00000000 ffffffff 5a595857          " + "........WXYZ\r\n\r\n");
+}
+
+TEST(StackDumpTest, UnreadableWordEndsTheDump) {
+  TempDir dir;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * system.dwPageSize, MEM_RESERVE, PAGE_NOACCESS));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(VirtualAlloc(pages, system.dwPageSize, MEM_COMMIT, PAGE_READWRITE), nullptr);
+  DWORD_PTR start = reinterpret_cast<DWORD_PTR>(pages) + system.dwPageSize - 8;
+  memcpy(reinterpret_cast<void*>(start), "abcdefgh", 8);
+  std::string text = Written(dir, [&](HANDLE file) { WriteStackDump(file, start, start + 16); });
+  VirtualFree(pages, 0, MEM_RELEASE);
+  char first[16];
+  wsprintfA(first, "0x%08x: ", static_cast<DWORD>(start));
+  EXPECT_EQ(text, std::string("\r\n\r\nStack:\r\n") + first + "64636261 68676665 " +
+                      "Exception encountered during stack dump.\r\n");
 }
 
 class CrashReportTest : public ::testing::Test {
