@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CrashFilter.h"
+#include "CrashReport.h"
 #include "DataFolders.h"
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
@@ -76,7 +77,7 @@ void EmptyWorkFolder(const CString& folder) {
 
 CZelvoTavikApp::CZelvoTavikApp() {
   g_app = this;
-  SetUnhandledExceptionFilter(&ZelvoTavikCrashFilter);
+  InstallCrashFilter(&ZelvoTavikCrashFilter);
 }
 
 CZelvoTavikApp::~CZelvoTavikApp() {
