@@ -71,6 +71,7 @@ class CZelvoTavikApp : public IInfoMessageHost {
   IMainWindow* GetMainDlg() { return mainDlg_; }
   void SetMainDlg(IMainWindow* mainDlg);
   ISplashWindow* GetSplashWnd() { return splash_; }
+  void SetSplashWnd(ISplashWindow* splash) { splash_ = splash; }
   HWND GetResultDlg() { return mainDlg_ ? mainDlg_->GetResultDlg() : nullptr; }
   void ShowJobMonitor();
 
