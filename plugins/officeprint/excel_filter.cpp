@@ -60,8 +60,6 @@ class CExcelFilter : public IFileFilter {
   CExcelFilter(const char* source, plugin::IEstimate* estimate, HRESULT comInit)
       : IFileFilter(source, estimate, comInit) {}
 
-  void Release() override { IFileFilter::Release(); }
-
   int Convert(const char* output, int) override {
     CDispatchDriver workbook;
     try {

@@ -61,7 +61,7 @@ TEST_F(OfficeTest, WordPrintsAndRestoresThePrinter) {
 
 TEST_F(OfficeTest, WordKeepsTheVirtualPrinterWhenItWasActive) {
   Control("Word.printer", "orvent lum converter");
-  Control("printer", "delay");
+  Control("printer", "locked");  // the wait outlasts a printer that holds the file
   optest::Outcome o = Convert("C:\\docs\\report.doc");
   ASSERT_TRUE(o.handle);
   EXPECT_EQ(Matching(o.log, "0x42 put").size(), 1u);
@@ -93,6 +93,7 @@ TEST_F(OfficeTest, WordPrintsAgainInTheForegroundWhenTheFileStaysEmpty) {
 TEST_F(OfficeTest, ExcelJoinsTheVisibleSheetsWhenOneIsHidden) {
   Control("Excel.sheets", "3");
   Control("Excel.hidden", "2");
+  Control("printer", "delay");  // each part appears a while after its PrintOut
   optest::Outcome o = Convert("C:\\docs\\book.xls");
   ASSERT_TRUE(o.handle);
   const std::string print =
