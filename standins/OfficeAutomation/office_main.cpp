@@ -68,7 +68,7 @@ int Serve(const wchar_t* logFolder) {
   CLocalServerModule& module = CLocalServerModule::Instance();
   int code = 0;
   if (module.RegisterClassObjects(clsids, CreateApplication)) {
-    module.Run(30000);  // a server nobody asks for ends on its own
+    module.Run(5000);  // a server nobody asks for (or whose creations were refused) ends soon
   } else {
     code = 4;
   }
