@@ -12,7 +12,9 @@
 // Release.
 //
 // Threads: AddDoc initialises COM (single-threaded apartment) on its thread;
-// Release ends it there as often as AddDoc started it. Any other driver
+// Release ends it there as often as AddDoc started it, and belongs on that
+// thread: a proxy released outside its apartment cannot tell the server,
+// which then keeps running. Any other driver
 // thread initialises COM itself before its first call, and keeps it until
 // the engine is released: each thread reaches the server through its own
 // proxy, taken on its first call and released with the object.
