@@ -37,6 +37,17 @@ std::wstring FixedText(const wchar_t (&text)[N]) {
   return std::wstring(text, n);
 }
 
+// Runs one slot's work; an exception (memory running out inside a string)
+// ends the slot with its usual failure value instead of reaching the driver.
+template <class R, class F>
+R Guarded(R failure, F&& work) {
+  try {
+    return work();
+  } catch (...) {
+    return failure;
+  }
+}
+
 RECT ToRect(const printer::RecordRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 RECTL ToRectl(const printer::RecordRect& r) { return RECTL{r.left, r.top, r.right, r.bottom}; }
 
@@ -62,54 +73,62 @@ int32_t CPrnLUMXPageBridge::EndPage() {
 }
 
 int32_t CPrnLUMXPageBridge::AddTextFont(const printer::TextFontRecord* f) {
-  IPrnPageProxy* page = Page();
-  if (!page || !f) return 0;
-  LONG id = 0;
-  HRESULT hr = page->AddTextFont(CBstr(FixedText(f->szFaceName)), f->dFontSize, f->bItalic, f->bBold, f->nFontID,
-                                 f->nUsedInPage, f->nWinCharSet, f->nCount, f->bVertical, f->bDownLoad, &id);
-  return FAILED(hr) ? 0 : id;
+  return Guarded<int32_t>(0, [&]() -> int32_t {
+    IPrnPageProxy* page = Page();
+    if (!page || !f) return 0;
+    LONG id = 0;
+    HRESULT hr = page->AddTextFont(CBstr(FixedText(f->szFaceName)), f->dFontSize, f->bItalic, f->bBold, f->nFontID,
+                                   f->nUsedInPage, f->nWinCharSet, f->nCount, f->bVertical, f->bDownLoad, &id);
+    return FAILED(hr) ? 0 : id;
+  });
 }
 
 int32_t CPrnLUMXPageBridge::AddTextNode(const printer::TextNodeRecord* n) {
-  IPrnPageProxy* page = Page();
-  if (!page || !n) return 0;
-  double ctm[6];
-  std::memcpy(ctm, n->dCTM, sizeof ctm);
-  // The address of the record's last field; the server sees a copy of the
-  // int32 it points to.
-  LONG** next = reinterpret_cast<LONG**>(const_cast<int32_t**>(&n->pNext));
-  page->AddTextNode(CBstr(FixedText(n->szText)), n->nFontID, n->bFill, n->bStroke, n->dFontSize, n->nReadDirection,
-                    n->nCharDirection, n->iSolidColor, ToRect(n->rectBBox), ctm, n->bUserCTM, n->nGlyphs, n->dX,
-                    n->dY, n->bUnderLine, n->bDeleteLine, n->dCharDistance, n->dCharSpace, n->dWordSpace,
-                    n->bUnicode, next);
-  return 0;
+  return Guarded<int32_t>(0, [&]() -> int32_t {
+    IPrnPageProxy* page = Page();
+    if (!page || !n) return 0;
+    double ctm[6];
+    std::memcpy(ctm, n->dCTM, sizeof ctm);
+    // The address of the record's last field; the server sees a copy of the
+    // int32 it points to.
+    LONG** next = reinterpret_cast<LONG**>(const_cast<int32_t**>(&n->pNext));
+    page->AddTextNode(CBstr(FixedText(n->szText)), n->nFontID, n->bFill, n->bStroke, n->dFontSize, n->nReadDirection,
+                      n->nCharDirection, n->iSolidColor, ToRect(n->rectBBox), ctm, n->bUserCTM, n->nGlyphs, n->dX,
+                      n->dY, n->bUnderLine, n->bDeleteLine, n->dCharDistance, n->dCharSpace, n->dWordSpace,
+                      n->bUnicode, next);
+    return 0;
+  });
 }
 
 int32_t CPrnLUMXPageBridge::AddPathNode(const printer::PathNodeRecord* r) {
-  IPrnPageProxy* page = Page();
-  if (!page || !r) return 1;
-  CPayloadFiles files;
-  PathPayloads p = WritePathPayloads(*r, files);
-  double dash[3];
-  std::memcpy(dash, r->szDash, sizeof dash);
-  page->AddPathNode(r->dWidth, r->bNoneZero, r->dFillColor, r->dStrokeColor, r->dFillOpacity, r->dStrokeOpacity,
-                    r->nLineJoin, r->nLineCap, r->endType, dash, ToRectl(r->rcBBox), CBstr(p.path), CBstr(p.clip),
-                    r->bHasClip, ToRectl(r->rcPathBBox), r->tail.bBothInROP);
-  return 1;
+  return Guarded<int32_t>(1, [&]() -> int32_t {
+    IPrnPageProxy* page = Page();
+    if (!page || !r) return 1;
+    CPayloadFiles files;
+    PathPayloads p = WritePathPayloads(*r, files);
+    double dash[3];
+    std::memcpy(dash, r->szDash, sizeof dash);
+    page->AddPathNode(r->dWidth, r->bNoneZero, r->dFillColor, r->dStrokeColor, r->dFillOpacity, r->dStrokeOpacity,
+                      r->nLineJoin, r->nLineCap, r->endType, dash, ToRectl(r->rcBBox), CBstr(p.path), CBstr(p.clip),
+                      r->bHasClip, ToRectl(r->rcPathBBox), r->tail.bBothInROP);
+    return 1;
+  });
 }
 
 int32_t CPrnLUMXPageBridge::AddImageNode(const printer::ImageNodeRecord* r) {
-  IPrnPageProxy* page = Page();
-  if (!page || !r) return 1;
-  CPayloadFiles files;
-  ImagePayloads p = WriteImagePayloads(*r, files);
-  double ctm[6];
-  std::memcpy(ctm, r->dCTM, sizeof ctm);
-  page->AddImageNode(r->nImageType, r->rcImageBBoxLeft, r->rcImageBBoxRight, r->rcImageBBoxTop,
-                     r->rcImageBBoxBottom, CBstr(p.info), r->nBmpInfoSize, CBstr(p.data), r->nBmpDataSize, ctm,
-                     r->dOpacity, CBstr(p.clip), CBstr(FixedText(r->szTmpImgPath)), r->m_bRopImg, CBstr(p.digest),
-                     r->bBothInROP, r->bTopDown);
-  return 1;
+  return Guarded<int32_t>(1, [&]() -> int32_t {
+    IPrnPageProxy* page = Page();
+    if (!page || !r) return 1;
+    CPayloadFiles files;
+    ImagePayloads p = WriteImagePayloads(*r, files);
+    double ctm[6];
+    std::memcpy(ctm, r->dCTM, sizeof ctm);
+    page->AddImageNode(r->nImageType, r->rcImageBBoxLeft, r->rcImageBBoxRight, r->rcImageBBoxTop,
+                       r->rcImageBBoxBottom, CBstr(p.info), r->nBmpInfoSize, CBstr(p.data), r->nBmpDataSize, ctm,
+                       r->dOpacity, CBstr(p.clip), CBstr(FixedText(r->szTmpImgPath)), r->m_bRopImg, CBstr(p.digest),
+                       r->bBothInROP, r->bTopDown);
+    return 1;
+  });
 }
 
 // ---- document ----
@@ -169,32 +188,36 @@ IPrnLUMXPageBridge* CPrnLUMXDocBridge::AddNewPage(const int32_t* rect) {
 }
 
 int32_t CPrnLUMXDocBridge::MD5Ex(const uint8_t* message, int32_t length, uint8_t* digest) {
-  IPrnDocProxy* document = Document();
-  if (!document) return 1;
-  CPayloadFiles files;
-  const std::wstring messageFile = files.Add(), digestFile = files.Add();
-  if (!messageFile.empty() && message && length > 0)
-    printer::WritePayloadBytes(messageFile.c_str(), message, static_cast<size_t>(length));
-  HRESULT hr = document->MD5Ex(CBstr(messageFile), length, CBstr(digestFile));
-  if (digest) {
-    // Fewer than 16 bytes from the server (or none) leave zeros.
-    uint8_t answer[printer::kDigestSize] = {};
-    if (SUCCEEDED(hr)) printer::ReadPayloadBytes(digestFile.c_str(), answer, sizeof answer);
-    std::memcpy(digest, answer, sizeof answer);
-  }
-  return 1;
+  return Guarded<int32_t>(1, [&]() -> int32_t {
+    IPrnDocProxy* document = Document();
+    if (!document) return 1;
+    CPayloadFiles files;
+    const std::wstring messageFile = files.Add(), digestFile = files.Add();
+    if (!messageFile.empty() && message && length > 0)
+      printer::WritePayloadBytes(messageFile.c_str(), message, static_cast<size_t>(length));
+    HRESULT hr = document->MD5Ex(CBstr(messageFile), length, CBstr(digestFile));
+    if (digest) {
+      // Fewer than 16 bytes from the server (or none) leave zeros.
+      uint8_t answer[printer::kDigestSize] = {};
+      if (SUCCEEDED(hr)) printer::ReadPayloadBytes(digestFile.c_str(), answer, sizeof answer);
+      std::memcpy(digest, answer, sizeof answer);
+    }
+    return 1;
+  });
 }
 
 int32_t CPrnLUMXDocBridge::SetConvertParams(const printer::DocParams* p) {
-  IPrnDocProxy* document = Document();
-  if (!document || !p) return 1;
-  document->SetConvertParams(CBstr(FixedText(p->szSrcFile)), CBstr(FixedText(p->szDstFile)),
-                             CBstr(FixedText(p->szTPLName)), CBstr(FixedText(p->szCoverFile)),
-                             CBstr(FixedText(p->szHongtouFile)), CBstr(FixedText(p->szWatermarkFile)),
-                             CBstr(FixedText(p->szSecurityFile)), CBstr(FixedText(p->szWordInfoFile)),
-                             p->nExternJobID, p->dPPTWidth, p->dPPTHeight, CBstr(p->pszTitle), CBstr(p->pszAuthor),
-                             CBstr(p->pszSubject), CBstr(p->pszKeyWords));
-  return 1;
+  return Guarded<int32_t>(1, [&]() -> int32_t {
+    IPrnDocProxy* document = Document();
+    if (!document || !p) return 1;
+    document->SetConvertParams(CBstr(FixedText(p->szSrcFile)), CBstr(FixedText(p->szDstFile)),
+                               CBstr(FixedText(p->szTPLName)), CBstr(FixedText(p->szCoverFile)),
+                               CBstr(FixedText(p->szHongtouFile)), CBstr(FixedText(p->szWatermarkFile)),
+                               CBstr(FixedText(p->szSecurityFile)), CBstr(FixedText(p->szWordInfoFile)),
+                               p->nExternJobID, p->dPPTWidth, p->dPPTHeight, CBstr(p->pszTitle), CBstr(p->pszAuthor),
+                               CBstr(p->pszSubject), CBstr(p->pszKeyWords));
+    return 1;
+  });
 }
 
 // ---- engine ----
@@ -226,41 +249,43 @@ IKivPrintBridge* CKivPrintBridge::Delete(unsigned flags) {
 void CKivPrintBridge::Release() { Delete(1); }
 
 IPrnLUMXDocBridge* CKivPrintBridge::AddDoc(const printer::JobDescriptor* job) {
-  if (!job) return nullptr;
-  // One document per engine: an earlier one ends first, with its proxies.
-  if (document_) {
-    delete document_;
-    document_ = nullptr;
-  }
-  if (ext_) {
-    ext_->Release();
-    ext_ = nullptr;
-  }
-  document_ = new (std::nothrow) CPrnLUMXDocBridge();
-  if (!document_) return nullptr;
-  HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (SUCCEEDED(started)) {
-    if (comStarts_ == 0 || comThread_ != GetCurrentThreadId()) {
-      // Starts on another thread cannot be ended from here; only this thread's count is kept.
-      comThread_ = GetCurrentThreadId();
-      comStarts_ = 0;
+  return Guarded<IPrnLUMXDocBridge*>(static_cast<IPrnLUMXDocBridge*>(nullptr), [&]() -> IPrnLUMXDocBridge* {
+    if (!job) return nullptr;
+    // One document per engine: an earlier one ends first, with its proxies.
+    if (document_) {
+      delete document_;
+      document_ = nullptr;
     }
-    ++comStarts_;
-  }
-  if (FAILED(CoCreateInstance(CLSID_InkforgeExt, nullptr, CLSCTX_LOCAL_SERVER, IID_IInkforgeExt,
-                              reinterpret_cast<void**>(&ext_)))) {
-    ext_ = nullptr;
-    return nullptr;
-  }
-  if (ext_->LoadInkforge() != S_OK) return nullptr;
-  IPrnDocProxy* proxy = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_PrnDocProxy, nullptr, CLSCTX_LOCAL_SERVER, IID_IPrnDocProxy,
-                              reinterpret_cast<void**>(&proxy))))
-    return document_;
-  document_->SetProxy(proxy);
-  HRESULT hr = ext_->AddDoc(CBstr(FixedText(job->szSrcFile)), CBstr(FixedText(job->szDestFile)),
-                            CBstr(FixedText(job->szTPLName)), CBstr(FixedText(job->szCoverFile)), job->dwJobID);
-  return hr == S_OK ? document_ : nullptr;
+    if (ext_) {
+      ext_->Release();
+      ext_ = nullptr;
+    }
+    document_ = new (std::nothrow) CPrnLUMXDocBridge();
+    if (!document_) return nullptr;
+    HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(started)) {
+      if (comStarts_ == 0 || comThread_ != GetCurrentThreadId()) {
+        // Starts on another thread cannot be ended from here; only this thread's count is kept.
+        comThread_ = GetCurrentThreadId();
+        comStarts_ = 0;
+      }
+      ++comStarts_;
+    }
+    if (FAILED(CoCreateInstance(CLSID_InkforgeExt, nullptr, CLSCTX_LOCAL_SERVER, IID_IInkforgeExt,
+                                reinterpret_cast<void**>(&ext_)))) {
+      ext_ = nullptr;
+      return nullptr;
+    }
+    if (ext_->LoadInkforge() != S_OK) return nullptr;
+    IPrnDocProxy* proxy = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_PrnDocProxy, nullptr, CLSCTX_LOCAL_SERVER, IID_IPrnDocProxy,
+                                reinterpret_cast<void**>(&proxy))))
+      return document_;
+    document_->SetProxy(proxy);
+    HRESULT hr = ext_->AddDoc(CBstr(FixedText(job->szSrcFile)), CBstr(FixedText(job->szDestFile)),
+                              CBstr(FixedText(job->szTPLName)), CBstr(FixedText(job->szCoverFile)), job->dwJobID);
+    return hr == S_OK ? document_ : nullptr;
+  });
 }
 
 int32_t CKivPrintBridge::GetCurLanguage() { return ReadBridgeLanguage(); }
