@@ -81,6 +81,32 @@ TEST_F(TavikUiTest, DialogRecordsItsCreationAndAnswersTheControlFile) {
                        "ReleaseTemplateManageDLG null"}));
 }
 
+// Calls through the raw table (x86_64 member calls pass the object first), so
+// that the slot numbers, not the names, are what is checked.
+TEST_F(TavikUiTest, SlotsSitAtTheirNumbers) {
+  Control("TemplatesChanged", "5");
+  Control("TemplateFilesChanged", "6");
+  wchar_t name[128] = L"Slots";
+  ITemplateManageDlg* dialog = create_(name, 0, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  void** table = *reinterpret_cast<void***>(dialog);
+  typedef int32_t (*IntSlot)(ITemplateManageDlg*);
+  typedef const wchar_t* (*TextSlot)(ITemplateManageDlg*);
+  EXPECT_EQ(reinterpret_cast<IntSlot>(table[83])(dialog), 1);
+  EXPECT_EQ(reinterpret_cast<IntSlot>(table[89])(dialog), 5);
+  EXPECT_EQ(reinterpret_cast<IntSlot>(table[90])(dialog), 6);
+  EXPECT_STREQ(reinterpret_cast<TextSlot>(table[91])(dialog), L"Slots");
+  EXPECT_EQ(reinterpret_cast<IntSlot>(table[82])(dialog), 0);
+  release_(dialog);
+  std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[1], "DoModal name=Slots packaged=0 type=- handle=0x0 handle2=0x0");
+  EXPECT_EQ(log[2], "TemplatesChanged");
+  EXPECT_EQ(log[3], "TemplateFilesChanged");
+  EXPECT_EQ(log[4], "GetTemplateName");
+  EXPECT_EQ(log[5], "slot 82");
+}
+
 TEST_F(TavikUiTest, CreationCanFailAndTheSecondBuildLacksTheReleaseExport) {
   Control("Create.fail", "1");
   wchar_t name[128] = L"x";

@@ -168,6 +168,16 @@ TEST_F(TemplateDialogsTest, DialogWithoutANameLeavesTheChoiceAlone) {
   EXPECT_EQ(TavikUi().back(), "ReleaseTemplateManageDLG set");
 }
 
+TEST_F(TemplateDialogsTest, DialogThatCannotBeCreatedChangesNothing) {
+  Control(L"TavikUI", "Create.fail", "1");
+  wchar_t name[128] = L"Keep";
+  dialogs_.EditLumxTemplates(Library().c_str(), nullptr, &options_, name, 1, 2);
+  EXPECT_STREQ(name, L"Keep");
+  EXPECT_EQ(TavikUi(), (std::vector<std::string>{"CreateLUMXTemplateManageDLG_EX"}));
+  EXPECT_EQ(Stored(L"LUMXTpl"), L"<none>");
+  EXPECT_STREQ(options_.LUMXTpl, L"BeforeX");
+}
+
 TEST_F(TemplateDialogsTest, WithoutAConverterTheDialogRunsWithZeroHandlesAndNothingIsNotified) {
   Control(L"TavikUI", "TemplatesChanged", "1");
   Control(L"TavikUI", "TemplateFilesChanged", "1");
