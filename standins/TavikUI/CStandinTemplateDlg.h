@@ -9,7 +9,7 @@ namespace tavikui {
 
 // Shows nothing. DoModal logs what the object was created with; the other
 // three slots answer what the control file says.
-class CStandinTemplateDlg : public ITemplateManageDlg {
+class CStandinTemplateDlg final : public ITemplateManageDlg {
  public:
   // type is -1 for the dialog of the older templates.
   CStandinTemplateDlg(const wchar_t* name, int32_t packaged, int32_t type, LumTemplateHandle handle,
