@@ -14,6 +14,7 @@
 #include "JobmuleProcess.h"
 #include "LoadLibraryHook.h"
 #include "MessageBoxHelper.h"
+#include "ParamTemplates.h"
 #include "PlatformProbe.h"
 #include "QueuedJob.h"
 #include "ResourceLibrary.h"
@@ -201,6 +202,7 @@ bool CZelvoTavikApp::InitEnvironment() {
   GetUserDataFolder(userData);
   CreateFolderChain(CString(userData) + L"ParamTPL");
   CreateFolderChain(CString(userData) + L"Sysdata");
+  RebuildTemplateMap();
 
   if (!dayLog_) dayLog_ = new CDayLog(CString(userData) + L"log\\");
   dayLog_->Open();
@@ -222,6 +224,7 @@ bool CZelvoTavikApp::InitEnvironment() {
   }
 
   batchSettings_ = LoadOptions();
+  BuildInputFormatLists();
   return true;
 }
 
