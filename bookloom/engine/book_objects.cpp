@@ -168,18 +168,18 @@ __BLTARGET* MakeTarget(const LinkTarget& link) {
 CBLOutlineElem* MakeEntry(const CWideString& title, const LinkTarget& link) {
   CBLOutlineElem* elem = new (std::nothrow) CBLOutlineElem();
   if (!elem) return nullptr;
-  elem->target_ = MakeTarget(link);
-  if (!elem->target_) {
+  elem->target = MakeTarget(link);
+  if (!elem->target) {
     elem->DeletingDestructor();
     return nullptr;
   }
-  elem->title_ = title.GetText();
+  elem->title = title.GetText();
   return elem;
 }
 
 }  // namespace
 
-CBLOutlineElem::~CBLOutlineElem() { delete target_; }
+CBLOutlineElem::~CBLOutlineElem() { delete target; }
 
 void CBLOutlineElem::DeletingDestructor() { DestroyTree(this); }
 

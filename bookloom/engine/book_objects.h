@@ -71,18 +71,18 @@ class CBLPage final : public IBLPage {
 
 class CBLOutlineElem final : public IBLOutlineElem {
  public:
-  const wchar_t* GetTitle() override { return title_ ? title_ : L""; }
-  bool GetMark() override { return mark_ != 0; }
-  __BLTARGET* GetTarget() override { return target_; }
+  const wchar_t* GetTitle() override { return title ? title : L""; }
+  bool GetMark() override { return mark != 0; }
+  __BLTARGET* GetTarget() override { return target; }
   IBLOutlineElem* FirstChild() override;
   IBLOutlineElem* NextChild(IBLOutlineElem* entry) override;
   void DeletingDestructor() override;
 
   std::vector<CBLOutlineElem*> children;
   size_t cursor = 0;
-  const wchar_t* title_ = nullptr;
-  uint8_t mark_ = 0;
-  __BLTARGET* target_ = nullptr;
+  const wchar_t* title = nullptr;
+  uint8_t mark = 0;
+  __BLTARGET* target = nullptr;
   uint8_t resolved = 0;
 
   // Destroys the entry with all its descendants without recursion.
