@@ -10,6 +10,7 @@
 #include "book_objects.h"
 #include "default_style_sheet.h"
 #include "font_faces.h"
+#include "package_documents.h"
 #include "style_sheet_parser.h"
 #include "style_tables_lifetime.h"
 #include "tag_vocabulary.h"
@@ -196,26 +197,27 @@ TEST(Outline, NestedPointsKeepTheirTreeAndTargets) {
 }
 
 TEST(Outline, GuideAndTourWithoutNavigation) {
-  CBLBook book;
-  ManifestItem cover, text;
-  cover.spinePosition = 1;
-  text.spinePosition = 2;
-  const struct {
-    const wchar_t* title;
-    ManifestItem* item;
-  } refs[] = {{L"Cover", &cover}, {L"Start", &text}, {L"Site 1", &text}, {nullptr, nullptr}};
-  for (const auto& r : refs) {
-    auto* ref = new GuideReference;
-    ref->title = r.title;
-    ref->target.item = r.item;
-    book.impl->guideList.push_back(ref);
-  }
-  CBLOutline outline(book.impl);
+  const std::string opf =
+      "<?xml version='1.0'?><package xmlns='http://www.idpf.org/2007/opf' version='2.0'>"
+      "<manifest><item id='c' href='cover.xhtml' media-type='application/xhtml+xml'/>"
+      "<item id='t' href='text.xhtml' media-type='application/xhtml+xml'/></manifest>"
+      "<spine><itemref idref='c'/><itemref idref='t'/></spine>"
+      "<guide><reference type='cover' title='Cover' href='cover.xhtml'/>"
+      "<reference type='text' title='Start' href='text.xhtml#s'/></guide>"
+      "<tour><site title='Site 1' href='text.xhtml'/><site title='Site 2' href='elsewhere.xhtml'/></tour>"
+      "</package>";
+  BookWithArchive b({ZipEntry{"OEBPS/content.opf", opf, 8}});
+  ASSERT_EQ(0, b.opened);
+  BLXMLParserPtr<CBLOPFParser> reader(new CBLOPFParser);
+  ASSERT_EQ(0, ParseOPFDocument(b.book.impl, reader.get(), b.book.impl->container.get(), CWideString(L"OEBPS/content.opf")));
+  CBLOutline outline(b.book.impl);
   outline.Build();
-  EXPECT_EQ((std::vector<std::wstring>{L"Cover", L"Start", L"Site 1", L""}), Titles(&outline));
+  EXPECT_EQ((std::vector<std::wstring>{L"Cover", L"Start", L"Site 1", L"Site 2"}), Titles(&outline));
   for (CBLOutlineElem* e : outline.Entries()) EXPECT_EQ(nullptr, e->FirstChild());
+  EXPECT_EQ(1, outline.Entries()[0]->GetTarget()->page);
   EXPECT_EQ(2, outline.Entries()[1]->GetTarget()->page);
-  EXPECT_EQ(0, outline.Entries()[3]->GetTarget()->page);
+  EXPECT_STREQ(L"s", outline.Entries()[1]->GetTarget()->fragment);
+  EXPECT_EQ(0, outline.Entries()[3]->GetTarget()->page);  // not in the manifest
 }
 
 TEST(Outline, HundredThousandLevelsBuildAndFree) {
