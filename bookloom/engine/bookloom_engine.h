@@ -18,12 +18,17 @@
 //   tag_vocabulary.h       the 92 element names and their tag ids
 //   id_generator.h         CBLIDGenerator, NextId
 //   block_layout.h         CBLBlockProcessor over LythProcessor
+//   bookloom_host.h        host records and interfaces
+//   book_objects.h         CBLBook, pages, outline, raw pages, resources, style table
+//   structure_doc.h        CBLStructureDoc and its processor pool
 //   compare_wide.h         CompareWide and the key orders
 //   path_helpers.h         ResolveRelativePath, DuplicateText
 //   white_space.h          CollapseWhiteSpace
 #pragma once
 
 #include "block_layout.h"
+#include "book_objects.h"
+#include "bookloom_host.h"
 #include "compare_wide.h"
 #include "css_values.h"
 #include "default_style_sheet.h"
@@ -40,6 +45,7 @@
 #include "style_record.h"
 #include "style_sheet_parser.h"
 #include "style_tables_lifetime.h"
+#include "structure_doc.h"
 #include "style_vocabulary.h"
 #include "tag_vocabulary.h"
 #include "white_space.h"

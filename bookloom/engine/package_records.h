@@ -31,6 +31,7 @@ struct ManifestItem {
 };
 
 struct DocumentStructure;  // the parsed content of a spine document
+struct __BLRAWDATA;
 
 // One per distinct spine document; owned by the spine map, listed in the
 // spine vector once per itemref.
@@ -92,6 +93,8 @@ class CBLBookImpl {
 
   // Grows the metadata vector to its 21 slots.
   void EnsureMetadataSlots();
+  // The bytes of one archive entry (the caller owns them), or null.
+  __BLRAWDATA* ReadResource(const wchar_t* path);
 
   std::vector<CWideString> metadata;      // slots 1..20, empty until a text is stored
   std::vector<NavPoint*> outlineRoots;

@@ -1,0 +1,181 @@
+// The book-side objects a host reads a book through: pages, the outline,
+// raw pages, resources and the style table, and CBLBook, the holder of
+// what they read.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "bookloom_host.h"
+#include "enumable_data.h"
+#include "id_generator.h"
+#include "package_records.h"
+#include "wide_string.h"
+
+class CBLPage;
+
+// Frees a record made by ReadResource: the data, then the record. Null is ignored.
+void FreeRawData(__BLRAWDATA* record);
+
+// The book: paths, id counter, layout settings and pages. Owns its book
+// implementation, its id counter and its pages.
+class CBLBook : public IBLBook {
+ public:
+  CBLBook();
+  ~CBLBook();
+  CBLBook(const CBLBook&) = delete;
+  CBLBook& operator=(const CBLBook&) = delete;
+
+  // Appends a new empty page; on allocation failure a null entry is
+  // appended and null returned. The page number is the page count.
+  CBLPage* CreatePage();
+  // Null when the cover record is null; sets it to null.
+  void FreeCoverImage(__BLRAWDATA** cover);
+
+  CWideString filePath;
+  CWideString tempFolder;  // where embedded fonts are written for the host
+  CBLIDGenerator* idCounter = nullptr;
+  CBLBookImpl* impl = nullptr;
+  std::vector<CBLPage*> pages;
+  int32_t resolution = 96;
+  double margins[4] = {0, 0, 0, 0};  // top, bottom, left, right
+  double pageRect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  double defaultFontSize = 16.0;
+  double runConstant = 0;
+  std::map<int32_t, int32_t> firstPageOfSpine;  // spine position -> first page
+
+  double PageWidth() const;
+  double PageHeight() const;
+};
+
+class CBLPage final : public IBLPage {
+ public:
+  CBLPage() = default;
+  void Reset() override;
+  bool MoveNext() override;
+  __BLPAGEITEM* GetCurrent() override;
+  __BLPAGEITEM* FindItemById(int32_t id) override;
+  void DeletingDestructor() override { delete this; }
+  ~CBLPage();
+
+  // Takes the item (and its record) over.
+  void Append(__BLPAGEITEM* item) { items_.push_back(item); }
+  const std::vector<__BLPAGEITEM*>& Items() const { return items_; }
+
+ private:
+  size_t cursor_ = 0;
+  std::vector<__BLPAGEITEM*> items_;
+  uint8_t beforeFirst_ = 1;
+};
+
+class CBLOutlineElem final : public IBLOutlineElem {
+ public:
+  const wchar_t* GetTitle() override { return title ? title : L""; }
+  bool GetMark() override { return mark != 0; }
+  __BLTARGET* GetTarget() override { return target; }
+  IBLOutlineElem* FirstChild() override;
+  IBLOutlineElem* NextChild(IBLOutlineElem* entry) override;
+  void DeletingDestructor() override;
+
+  std::vector<CBLOutlineElem*> children;
+  size_t cursor = 0;
+  const wchar_t* title = nullptr;
+  uint8_t mark = 0;
+  __BLTARGET* target = nullptr;
+  uint8_t resolved = 0;
+
+  // Destroys the entry with all its descendants without recursion.
+  static void DestroyTree(CBLOutlineElem* root);
+
+ private:
+  friend class CBLOutline;
+  ~CBLOutlineElem();
+};
+
+class CBLOutline final : public IBLOutline {
+ public:
+  explicit CBLOutline(CBLBookImpl* impl) : impl_(impl) {}
+  IBLOutlineElem* First() override;
+  IBLOutlineElem* Next(IBLOutlineElem* entry) override;
+  void DeletingDestructor() override { delete this; }
+  ~CBLOutline();
+
+  // From the navigation roots, else the guide list. Builds without
+  // recursion, so any nesting depth is fine.
+  void Build();
+  const std::vector<CBLOutlineElem*>& Entries() const { return entries_; }
+
+ private:
+  void DestroyEntries();
+  CBLBookImpl* impl_;
+  std::vector<CBLOutlineElem*> entries_;
+  size_t cursor_ = 0;
+};
+
+class CBLRawPageProvider final : public IBLRawPageProvider {
+ public:
+  explicit CBLRawPageProvider(IBLBook* book) { SetBook(book); }
+  void SetBook(IBLBook* book) override { book_ = static_cast<CBLBook*>(book); }
+  int32_t GetCount() override;
+  __BLRAWDATA* GetRawPage(int32_t n) override;
+  void FreeRawPage(__BLRAWDATA* page) override;
+  void DeletingDestructor() override { delete this; }
+
+ private:
+  CBLBook* book_ = nullptr;
+};
+
+// The provider for a book (null allowed); null when memory is exhausted.
+IBLRawPageProvider* BL_CreateRawPageProvider(IBLBook* book);
+
+class CBLResource final : public IBLResource {
+ public:
+  explicit CBLResource(CBLBook* book);
+  void Reset(int32_t kind) override;
+  bool MoveNext(int32_t kind) override;
+  void* GetCurrent(int32_t kind) override;
+  void* Find(int32_t id, const int32_t* kind) override;
+  void DeletingDestructor() override { delete this; }
+  ~CBLResource();
+
+  // 0; 1 without book, book implementation or id counter; 8 when memory
+  // runs out or a face's first source is null (what was made stays).
+  int32_t Build();
+
+  CBLBook* book;
+  CBLEnumableData<__BLFONTNODE> fontNodes;
+  CBLEnumableData<__BLFONTDATA> fontData;
+  CBLEnumableData<__BLIMAGEDATA> images;
+  std::map<CWideString, int32_t, CWideStringLess> pathMap;
+  std::map<CWideString, __BLFONTNODE*, CWideStringLess> fontNodeKeys;
+};
+
+// The font data or image id registered for an archive path; 0 when none.
+int32_t FindResourceIdByPath(const wchar_t* path, CBLResource* resources);
+// The id of the node for that file, face, weight and style, made when
+// new; 0 for a null path or face or when memory runs out.
+int32_t FindOrAddFontNode(CBLResource* resources, const wchar_t* path, const wchar_t* face, int32_t weight,
+                          int32_t style);
+
+class CBLStyleTable final : public IBLStyleTable {
+ public:
+  explicit CBLStyleTable(CBLBook* book);
+  void Reset() override { entries_.Reset(); }
+  bool MoveNext() override { return entries_.MoveNext(); }
+  const __BLSTYLEEXT* GetCurrent() override { return entries_.GetCurrent(); }
+  const __BLSTYLEEXT* FindById(int32_t id) override { return entries_.Find(id); }
+  void DeletingDestructor() override { delete this; }
+  ~CBLStyleTable() = default;
+
+  // 0; 1 without book or book implementation; 8 when memory runs out.
+  int32_t Build();
+  // The font size in pixels for a font group's size fields.
+  double StyleFontSize(const __BLLENGTH& size, int32_t keyword, int32_t step) const;
+  // The entry every lookup falls back to; shared and never written.
+  static const __BLSTYLEEXT* DefaultEntry();
+
+ private:
+  CBLEnumableData<__BLSTYLEEXT> entries_;
+  CBLBook* book_;
+};
