@@ -61,3 +61,13 @@ void CBLStyleVocabulary::AddTagRecord(const wchar_t* name, int32_t tagId,
     if (action) action->DeletingDestructor();
   }
 }
+
+void CBLStyleVocabulary::SetTagAction(const wchar_t* name, CBLXMLTagActionBase* action) {
+  auto it = name && *name ? tags_.find(CWideString(name)) : tags_.end();
+  if (it == tags_.end()) {
+    if (action) action->DeletingDestructor();
+    return;
+  }
+  if (it->second.action && it->second.action != action) it->second.action->DeletingDestructor();
+  it->second.action = action;
+}
