@@ -91,6 +91,10 @@ void CBLBookPageParser::ResetState() {
   documentSheet_ = 0;
   paragraph_ = 0;
   spaceCarry_ = false;
+  for (RecentStyle& r : recent_) {
+    r.chain.clear();
+    r.style = nullptr;
+  }
   book_ = nullptr;
   container_ = nullptr;
   record_ = nullptr;
@@ -364,7 +368,7 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
       styleStack_.push_back(0);
       pushed = true;
     }
-    const __BLSTYLE* style = ComputeInheritedStyle(book_, styleStack_);
+    const __BLSTYLE* style = InheritedStyle();
     if (pushed) styleStack_.pop_back();
     bool keep = true;
     if (isText) {
@@ -396,6 +400,22 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
     }
   }
   if (!keepEmpty && currentType_ == BL_SI_TEXT) text_.clear();
+}
+
+const __BLSTYLE* CBLBookPageParser::InheritedStyle() {
+  // A computed style is fixed once made (its id names it for the whole
+  // book), so a remembered answer stays right.
+  for (const RecentStyle& r : recent_) {
+    if (r.style && r.chain == styleStack_) return r.style;
+  }
+  const __BLSTYLE* style = ComputeInheritedStyle(book_, styleStack_);
+  if (style) {
+    RecentStyle& slot = recent_[recentNext_];
+    recentNext_ = (recentNext_ + 1) % 4;
+    slot.chain = styleStack_;
+    slot.style = style;
+  }
+  return style;
 }
 
 void CBLBookPageParser::ApplyElementStyle(StyleMode mode) {
@@ -458,7 +478,7 @@ StructureItem* CBLBookPageParser::AddItem(int32_t type, int32_t tag, void* paylo
     case BL_SI_FRAME:
     case BL_SI_TABLE_START:
     case BL_SI_TABLE_PART_START: {
-      const __BLSTYLE* style = ComputeInheritedStyle(book_, styleStack_);
+      const __BLSTYLE* style = InheritedStyle();
       item->styleId = style ? style->id : 0;
       break;
     }

@@ -102,6 +102,10 @@ class CBLBookPageParser final : public CBLXMLParser {
   void ParseDocumentStyle(const std::wstring& text);
   void ClearCurrent();
   int32_t TopFlags(size_t below) const;
+  // ComputeInheritedStyle of the style stack, remembering the last few
+  // answers: text and items of one paragraph keep asking for the same few
+  // chains, and the book's own cache costs a key each time.
+  const __BLSTYLE* InheritedStyle();
 
   CBLBookImpl* book_ = nullptr;
   COCFContainer* container_ = nullptr;
@@ -131,6 +135,12 @@ class CBLBookPageParser final : public CBLXMLParser {
   int32_t documentSheet_ = 0;
   int32_t paragraph_ = 0;
   bool spaceCarry_ = false;
+  struct RecentStyle {
+    std::vector<int32_t> chain;
+    const __BLSTYLE* style = nullptr;
+  };
+  RecentStyle recent_[4];
+  size_t recentNext_ = 0;
 };
 
 // Reads the document at `path` of the container into the spine record's

@@ -30,7 +30,7 @@ int32_t CBLStyleVocabulary::LookupPropertyId(const wchar_t* begin, const wchar_t
 
 const BLTagRecord* CBLStyleVocabulary::FindTagRecord(const wchar_t* name) const {
   if (!name || !*name) return nullptr;
-  auto it = tags_.find(CWideString(name));
+  auto it = tags_.find(name);
   return it == tags_.end() ? nullptr : &it->second;
 }
 
