@@ -156,13 +156,14 @@ TEST_F(ContentParser, ClassesAndIds) {
   ContentBook book;
   ASSERT_EQ(0, book.ParseDocument(
                    Html("<style>.a { color: red } .b { font-style: italic } #x { text-indent: 3px }</style>",
-                        "<p>z</p><p class='a  b' id='x'>t</p><p id='x'>u</p><p id=''>v</p>")));
+                        "<p>z</p><p class='a  b' id='x'>t</p><p id='x'>u</p><p id=''>v</p><a name='n'>w</a>")));
   const __BLSTYLE* s = book.StyleOf(book.Item(5));
   ASSERT_NE(nullptr, s);
   EXPECT_EQ(255, s->Font()->colour.red);
   EXPECT_EQ(2, s->Font()->style);
   EXPECT_EQ(3, s->Text()->indent.value);
   const auto& ids = book.Structure()->idMap;
+  // Only id attributes mark targets (a name does not).
   ASSERT_EQ(1u, ids.size());
   EXPECT_EQ(4, ids.at(CWideString(L"x")));  // the first p with that id, at its block start
 }
