@@ -16,6 +16,9 @@
 //   rule_table.h           RegisterRule, the cascade, sheets, rule matching
 //   font_faces.h           __BLFONTFACE, font families, ResolveFontFaces
 //   tag_vocabulary.h       the 92 element names and their tag ids
+//   tag_actions.h          what each element produces; attribute records
+//   content_parser.h       CBLBookPageParser, ParseContentDocument
+//   document_structure.h   DocumentStructure, StructureItem and their dump
 //   id_generator.h         CBLIDGenerator, NextId
 //   block_layout.h         CBLBlockProcessor over LythProcessor
 //   bookloom_host.h        host records and interfaces
@@ -30,8 +33,10 @@
 #include "book_objects.h"
 #include "bookloom_host.h"
 #include "compare_wide.h"
+#include "content_parser.h"
 #include "css_values.h"
 #include "default_style_sheet.h"
+#include "document_structure.h"
 #include "font_faces.h"
 #include "id_generator.h"
 #include "ncx_parser.h"
@@ -47,6 +52,7 @@
 #include "style_tables_lifetime.h"
 #include "structure_doc.h"
 #include "style_vocabulary.h"
+#include "tag_actions.h"
 #include "tag_vocabulary.h"
 #include "white_space.h"
 #include "xml_parser.h"

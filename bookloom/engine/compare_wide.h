@@ -21,9 +21,13 @@ int32_t CompareWide(const wchar_t* a, const wchar_t* b, bool ignoreCase);
 
 // Tag-map order: CompareWide ignoring case.
 struct CompareWideNoCaseLess {
+  // Plain texts look keys up without making a string first.
+  using is_transparent = void;
   bool operator()(const CWideString& a, const CWideString& b) const {
     return CompareWide(a.GetText(), b.GetText(), true) < 0;
   }
+  bool operator()(const CWideString& a, const wchar_t* b) const { return CompareWide(a.GetText(), b, true) < 0; }
+  bool operator()(const wchar_t* a, const CWideString& b) const { return CompareWide(a, b.GetText(), true) < 0; }
 };
 
 // Word order of the keyword groups and the colour map: keys are counted

@@ -1,5 +1,7 @@
 #include "package_records.h"
 
+#include "document_structure.h"
+
 void DestroyNavPoint(NavPoint* point) {
   // A hostile navigation document may nest points arbitrarily deep: walk
   // the tree with an explicit stack.
@@ -27,7 +29,10 @@ void DestroyNavPoints(std::vector<NavPoint*>* points) {
 CBLBookImpl::~CBLBookImpl() {
   DestroyNavPoints(&outlineRoots);
   for (GuideReference* g : guideList) delete g;
-  for (auto& entry : spineMap) delete entry.second;
+  for (auto& entry : spineMap) {
+    DestroyDocumentStructure(entry.second->structure);
+    delete entry.second;
+  }
   for (auto& entry : pathMap) delete entry.second;
 }
 

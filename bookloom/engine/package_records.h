@@ -37,7 +37,7 @@ struct __BLRAWDATA;
 // spine vector once per itemref.
 struct SpineRecord {
   ManifestItem* item = nullptr;
-  DocumentStructure* structure = nullptr;
+  DocumentStructure* structure = nullptr;  // owned
   int32_t loadStatus = -1;  // -1 not loaded yet
 };
 
@@ -109,6 +109,11 @@ class CBLBookImpl {
   std::map<CWideString, ManifestItem*, CWideStringLess> idMap;
   std::map<CWideString, SpineRecord*, CWideStringLess> spineMap;
   ManifestItem* navigationItem = nullptr;
+  // Images met in content documents, each once (items owned by the path map).
+  std::vector<ManifestItem*> images;
+  // Documents named by frames, read after the document that names them
+  // (records owned by the spine map).
+  std::vector<SpineRecord*> frameDocuments;
   CBLIDGenerator* idCounter = nullptr;  // borrowed from the book; null: the fallback counts
   int32_t fallbackId = 0;
   // Rules, merged and computed styles, sheets and font families.

@@ -54,10 +54,14 @@ struct __BLSHEET {
 };
 
 // One open element of a document: its tag id and its keys ("." + each
-// class, the inline-style class, then "#" + the id).
+// class, the inline-style class, then "#" + the id). The content parser
+// also keeps there what it needs while the element is open.
 struct ElementRecord {
   int32_t tag = 0;
   std::vector<CWideString> keys;
+  int32_t styleHeight = 0;          // size of the style stack when it started
+  int32_t flags = 0;                // context bits, its parent's included
+  const __BLSTYLE* style = nullptr; // what the rules give it, once asked for
 };
 
 // Files the style under each selector; true when the style itself was taken

@@ -17,6 +17,7 @@ bool StartStyleTables() {
       try {
         g_vocabulary->BuildKeywordTables();
         BuildTagVocabulary(g_vocabulary);
+        AssignTagActions(g_vocabulary);
       } catch (...) {
         delete g_vocabulary;
         g_vocabulary = nullptr;

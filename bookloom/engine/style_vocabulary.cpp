@@ -30,7 +30,7 @@ int32_t CBLStyleVocabulary::LookupPropertyId(const wchar_t* begin, const wchar_t
 
 const BLTagRecord* CBLStyleVocabulary::FindTagRecord(const wchar_t* name) const {
   if (!name || !*name) return nullptr;
-  auto it = tags_.find(CWideString(name));
+  auto it = tags_.find(name);
   return it == tags_.end() ? nullptr : &it->second;
 }
 
@@ -60,4 +60,14 @@ void CBLStyleVocabulary::AddTagRecord(const wchar_t* name, int32_t tagId,
   if (!name || !*name || !tags_.emplace(CWideString(name), BLTagRecord{tagId, action}).second) {
     if (action) action->DeletingDestructor();
   }
+}
+
+void CBLStyleVocabulary::SetTagAction(const wchar_t* name, CBLXMLTagActionBase* action) {
+  auto it = name && *name ? tags_.find(CWideString(name)) : tags_.end();
+  if (it == tags_.end()) {
+    if (action) action->DeletingDestructor();
+    return;
+  }
+  if (it->second.action && it->second.action != action) it->second.action->DeletingDestructor();
+  it->second.action = action;
 }

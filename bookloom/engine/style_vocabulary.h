@@ -64,6 +64,9 @@ class CBLStyleVocabulary {
   // Enters a tag record (the vocabulary takes the action over); a name
   // already present keeps its first record and the new action is deleted.
   void AddTagRecord(const wchar_t* name, int32_t tagId, CBLXMLTagActionBase* action);
+  // Gives an entered tag its action (the vocabulary takes it over and
+  // deletes an action it replaces); an unknown name deletes the action.
+  void SetTagAction(const wchar_t* name, CBLXMLTagActionBase* action);
 
   size_t ColourCount() const { return colours_.size(); }
 

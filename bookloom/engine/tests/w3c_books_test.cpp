@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "content_parser.h"
 #include "package_documents.h"
+#include "style_tables_lifetime.h"
 
 using ziptest::ArchiveFixture;
 
@@ -143,6 +145,32 @@ TEST(W3CBooks, WhatTheReadersFind) {
     EXPECT_STREQ(L"FOO/BAR/package.opf", b.rootFiles[0].GetText());
     EXPECT_EQ(L"FOO/BAR/content_001.xhtml", b.SpineHref(0));
   }
+}
+
+// Every content document of the spine parses: XHTML ones cleanly, SVG
+// ones (no head, no body) with 7225.
+TEST(W3CBooks, EveryContentDocumentParses) {
+  SKIP_WITHOUT_SUITE();
+  ASSERT_TRUE(StartStyleTables());
+  size_t parsed = 0;
+  for (const std::wstring& name : Publications()) {
+    Book book(name);
+    if (book.opfResult != 0) continue;
+    SCOPED_TRACE(testsupport::Narrow(name));
+    BLXMLParserPtr<CBLBookPageParser> parser(new CBLBookPageParser);
+    for (auto& entry : book.model.spineMap) {
+      SpineRecord* r = entry.second;
+      const CWideString& href = r->item->href;
+      if (!book.archive.Container()->FindEntry(href)) continue;
+      std::wstring path = href.GetText();
+      bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, L".svg") == 0;
+      int result = ParseContentDocument(book.archive.Container(), href, r, &book.model, parser.get());
+      EXPECT_EQ(svg ? BL_E_CONTENT_NO_BODY : 0, result) << testsupport::Narrow(path);
+      ++parsed;
+    }
+  }
+  EXPECT_GT(parsed, 50u);
+  StopStyleTables();
 }
 
 }  // namespace

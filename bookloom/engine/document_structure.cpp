@@ -1,0 +1,141 @@
+#include "document_structure.h"
+
+#include <cstdio>
+
+ItemPayload::~ItemPayload() {
+  delete image;
+  delete link;
+}
+
+DocumentStructure::~DocumentStructure() { DestroyStructureItems(&items); }
+
+void DestroyItemPayload(StructureItem* item) {
+  if (!item || !item->payload) return;
+  switch (item->type) {
+    case BL_SI_TEXT:
+    case BL_SI_IMAGE:
+      delete static_cast<ItemPayload*>(item->payload);
+      break;
+    case BL_SI_EMPTY:
+      delete static_cast<int32_t*>(item->payload);
+      break;
+    case BL_SI_FRAMESET:
+      delete static_cast<FramesetRecord*>(item->payload);
+      break;
+    case BL_SI_TABLE_START:
+      delete static_cast<TableAttributes*>(item->payload);
+      break;
+    case BL_SI_TABLE_PART_START:
+      delete static_cast<CellAttributes*>(item->payload);
+      break;
+    default:
+      // No other type keeps a payload.
+      break;
+  }
+  item->payload = nullptr;
+}
+
+void DestroyStructureItems(std::vector<StructureItem*>* items) {
+  if (!items) return;
+  for (StructureItem* item : *items) {
+    DestroyItemPayload(item);
+    delete item;
+  }
+  items->clear();
+}
+
+void DestroyDocumentStructure(DocumentStructure* structure) { delete structure; }
+
+namespace {
+
+void AppendQuoted(std::wstring* out, const CWideString& text) {
+  out->push_back(L'"');
+  for (int32_t i = 0; i < text.GetLength(); ++i) {
+    wchar_t c = text.GetText()[i];
+    if (c == L'"' || c == L'\\') {
+      out->push_back(L'\\');
+      out->push_back(c);
+    } else if (c < 0x20) {
+      wchar_t buffer[8];
+      std::swprintf(buffer, 8, L"\\x%02x", static_cast<unsigned>(c));
+      out->append(buffer);
+    } else {
+      out->push_back(c);
+    }
+  }
+  out->push_back(L'"');
+}
+
+void AppendLength(std::wstring* out, const wchar_t* name, const __BLLENGTH& length) {
+  if (length.unit == 0) return;
+  wchar_t buffer[64];
+  std::swprintf(buffer, 64, L" %ls=%g/%d", name, length.value, length.unit);
+  out->append(buffer);
+}
+
+void AppendPayload(std::wstring* out, const StructureItem& item) {
+  wchar_t buffer[128];
+  if (const ItemPayload* p = item.Payload()) {
+    if (p->image) {
+      out->append(L" image=");
+      out->append(p->image->path.GetText());
+      if (!p->image->item) out->append(L" (no item)");
+      AppendLength(out, L"width", p->image->width);
+      AppendLength(out, L"height", p->image->height);
+      if (p->image->align >= 0) {
+        std::swprintf(buffer, 128, L" align=%d", p->image->align);
+        out->append(buffer);
+      }
+    }
+    if (!p->text.IsEmpty() || item.type == BL_SI_TEXT) {
+      out->push_back(L' ');
+      AppendQuoted(out, p->text);
+    }
+    if (p->link) {
+      std::swprintf(buffer, 128, L" kind=%d", p->link->targetKind);
+      out->append(L" link=");
+      out->append(p->link->path.GetText());
+      out->append(buffer);
+    }
+  } else if (const int32_t* clear = item.ClearValue()) {
+    std::swprintf(buffer, 128, L" clear=%d", *clear);
+    out->append(buffer);
+  } else if (const TableAttributes* t = item.Table()) {
+    std::swprintf(buffer, 128, L" table frame=%d rules=%d", t->frame, t->rules);
+    out->append(buffer);
+    AppendLength(out, L"border", t->border);
+    AppendLength(out, L"width", t->width);
+    AppendLength(out, L"cellpadding", t->cellPadding);
+    AppendLength(out, L"cellspacing", t->cellSpacing);
+  } else if (const CellAttributes* c = item.Cell()) {
+    std::swprintf(buffer, 128, L" cell align=%d valign=%d colspan=%d rowspan=%d", c->align, c->valign,
+                  c->colspan, c->rowspan);
+    out->append(buffer);
+    AppendLength(out, L"width", c->width);
+  } else if (const FramesetRecord* f = item.Frameset()) {
+    std::swprintf(buffer, 128, L" frameset cols=%u rows=%u", static_cast<unsigned>(f->columns.size()),
+                  static_cast<unsigned>(f->rows.size()));
+    out->append(buffer);
+  }
+}
+
+}  // namespace
+
+std::wstring DumpDocumentStructure(const DocumentStructure& structure, bool styleIds) {
+  std::wstring out;
+  wchar_t buffer[128];
+  for (const StructureItem* item : structure.items) {
+    if (!item) continue;
+    if (styleIds) {
+      std::swprintf(buffer, 128, L"%d t%d g%d s%d f0x%x p%d", item->index, item->type, item->tag, item->styleId,
+                    static_cast<unsigned>(item->flags), item->paragraph);
+    } else {
+      std::swprintf(buffer, 128, L"%d t%d g%d f0x%x p%d", item->index, item->type, item->tag,
+                    static_cast<unsigned>(item->flags), item->paragraph);
+    }
+    out.append(buffer);
+    AppendPayload(&out, *item);
+    out.push_back(L'\n');
+  }
+  return out;
+}
