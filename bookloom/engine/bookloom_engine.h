@@ -17,11 +17,13 @@
 //   font_faces.h           __BLFONTFACE, font families, ResolveFontFaces
 //   tag_vocabulary.h       the 92 element names and their tag ids
 //   id_generator.h         CBLIDGenerator, NextId
+//   block_layout.h         CBLBlockProcessor over LythProcessor
 //   compare_wide.h         CompareWide and the key orders
 //   path_helpers.h         ResolveRelativePath, DuplicateText
 //   white_space.h          CollapseWhiteSpace
 #pragma once
 
+#include "block_layout.h"
 #include "compare_wide.h"
 #include "css_values.h"
 #include "default_style_sheet.h"

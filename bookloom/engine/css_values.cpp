@@ -332,8 +332,25 @@ void ParseBoxShorthand(const wchar_t* begin, const wchar_t* end, __BLEDGES* edge
 }
 
 void ParseFourSideColours(const wchar_t* begin, const wchar_t* end, __BLBORDER* border) {
-  DistributeOverSides<__BLCOLOR>(begin, end, ParseColour,
-                                 [&](int side, const __BLCOLOR& v) { border->sides[side].colour = v; });
+  // A side that takes its own word is parsed as any colour is, so a word
+  // that is no colour leaves it unset; a side that copies another changes
+  // only when that word parsed.
+  std::vector<Range> words = SplitRanges(begin, end, L' ', true);
+  size_t index[4];
+  if (!SideWords(words.size(), index)) return;
+  bool own[4] = {false, false, false, false};
+  if (words.size() >= 2) own[BL_SIDE_TOP] = own[BL_SIDE_LEFT] = true;
+  if (words.size() >= 3) own[BL_SIDE_BOTTOM] = true;
+  if (words.size() >= 4) own[BL_SIDE_RIGHT] = true;
+  for (int side = 0; side < 4; ++side) {
+    const Range& w = words[index[side]];
+    if (own[side]) {
+      ParseColour(w.first, w.second, &border->sides[side].colour);
+    } else {
+      __BLCOLOR parsed;
+      if (ParseColour(w.first, w.second, &parsed)) border->sides[side].colour = parsed;
+    }
+  }
 }
 
 void ParseFourSideWidths(const wchar_t* begin, const wchar_t* end, __BLBORDER* border) {

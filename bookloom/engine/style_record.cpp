@@ -129,12 +129,14 @@ G* NewGroup() {
   }
 }
 
-// Applying one group: nothing without a source group; a target without the
+// Applying one group: a target without the
 // group shares its base's group object or receives a copy of the source's;
 // else field by field. Memory running out leaves the group missing.
 template <class G>
 void ApplyGroup(G** target, const G* source, const G* baseGroup, bool fillOnly) {
-  if (!source) return;
+  // Nothing to apply, or a group applied to itself (a style sharing the
+  // base's group, filled from the base): nothing changes.
+  if (!source || *target == source) return;
   if (!*target) {
     *target = baseGroup ? const_cast<G*>(baseGroup) : CopyGroup(source);
     return;

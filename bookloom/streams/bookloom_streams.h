@@ -13,6 +13,7 @@
 //   deflate_stream.h         type 5
 //   read_only_sub_stream.h   type 7
 //   wrp_stream.h             type 6, over crypto/crypto_api.h
+//   qmz_stream.h             type 4, over the compact binary XML codec
 //   qmz_codec.h              compact binary XML codec (codec_file_stream.h,
 //                            xml_text_writer.h, byte_coder.h, qmz_model.h,
 //                            qmz_zlib_buffer.h behind it)
@@ -24,6 +25,7 @@
 #include "file_stream.h"
 #include "memory_stream.h"
 #include "qmz_codec.h"
+#include "qmz_stream.h"
 #include "qor_stream.h"
 #include "read_only_sub_stream.h"
 #include "rw_lock.h"

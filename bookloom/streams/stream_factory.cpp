@@ -6,12 +6,11 @@
 #include "dynamic_memory_stream.h"
 #include "file_stream.h"
 #include "memory_stream.h"
+#include "qmz_stream.h"
 #include "read_only_sub_stream.h"
 #include "wrp_stream.h"
 
 namespace {
-QorStreamConstructor g_constructors[8] = {};
-
 IQorStream* Construct(const void* record, int type) {
   switch (type) {
     case QOR_TYPE_FILE: {
@@ -24,6 +23,10 @@ IQorStream* Construct(const void* record, int type) {
     }
     case QOR_TYPE_DYNAMIC_MEMORY:
       return new (std::nothrow) CQorDynamicMemoryStream();
+    case QOR_TYPE_QMZ: {
+      auto* p = static_cast<const QorQMZParams*>(record);
+      return new (std::nothrow) CQorQMZStream(p->inner, p->definitionPath, p->tempFolder);
+    }
     case QOR_TYPE_DEFLATE: {
       auto* p = static_cast<const QorDeflateParams*>(record);
       return new (std::nothrow) CQorDeflateStream(p->inner, p->raw != 0);
@@ -37,19 +40,14 @@ IQorStream* Construct(const void* record, int type) {
       return new (std::nothrow) CQorReadOnlySubStream(p->inner, p->start, p->length);
     }
     default:
-      return g_constructors[type](record);
+      return nullptr;
   }
 }
 }  // namespace
 
-void RegisterStreamConstructor(int type, QorStreamConstructor constructor) {
-  if (type == QOR_TYPE_QMZ) g_constructors[type] = constructor;
-}
-
 int CreateStream(const void* record, IQorStream** out, int type, int mode) {
   if (type < 1 || type > 7 || !out) return QOR_E_BADARG;
   if (!record && type != QOR_TYPE_DYNAMIC_MEMORY) return QOR_E_BADARG;
-  if (type == QOR_TYPE_QMZ && !g_constructors[type]) return QOR_E_BADARG;
   IQorStream* stream = nullptr;
   try {
     stream = Construct(record, type);

@@ -65,7 +65,7 @@ static_assert(sizeof(QorSubStreamParams) == 24 && offsetof(QorSubStreamParams, s
 // stream (the caller destroys it) and 0 is returned; on failure *out is left
 // untouched and the result is:
 //   5     type outside 1..7, a null record (not type 3), a null out pointer,
-//         or a type whose class is not registered
+//         or an unknown type
 //   1     no memory for the stream object (a decorator's inner stream then
 //         stays with the caller)
 //   6005  the class refused to be created (a decorator's inner stream is
@@ -75,9 +75,3 @@ static_assert(sizeof(QorSubStreamParams) == 24 && offsetof(QorSubStreamParams, s
 // A decorator (types 4 to 7) takes its record's inner stream over.
 int CreateStream(const void* record, IQorStream** out, int type, int mode);
 
-// Constructs a stream of a type provided elsewhere (4: compact-XML codec).
-// Returns null when memory for the object is exhausted; may throw like any
-// stream constructor.
-using QorStreamConstructor = IQorStream* (*)(const void* record);
-// Makes CreateStream construct `type` with `constructor` (null removes it).
-void RegisterStreamConstructor(int type, QorStreamConstructor constructor);

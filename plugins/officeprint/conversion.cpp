@@ -2,35 +2,61 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "printed_file.h"
 
 namespace officeprint {
+namespace {
+
+// Ends a filter however the conversion leaves.
+struct CFilterRelease {
+  void operator()(IFileFilter* f) const { f->Release(); }
+};
+
+}  // namespace
 
 unsigned FailureTextId(int code) {
   switch (code) {
-    case 4000: return 8;
-    case 4010: return 10;
-    case 4012: return 12;
-    case 4015: return 15;
-    case 4017: return 17;
-    case 4020: return 13;
+    case kCodeWordStart: return 8;
+    case kCodeWordOpen: return 9;
+    case kCodeExcelStart: return 10;
+    case kCodeExcelVersion: return 12;
+    case kCodeVisioStart: return 15;
+    case kCodeVisioOpen: return 16;
+    case kCodeVisioVersion: return 17;
+    case kCodePptStart: return 13;
+    case kCodePrintedFileEmpty: return 5;
+    case kCodePrintedFileIo: return 7;
     case kCodePrintedFileUnreadable: return 6;
     default: return 18;
   }
 }
 
 int ConvertSourceToPostScript(plugin::CInputPlugInContext* context) {
+  // A path cut to fit would name another document.
+  const char* source = context->inputKind == plugin::kInputKindPath ? static_cast<const char*>(context->readContext)
+                                                                     : nullptr;
+  if (!source || strnlen(source, MAX_PATH) >= MAX_PATH) return kCodePrintedFileIo;
+
   char folder[MAX_PATH + 8];
   DWORD n = GetTempPathA(MAX_PATH, folder);
-  if (n == 0 || n >= MAX_PATH - 7) return kCodeException;
+  if (n == 0 || n >= MAX_PATH - 7) return kCodePrintedFileIo;
   lstrcatA(folder, "Tavik\\");
   char printed[MAX_PATH];
-  if (!GetTempFileNameA(folder, "u21", 0, printed)) return kCodeException;
-  // The document filters that drive the Office applications come with their
-  // own change; until then no source type has a filter, and a source
-  // without a filter is served as the empty printed file.
+  if (!GetTempFileNameA(folder, "u21", 0, printed)) return kCodePrintedFileIo;
+
+  int code = 0;
+  try {
+    std::unique_ptr<IFileFilter, CFilterRelease> filter(CreateFileFilter(source, context->estimate));
+    if (filter && !filter->Convert(printed, 0)) code = filter->ErrorCode();
+  } catch (...) {
+    code = kCodeException;
+  }
+  if (code != 0) return code;
+
   auto* reader = new (std::nothrow) CFileMapping();
   if (!reader) return kCodeException;
   if (!reader->Open(printed)) {

@@ -1,16 +1,16 @@
 // The conversion run inside InitializeInputPlugIn.
 #pragma once
 
+#include "file_filter.h"
 #include "input_plugin.h"
 
 namespace officeprint {
 
-constexpr int kCodeException = 20000;
-constexpr int kCodePrintedFileUnreadable = -1;
-
 // Prints the source named by the handle's read context into a new file of
-// the workbench's temporary work folder and leaves a CFileMapping on it in
-// the handle's producer. 0 on success, else a failure code.
+// the workbench's temporary work folder (which officeprint never creates)
+// and leaves a CFileMapping on it in the handle's producer. 0 on success,
+// else a failure code. A source type without a filter gives the empty
+// printed file.
 int ConvertSourceToPostScript(plugin::CInputPlugInContext* context);
 
 // String id of the failure text of a code.

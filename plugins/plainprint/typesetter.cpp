@@ -124,8 +124,13 @@ bool IsUsableSetting(float fontSize, float widthMm, float heightMm) {
 bool IsFinished(const CTypesetter* t) { return t->state.load() == -1 && t->piecesServed == t->pieceCount; }
 
 char* PullOutput(CTypesetter* t, char* buffer, int capacity) {
-  // Before its first hand-over the worker runs alongside this thread.
-  WaitForSingleObject(t->consumerEvent, INFINITE);
+  // Before its first hand-over the worker runs alongside this thread; after
+  // it, the worker is parked or finished whenever no pull is under way, so
+  // later pulls need no wait (a wait is a costly call on some systems).
+  if (!t->handedOver) {
+    WaitForSingleObject(t->consumerEvent, INFINITE);
+    t->handedOver = true;
+  }
   char* out = buffer;
   char* const end = buffer + capacity;
   for (;;) {
@@ -139,12 +144,21 @@ char* PullOutput(CTypesetter* t, char* buffer, int capacity) {
       t->piecesServed = last;
     }
     if (t->piecesServed < t->pieceCount || out == end || t->state.load() == -1) return out;
-    // The output buffer has run dry: the worker fills it again from the start.
+    // The output buffer has run dry: the worker fills it again from the
+    // start, or fills the host's buffer itself when that is the larger.
     t->pieceCount = t->piecesServed = t->servedTo = 0;
-    t->outputPos = t->output;
-    t->outputEnd = t->output + kOutputBufferSize;
+    t->direct = end - out >= kOutputBufferSize;
+    t->outputPos = t->direct ? out : t->output;
+    t->outputEnd = t->direct ? end : t->output + kOutputBufferSize;
     ResetEvent(t->consumerEvent);
     SignalObjectAndWait(t->producerEvent, t->consumerEvent, INFINITE, FALSE);
+    if (t->direct) {
+      // The worker stopped at a piece that did not fit, or at the end.
+      out = t->outputPos;
+      t->direct = false;
+      t->outputPos = t->outputEnd = nullptr;
+      return out;
+    }
     if (t->failed) return out;
   }
 }
@@ -170,7 +184,8 @@ int PullData(CTypesetter* t, char* buffer, int* size) {
 }
 
 char* ReserveOutput(CTypesetter* t, int length) {
-  while (!t->outputPos || t->outputEnd - t->outputPos < length || t->pieceCount == kMaxBufferedPieces) {
+  while (!t->outputPos || t->outputEnd - t->outputPos < length ||
+         (!t->direct && t->pieceCount == kMaxBufferedPieces)) {
     EnterCriticalSection(&t->handOff);
     if (t->state.load() == -1) {
       LeaveCriticalSection(&t->handOff);
@@ -184,7 +199,7 @@ char* ReserveOutput(CTypesetter* t, int length) {
   }
   char* at = t->outputPos;
   t->outputPos += length;
-  t->pieceEnds[t->pieceCount++] = static_cast<int32_t>(t->outputPos - t->output);
+  if (!t->direct) t->pieceEnds[t->pieceCount++] = static_cast<int32_t>(t->outputPos - t->output);
   return at;
 }
 

@@ -24,7 +24,7 @@ constexpr int kInputBufferSize = 3 * kChunkSize + 8;
 constexpr int kLineBufferSize = 260;  // every emitted piece is at most 259 bytes
 // The worker's output buffer, and how many pieces it holds at most (their
 // ends are kept so that a pull never splits one).
-constexpr int kOutputBufferSize = 256 * 1024;
+constexpr int kOutputBufferSize = 1024 * 1024;
 constexpr int kMaxBufferedPieces = kOutputBufferSize / 16;
 
 // The font sizes and paper sides the typesetter accepts: within these every
@@ -78,6 +78,10 @@ struct CTypesetter {
   int pieceCount = 0;
   int piecesServed = 0;
   int servedTo = 0;  // offset of the first byte not yet pulled
+  // A pull with room for a whole output buffer has the worker write straight
+  // into the host's buffer instead, as no piece then needs to wait.
+  bool direct = false;
+  bool handedOver = false;  // the worker has handed over once (host's side)
 
   CRITICAL_SECTION handOff;  // orders a stop against a hand-over under way
   HANDLE thread = nullptr;

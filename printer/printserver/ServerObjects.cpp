@@ -44,6 +44,15 @@ CInkforgeExt::~CInkforgeExt() {
 }
 
 HRESULT CInkforgeExt::LoadInkforge() {
+  // No exception may leave a COM method: the texts below allocate.
+  try {
+    return Load();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CInkforgeExt::Load() {
   if (engine_) return S_OK;
   wchar_t folder[260];
   // Without a known install folder nothing is loaded: a bare relative name

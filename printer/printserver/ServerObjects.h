@@ -24,6 +24,8 @@ class CInkforgeExt : public comserver::CDispatchObject<IInkforgeExt, &IID_IInkfo
   HRESULT STDMETHODCALLTYPE GetCurLanguage(LONG* lLanguage) override;
 
  private:
+  HRESULT Load();
+
   HMODULE module_ = nullptr;
   IInkforgeEngine* engine_ = nullptr;
 };

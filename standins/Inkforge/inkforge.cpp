@@ -8,7 +8,8 @@
 // "language" (default 1).
 //
 // Control keys (Inkforge.ctl): language=<n>; AddDoc=null and AddNewPage=null
-// return no object. Log lines: the call name, decoded fields, "hex=" with
+// return no object; quiet=1 (read by PrintToLUMX) leaves the page's drawing
+// calls unlogged, for timing runs. Log lines: the call name, decoded fields, "hex=" with
 // the record's bytes.
 #include <windows.h>
 #include <wincrypt.h>
@@ -25,6 +26,7 @@
 namespace {
 
 const wchar_t kName[] = L"Inkforge";
+bool g_quiet = false;
 
 std::wstring Hex(const void* data, size_t size) {
   static const wchar_t digits[] = L"0123456789abcdef";
@@ -70,6 +72,7 @@ class CPage final {
   virtual void EndPage() { standin::Log(kName, L"EndPage page=" + Num(id_)); }
   virtual void Slot4() { standin::Log(kName, L"Slot page 4"); }
   virtual void AddTextNode(printer::TextNodeRecord* n) {
+    if (g_quiet) return;
     std::wstring next = n->pNext ? Num(*n->pNext) : L"null";
     standin::Log(kName, L"AddTextNode page=" + Num(id_) + L" text=" + Quoted(n->szText) + L" font=" +
                             Num(n->nFontID) + L" next=" + next + L" hex=" + Hex(n, sizeof *n));
@@ -77,12 +80,14 @@ class CPage final {
   virtual int32_t AddTextFont(printer::TextFontRecord* f) {
     static int32_t fontIds = 0;  // increasing over the whole process
     int32_t id = ++fontIds;
+    if (g_quiet) return id;
     standin::Log(kName, L"AddTextFont page=" + Num(id_) + L" face=" + Quoted(f->szFaceName) + L" id=" + Num(id) +
                             L" hex=" + Hex(f, sizeof *f));
     return id;
   }
   virtual void Slot7() { standin::Log(kName, L"Slot page 7"); }
   virtual void AddImageNode(printer::ImageNodeRecord* r) {
+    if (g_quiet) return;
     std::wstring clips;
     int count = 0;
     for (const printer::ClipNode* c = r->pClip; c; c = c->pNext, ++count) clips += Hex(c->adValue, 32) + L";";
@@ -93,6 +98,7 @@ class CPage final {
   }
   virtual void Slot9() { standin::Log(kName, L"Slot page 9"); }
   virtual void AddPathNode(printer::PathNodeRecord* r) {
+    if (g_quiet) return;
     auto list = [](const printer::SegmentNode* s, int* count) {
       std::wstring out;
       for (; s; s = s->pNext, ++*count) out += Hex(s->abData, 48) + L":" + Hex(&s->nValue, 4) + L";";
@@ -166,6 +172,7 @@ class CEngine final {
 extern "C" CEngine* PrintToLUMX() {
   CEngine* engine = new CEngine();
   engine->language_ = static_cast<int32_t>(standin::ControlInt(kName, L"language", 1));
+  g_quiet = standin::ControlInt(kName, L"quiet", 0) != 0;
   int32_t atOffset;
   std::memcpy(&atOffset, reinterpret_cast<const char*>(engine) + 20, sizeof atOffset);
   standin::Log(kName, L"PrintToLUMX language=" + Num(atOffset));

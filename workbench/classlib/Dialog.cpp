@@ -169,6 +169,7 @@ bool CDialog::CreateFrom(HINSTANCE module, UINT templateId, HWND parent) {
     if (m_hWnd) UnsubclassWindow();
     return false;
   }
+  SetOwnsWindow();
   return true;
 }
 

@@ -10,7 +10,7 @@
 // dialog runs; dialogs nest.
 //
 // Child pages: Create() makes a modeless dialog from a child template inside
-// a parent window.
+// a parent window; the window goes with the object.
 //
 // Data exchange: DoDataExchange binds members to controls through the DDX_
 // functions; UpdateData(true) takes the controls' data, UpdateData(false)

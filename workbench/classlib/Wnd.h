@@ -99,6 +99,8 @@ class CWnd {
   // Called once the window is gone and unbound; the object may delete itself.
   virtual void PostNcDestroy() {}
 
+  // The window made for this object goes with it (set by creators other than CreateEx).
+  void SetOwnsWindow() { created_ = true; }
   // Offers a parent's message to the wrapper of the sending child.
   bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 

@@ -7,3 +7,4 @@
 #include "LumxConvertJob.h"
 #include "OutsideCall.h"
 #include "PrintStatusRecord.h"
+#include "TemplateManageDlg.h"

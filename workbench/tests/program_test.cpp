@@ -105,7 +105,8 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     tree_.SetUiLanguage(L"ENU");
     for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
-                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe"})
+                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
+                                L"TavikUI.dll"})
       ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
     oldTemp_ = EnvironmentPath(L"TEMP");
     oldTmp_ = EnvironmentPath(L"TMP");
@@ -254,6 +255,21 @@ TEST_F(ProgramTest, StopWritesTheSettingsWithTheOptionsFontFoldersLast) {
   EXPECT_EQ(ReadKey(map, L"FileHistory", L"BatchToLumx"), L"TRUE");
   // A run that made no job leaves the job id alone.
   EXPECT_EQ(ReadKey(map, L"FileHistory", L"JobID"), L"20042");
+}
+
+TEST_F(ProgramTest, StartRewritesTheTemplateMap) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[TPLFileMap]\r\nGone=C:\\old.tplx\r\n");
+  tree_.WriteUserFile(L"ParamTpl\\mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\n");
+  tree_.WriteSharedFile(L"ParamTpl\\LUMX.tpdx", "");
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  EXPECT_EQ(ReadKey(map, L"TPLFileMap", L"Gone"), L"<none>");
+  EXPECT_EQ(ReadKey(map, L"TPLFileMap", L"Mine"), tree_.UserDataFolder() + L"ParamTpl\\mine.tplx");
+  EXPECT_EQ(ReadKey(map, L"TPLFileMap", L"LUMX"), tree_.SharedDataFolder() + L"ParamTpl\\LUMX.tpdx");
 }
 
 TEST_F(ProgramTest, DamagedMappingCountStopsQuicklyAndKeepsTheFileHistory) {

@@ -16,8 +16,19 @@ bool AppPreTranslate(MSG* message) {
 
 }  // namespace
 
+CZelvoTavikDlg::~CZelvoTavikDlg() { ForgetSplash(); }
+
+void CZelvoTavikDlg::ForgetSplash() {
+  if (!splash_) return;
+  delete splash_;
+  splash_ = nullptr;
+  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->SetSplashWnd(nullptr);
+}
+
 BOOL CZelvoTavikDlg::OnInitDialog() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  // Without its picture the splash window is not made; start-up goes on.
+  if (splash_ && !splash_->Display(GetHwnd(), 0)) ForgetSplash();
   if (app) {
     app->InitEnvironment();
     ::SetWindowTextW(GetHwnd(), app->GetAppTitle());
@@ -25,15 +36,20 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   wchar_t documents[MAX_PATH] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
     SetCurrentDirectoryW(documents);
+  ForgetSplash();
   if (app) app->SetMainDlg(this);
   return TRUE;
 }
 
-void RunMainWindow(ISplashWindow* splash) {
+void RunMainWindow(ISplashWindow* /*splash*/) {
   // Message boxes of the windows go through the workbench's own helper.
   TavikSetRealMessageBox(&TavikMessageBox);
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  // No switch turns the start-up splash window off.
+  auto* splash = new CSplashWnd;
+  splash->SetEnabled(1);
+  if (app) app->SetSplashWnd(splash);
   CZelvoTavikDlg dialog(splash);
   dialog.DoModal(TavikGetResourceHandle(), kMainWindowTemplate, nullptr, &AppPreTranslate);
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
   if (app) app->SetMainDlg(nullptr);
 }

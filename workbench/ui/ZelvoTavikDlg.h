@@ -7,12 +7,16 @@
 
 #include "AppWindows.h"
 #include "Dialog.h"
+#include "SplashWnd.h"
 
 constexpr UINT kMainWindowTemplate = 102;
 
 class CZelvoTavikDlg : public CDialog, public IMainWindow {
  public:
-  explicit CZelvoTavikDlg(ISplashWindow* splash) : splash_(splash) {}
+  // Takes the splash window object (may be null) and deletes it once it
+  // has served.
+  explicit CZelvoTavikDlg(CSplashWnd* splash) : splash_(splash) {}
+  ~CZelvoTavikDlg() override;
 
   // IMainWindow
   HWND GetHwnd() override { return CDialog::GetHwnd(); }
@@ -26,9 +30,12 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow {
   BOOL OnInitDialog() override;
 
  private:
-  ISplashWindow* splash_;
+  void ForgetSplash();
+
+  CSplashWnd* splash_;
   int showMessages_ = 1;
 };
 
-// Runs the main window modally (a MainWindowRunner).
+// Runs the main window modally (a MainWindowRunner): creates the start-up
+// splash window object, hands it to the application and the main window.
 void RunMainWindow(ISplashWindow* splash);

@@ -126,6 +126,15 @@ TEST_F(CssValues, BoxShorthandAndFourSides) {
   ParseFourSideColours(colours.b(), colours.e(), &border);
   EXPECT_EQ(255, border.sides[BL_SIDE_BOTTOM].colour.red);
   EXPECT_EQ(255, border.sides[BL_SIDE_LEFT].colour.blue);
+  // A side with a word of its own that is no colour becomes unset; one that
+  // copies such a word keeps its colour.
+  Text notColour(L"red nope");
+  ParseFourSideColours(notColour.b(), notColour.e(), &border);
+  EXPECT_EQ(0, border.sides[BL_SIDE_LEFT].colour.kind);
+  EXPECT_EQ(2, border.sides[BL_SIDE_RIGHT].colour.kind);
+  Text oneBadColour(L"nope");
+  ParseFourSideColours(oneBadColour.b(), oneBadColour.e(), &border);
+  EXPECT_EQ(2, border.sides[BL_SIDE_TOP].colour.kind);
 }
 
 TEST_F(CssValues, BorderAndSideShorthands) {

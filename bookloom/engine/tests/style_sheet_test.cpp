@@ -201,11 +201,15 @@ TEST_F(StyleSheets, BuiltInSheet) {
   CWideString sheet;
   LoadDefaultStyleSheet(&sheet);
   ASSERT_EQ(0, parser_->ParseText(&book_, &sheet, CWideString(L"@DefaultCSS"), 0));
-  // 40 rules: each of the 40 takes one id, except where a rule joins the
-  // entry of an earlier rule with the same subject (table, caption, th...).
+  // Each of the 40 rules gets an entry (and an id) per subject, except where
+  // it joins the entry of an earlier rule with that subject (table, th...).
   size_t entries = book_.styleTables.universalRules.size();
   for (const auto& bucket : book_.styleTables.tagBuckets) entries += bucket.second.size();
   EXPECT_EQ(entries, book_.styleTables.stylesById.size());
+  // Counted by hand from the sheet: 60 subjects, 4 of them with an ancestor.
+  EXPECT_EQ(60u, entries);
+  EXPECT_TRUE(book_.styleTables.universalRules.empty());
+  EXPECT_TRUE(book_.styleTables.keyBuckets.empty());
   const __BLSTYLE* h1 = TagStyle(BL_TAG_H1);
   ASSERT_NE(nullptr, h1);
   EXPECT_EQ(1, h1->Font()->sizeKind);

@@ -194,6 +194,88 @@ int CryptoBigNumberCompare(const CryptoBigNum* a, const CryptoBigNum* b);
 // 1 when zero, else 0.
 int CryptoBigNumberIsZero(const CryptoBigNum* number);
 
+// ---------------------------------------------------------------------------
+// Public-key operations
+//
+// Identifiers: the low half selects the family, the high half a size or
+// curve.
+//   family 0  elliptic curves: high half 0 secp192k1, 1 secp256k1,
+//             2 secp384r1, 3 secp521r1; any other gives 7
+//   family 1  RSA with PKCS#1 v1.5 padding; key generation: high half
+//             0 1024 bits, 1 2048 bits, 2 512 bits, other sizes 7
+//   family 2  RSA over the message with a 4-byte length trailer, no other
+//             padding (encryption and decryption only)
+//
+// Key formats:
+//   EC public key   the point 0x04 | X | Y (X and Y at the field's length);
+//                   the readers take any encoding of a point
+//   EC private key  the scalar, big-endian without leading zeros
+//   RSA key blob    0x01 | n length | e length | d length (each 32-bit LE) |
+//                   n | e | d, big-endian magnitudes; a public blob has d
+//                   length 0
+//
+// Every EC public key taken from outside must lie on its curve and not be
+// the point at infinity, else 4. Null or empty inputs give 1.
+// ---------------------------------------------------------------------------
+
+// A key pair in the formats above. EC: the seed is mixed into the random
+// generator first; 6 when generation fails. RSA (exponent 65537; the seed
+// is not used): the private blob carries n, e and d, the public blob n and
+// e; 4 when generation fails. 7 for another family or size; 2 for memory.
+int CryptoGenerateKeyPair(uint8_t** privateOut, int32_t* privateLength, uint8_t** publicOut,
+                          int32_t* publicLength, const uint8_t* seed, int32_t seedLength,
+                          uint32_t identifier);
+
+// An RSA key blob of raw magnitudes (d may be null and empty). Returns its
+// length, or -1 when n or e is missing or memory is exhausted.
+int32_t CryptoBuildRSAKeyBlob(const uint8_t* n, int32_t nLength, const uint8_t* e, int32_t eLength,
+                              const uint8_t* d, int32_t dLength, uint8_t** out);
+
+// Family 0: ECIES to the EC public key:
+//   0x01 | point length L (LE32) | compressed ephemeral point (L bytes) |
+//   20 (LE32) | HMAC-SHA1 tag | AES-128-CTR ciphertext (message length),
+//   keys from ANSI X9.63 with SHA-1 over the shared x (AES key bytes 0-15,
+//   MAC key bytes 16-35), zero IV.
+// Family 1: RSA PKCS#1 v1.5 encryption with the blob's public key.
+// Family 2: the blob's private key over zeros | message | length (32-bit
+//   big-endian), filled to the modulus; up to modulus bytes - 15 of message.
+// RSA results have the modulus length. 4 for a key that does not read,
+// 1 when the RSA operation yields nothing, 3/5 for ECIES derivation and
+// cipher failures, 2 for memory, 7 for another family.
+int CryptoPublicKeyEncrypt(const uint8_t* message, int32_t length, const uint8_t* key,
+                           int32_t keyLength, uint8_t** out, int32_t* outLength,
+                           uint32_t identifier);
+// Family 0: ECIES with the EC private key: 3 for a blob too short for its
+// lengths, a tag length other than 20 or a tag that does not match; 4 for
+// a key or ephemeral point that does not read. Family 1: PKCS#1 v1.5
+// decryption with the blob's private key (1 when the padding is wrong).
+// Family 2: the public key; the message of the trailer's length, leading
+// zero bytes included (3 when the trailer is larger than what came back).
+int CryptoPublicKeyDecrypt(const uint8_t* ciphertext, int32_t length, const uint8_t* key,
+                           int32_t keyLength, uint8_t** out, int32_t* outLength,
+                           uint32_t identifier);
+
+// Signs the data as they are (callers hash beforehand). Family 0: ECDSA;
+// the signature is the text "R|S" of upper-case hexadecimal, zero-terminated
+// (the length counts the text only); 4 for a key that does not read, 106
+// when signing fails. Family 1: PKCS#1 v1.5 block type 1 over the data
+// with the blob's private key (no DigestInfo); the modulus length; 1 on
+// failure. 7 for another family.
+int CryptoSign(const uint8_t* data, int32_t length, const uint8_t* privateKey, int32_t keyLength,
+               uint8_t** signature, int32_t* signatureLength, uint32_t identifier);
+// Sets *valid to 1 or 0. Family 0: a text that is not two non-empty
+// hexadecimal parts joined by "|" is simply invalid. Family 1: 5 when the
+// signature is not of the modulus length; 1 when no padded block comes
+// back; valid when the recovered bytes equal the data. 4 for a key that
+// does not read; 7 for another family; else 0.
+int CryptoVerify(const uint8_t* data, int32_t length, const uint8_t* publicKey, int32_t keyLength,
+                 const uint8_t* signature, int32_t signatureLength, uint32_t identifier,
+                 int32_t* valid);
+// SHA-1 of the ECDH shared x (at the field's full length) of the two keys
+// on the identifier's curve: 20 bytes. 4 when either key does not read.
+int CryptoECDH(const uint8_t* publicKey, int32_t publicLength, const uint8_t* privateKey,
+               int32_t privateLength, uint8_t** out, int32_t* outLength, uint32_t identifier);
+
 #ifdef __cplusplus
 }
 #endif

@@ -43,6 +43,11 @@ class QmzDecode : public testing::Test {
     EXPECT_TRUE(Decode(f, Build(c), &xml));
     return xml;
   }
+  // Every proper prefix of a fixture is refused, never a crash.
+  void ExpectEveryCutFails(QMZFilter* f, const Compact& c) {
+    std::string file = Build(c), xml;
+    for (size_t cut = 0; cut < file.size(); ++cut) EXPECT_FALSE(Decode(f, file.substr(0, cut), &xml)) << cut;
+  }
   bool DecodeFails(QMZFilter* f, const Compact& c) {
     std::string xml;
     return !Decode(f, Build(c), &xml);
@@ -68,6 +73,7 @@ TEST_F(QmzDecode, BasicDocument) {
   ASSERT_NE(f, nullptr);
   ASSERT_NE(f->definition->model, nullptr);
   EXPECT_EQ(DecodeOk(f, BasicCompact()), kDecl + "<r a=\"1\"><b>x</b></r>");
+  ExpectEveryCutFails(f, BasicCompact());
 }
 
 TEST_F(QmzDecode, PresenceBitsChoiceAllAndCounts) {
@@ -93,6 +99,7 @@ TEST_F(QmzDecode, PresenceBitsChoiceAllAndCounts) {
   EXPECT_EQ(DecodeOk(f, c), kDecl +
                                 "<r z=\"-2.5\" q=\"-9\"><c>C</c><y>70</y><v></v><u>U</u>"
                                 "<w>1</w><w>2</w><w>3</w></r>");
+  ExpectEveryCutFails(f, c);
 
   // A choice of 0 and one above its count write nothing; decoding goes on.
   for (uint32_t k : {0u, 3u}) {
@@ -129,6 +136,7 @@ TEST_F(QmzDecode, MixedTextEmptyStringBooleansAndTwoRoots) {
   m.id = Id('D');
   m.groups = {{{0, Str("t0") + Str("") + Str("t&2")}, {1, Str("b1") + Str("b2")}}};
   EXPECT_EQ(DecodeOk(g, m), kDecl + "<m>t0<b>b1</b><b>b2</b>t&amp;2</m>");
+  ExpectEveryCutFails(g, m);
 }
 
 TEST_F(QmzDecode, VersionsIdRawTableAndNoStructure) {
@@ -263,10 +271,8 @@ TEST_F(QmzDecode, DamageIsReported) {
   raw[raw.size() - 48] = 9;  // nine standalone columns
   EXPECT_FALSE(Decode(f, raw, &xml));
 
-  // Every cut of every fixture: false, never a crash.
-  for (size_t cut = 0; cut < file.size(); ++cut) EXPECT_FALSE(Decode(f, file.substr(0, cut), &xml)) << cut;
-  std::string rawFile = Build(table);
-  for (size_t cut = 0; cut < rawFile.size(); ++cut) EXPECT_FALSE(Decode(f, rawFile.substr(0, cut), &xml)) << cut;
+  ExpectEveryCutFails(f, good);
+  ExpectEveryCutFails(f, table);
 }
 
 TEST_F(QmzDecode, RunawayCountsAndNestingAreBounded) {

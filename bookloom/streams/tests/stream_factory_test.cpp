@@ -53,22 +53,6 @@ TEST(CreateStream, DecoratorOwnsInnerOnRefusalAndFailedOpen) {
   EXPECT_EQ(out, nullptr);
 }
 
-IQorStream* MakeMemoryInstead(const void*) { return new CQorDynamicMemoryStream(); }
-
-TEST(CreateStream, LaterTypesPlugIn) {
-  CProbeStream::Probe probe;
-  CProbeStream inner("", &probe);
-  QorQMZParams qmz{&inner, L"", L""};
-  IQorStream* out = nullptr;
-  EXPECT_EQ(CreateStream(&qmz, &out, 4, 0), 5);
-  RegisterStreamConstructor(4, MakeMemoryInstead);
-  ASSERT_EQ(CreateStream(&qmz, &out, 4, 2), 0);
-  QorStreamPtr made(out);
-  EXPECT_TRUE(made->IsOpen());
-  RegisterStreamConstructor(4, nullptr);
-  EXPECT_EQ(CreateStream(&qmz, &out, 4, 0), 5);
-}
-
 TEST(ReadStreamToBuffer, ReadsWholeStream) {
   char text[] = "stream bytes";
   CQorMemoryStream s(text, 12, 12);

@@ -41,8 +41,11 @@ TEST(HandOff, SmallBuffersEndOnLineEndsAndMatchOneLargePull) {
       Options large;
       large.params = layout;
       large.chunks = chunks;
+      Options huge = large;  // room for the worker to write into directly
+      huge.buffer = 1 << 20;
       pptest::Result a = Typeset(text, small);
       pptest::Result b = Typeset(text, large);
+      EXPECT_EQ(pptest::MaskDate(Typeset(text, huge).ps), pptest::MaskDate(b.ps));
       ASSERT_GT(a.pieces.size(), 100u);
       for (const std::string& piece : a.pieces) {
         ASSERT_LE(piece.size(), 260u);

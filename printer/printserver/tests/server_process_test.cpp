@@ -336,6 +336,21 @@ TEST_F(PrintServer, MD5ExHashesTheFileBytes) {
   EXPECT_EQ(testsupport::ReadFileBytes(temp / L"digest2.bin"), md5);
 }
 
+// The engine ends with its InkforgeExt object, and its module is unloaded:
+// proxies that had bound its document and page reach nothing afterwards.
+TEST_F(PrintServer, AnEndedEngineIsNeverCalled) {
+  ASSERT_NO_FATAL_FAILURE(StartPage());
+  ext_.Reset();
+  EXPECT_EQ(page_->EndPage(), S_OK);
+  EXPECT_EQ(doc_->EndDoc(), S_OK);
+  EXPECT_EQ(doc_->BeginDoc(), S_OK);
+  auto log = install_->EngineLog();
+  EXPECT_EQ(CountCalls(log, "Release"), 1u);
+  EXPECT_EQ(CountCalls(log, "EndPage"), 0u);
+  EXPECT_EQ(CountCalls(log, "EndDoc"), 0u);
+  EXPECT_EQ(CountCalls(log, "BeginDoc"), 1u);
+}
+
 TEST_F(PrintServer, NothingBoundReachesNothing) {
   ASSERT_EQ(Create(CLSID_InkforgeExt, IID_IInkforgeExt, &ext_), S_OK);
   LONG language = -77;

@@ -1,5 +1,5 @@
 #include "CrashFilter.h"
 
-// The report and dump are made by the crash reporter; until it is present
-// the system's own handling goes on.
-LONG WINAPI ZelvoTavikCrashFilter(EXCEPTION_POINTERS* /*exception*/) { return EXCEPTION_CONTINUE_SEARCH; }
+#include "CrashReport.h"
+
+LONG WINAPI ZelvoTavikCrashFilter(EXCEPTION_POINTERS* exception) { return CrashReportFilter(exception); }

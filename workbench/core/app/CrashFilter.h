@@ -1,5 +1,6 @@
 // The top-level exception filter that the application object installs first
-// of all, so that a crash at any later moment reaches the crash reporter.
+// of all (with InstallCrashFilter), so that a crash at any later moment
+// reaches the crash reporter.
 #pragma once
 
 #include <windows.h>

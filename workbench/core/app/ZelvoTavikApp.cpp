@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CrashFilter.h"
+#include "CrashReport.h"
 #include "DataFolders.h"
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
@@ -13,6 +14,7 @@
 #include "JobmuleProcess.h"
 #include "LoadLibraryHook.h"
 #include "MessageBoxHelper.h"
+#include "ParamTemplates.h"
 #include "PlatformProbe.h"
 #include "QueuedJob.h"
 #include "ResourceLibrary.h"
@@ -76,7 +78,7 @@ void EmptyWorkFolder(const CString& folder) {
 
 CZelvoTavikApp::CZelvoTavikApp() {
   g_app = this;
-  SetUnhandledExceptionFilter(&ZelvoTavikCrashFilter);
+  InstallCrashFilter(&ZelvoTavikCrashFilter);
 }
 
 CZelvoTavikApp::~CZelvoTavikApp() {
@@ -200,6 +202,7 @@ bool CZelvoTavikApp::InitEnvironment() {
   GetUserDataFolder(userData);
   CreateFolderChain(CString(userData) + L"ParamTPL");
   CreateFolderChain(CString(userData) + L"Sysdata");
+  RebuildTemplateMap();
 
   if (!dayLog_) dayLog_ = new CDayLog(CString(userData) + L"log\\");
   dayLog_->Open();
@@ -226,6 +229,7 @@ bool CZelvoTavikApp::InitEnvironment() {
   // on it and the queue sets it.
   if (!userJobEvent_) userJobEvent_ = CreateEventW(nullptr, TRUE, FALSE, kUserJobEvent);
   if (!jobQueue_) jobQueue_ = new CJobQueueManage(this);
+  BuildInputFormatLists();
   return true;
 }
 

@@ -21,12 +21,14 @@
 #include "DayLog.h"
 #include "InfoMessageHost.h"
 #include "InfoWindowManage.h"
+#include "InputFormats.h"
 #include "JobQueue.h"
 #include "JobQueueManage.h"
 #include "JobParameters.h"
 #include "KivEstimateEngine.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
+#include "TemplateDialogs.h"
 #include "WaitingJobs.h"
 #include "ZelvoTavikOptions.h"
 
@@ -79,6 +81,7 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   IMainWindow* GetMainDlg() { return mainDlg_; }
   void SetMainDlg(IMainWindow* mainDlg);
   ISplashWindow* GetSplashWnd() { return splash_; }
+  void SetSplashWnd(ISplashWindow* splash) { splash_ = splash; }
   HWND GetResultDlg() { return mainDlg_ ? mainDlg_->GetResultDlg() : nullptr; }
   void ShowJobMonitor() override;
 
@@ -99,6 +102,27 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   void SetMovingJob(bool moving) { InterlockedExchange(&movingJob_, moving ? 1 : 0); }
   void SetUserJobEvent() override;
 
+  // Input-format lists (built at the end of InitEnvironment, else by the
+  // first accessor) and the input-type test.
+  void BuildInputFormatLists() { inputFormats_.Build(programFolder_); }
+  CString GetPrintedTypeMasks() { return inputFormats_.GetPrintedTypeMasks(); }
+  CString GetInputTypeMasks() { return inputFormats_.GetInputTypeMasks(); }
+  void GetPrintedExtensions(CStringList& list) { inputFormats_.GetPrintedExtensions(list); }
+  void GetInputMaskList(CStringList& list) { inputFormats_.GetInputMaskList(list); }
+  void GetOpenFilters(CStringList& list) { inputFormats_.GetOpenFilters(list); }
+  void GetGroupOpenFilters(CStringList& list) { inputFormats_.GetGroupOpenFilters(list); }
+  static bool IsInputType(const wchar_t* path) { return ::IsInputType(path); }
+
+  // TavikUI's template managers; name is the caller's 128-character buffer
+  // (in and out), type the packaged type 2, 3 or 4.
+  void EditTemplates(wchar_t* name, int packaged) {
+    templateDialogs_.EditTemplates(OwnLibraryPath(TAVIKUI_LIBRARY), GetConverter(), &options_, name, packaged);
+  }
+  void EditLumxTemplates(wchar_t* name, int packaged, int type) {
+    templateDialogs_.EditLumxTemplates(OwnLibraryPath(TAVIKUI_LIBRARY), GetConverter(), &options_, name, packaged,
+                                       type);
+  }
+
   // IInfoMessageHost
   HWND GetSplashWindow() override;
   void SetShowMessages(int show) override;
@@ -114,6 +138,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
 
   MainWindowRunner runMainWindow_ = nullptr;
   HMODULE tavikUi_ = nullptr;
+  CTemplateDialogs templateDialogs_{&tavikUi_};
+  CInputFormats inputFormats_;
   HMODULE estimatorModule_ = nullptr;
   HMODULE resources_ = nullptr;
   CConverterLibrary converter_;

@@ -1,7 +1,6 @@
 #include "PlatformProbe.h"
 
-#include <vector>
-
+#include "FileVersionInfo.h"
 #include "PathConstants.h"
 #include "PathTests.h"
 #include "RegKey.h"
@@ -42,18 +41,10 @@ bool IsOfficeSourceAllowed(const wchar_t* sourcePath) {
 }
 
 bool GetFileProductVersion(const wchar_t* path, DWORD* high, DWORD* low) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-  if (size == 0) return false;
-  std::vector<BYTE> block(size);
-  if (!GetFileVersionInfoW(path, 0, size, block.data())) return false;
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
-      length < sizeof(VS_FIXEDFILEINFO))
-    return false;
-  if (high) *high = info->dwProductVersionMS;
-  if (low) *low = info->dwProductVersionLS;
+  CFileVersionInfo info;
+  if (!info.Open(path)) return false;
+  if (high) *high = info.GetProductVersionMS();
+  if (low) *low = info.GetProductVersionLS();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Room settings: the files that keep the user's choices. dirtpl.map (options,
-// batch settings, job ids), the job history and the Word-information options;
-// later templates and watch-folder settings. Uses platform.
+// batch settings, job ids), the job history and the Word-information options,
+// the parameter templates and their map (ParamTemplates.h), the shared
+// SysParam.ini (SharedSysParam.h); later watch-folder settings. Uses platform.
 //
 // ParamTpl\dirtpl.map under the per-user data folder: the options record
 // ([FileHistory]), the batch settings ([Option], [DirTemplate]) and the job

@@ -27,6 +27,7 @@ int ScriptedSeams::ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t
   }
   int answer = boxAnswers.front();
   boxAnswers.pop_front();
+  if (afterBox) afterBox(owner);
   return answer;
 }
 
@@ -96,6 +97,12 @@ UINT ScriptedSeams::TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner) 
 }
 
 void UiTest::SetUp() {
+  // GDI+ for the pictures, started once as the application does.
+  static ULONG_PTR gdiplus = 0;
+  if (!gdiplus) {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
+  }
   resources_ = LoadLibraryW(L"LexpackEN.dll");
   ASSERT_NE(nullptr, resources_);
   TavikSetResourceHandle(resources_);
@@ -108,6 +115,7 @@ void UiTest::TearDown() {
   EXPECT_TRUE(g_modalBodies.empty()) << "a scripted modal dialog never came up";
   g_modalBodies.clear();
   EXPECT_TRUE(seams_.boxAnswers.empty()) << "a message box answer was not used";
+  seams_.afterBox = nullptr;
   TavikSetModalHook(nullptr);
   TavikSetAppPreTranslate(nullptr);
   TavikSetUiSeams(nullptr);

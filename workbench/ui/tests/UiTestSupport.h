@@ -34,6 +34,8 @@ class ScriptedSeams : public IUiSeams {
 
   std::deque<int> boxAnswers;
   std::vector<Box> boxes;
+  // Runs after each answered box, with the box's owner.
+  std::function<void(HWND owner)> afterBox;
   // Save and open dialogs: each answer is a path, or empty for Cancel.
   std::deque<std::wstring> fileAnswers;
   std::vector<FileRequest> fileRequests;

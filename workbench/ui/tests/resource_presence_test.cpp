@@ -41,8 +41,27 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11057), {}},
       {RT_BITMAP, Id(11150), {}},
       {RT_BITMAP, Id(11151), {}},
+      // Small dialogs: overwrite prompt, font folder, waiting-jobs question.
+      {RT_DIALOG,
+       Id(288),
+       {{1075, L"Button", 0}, {1076, L"Button", 0}, {1077, L"Button", 0}, {1078, L"Button", BS_AUTOCHECKBOX},
+        {1079, L"Static", 0}}},
+      {RT_DIALOG,
+       Id(250),
+       {{1023, L"Edit", 0}, {1018, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0}}},
+      {RT_DIALOG,
+       Id(11049),
+       {{11182, L"Static", 0}, {11183, L"Static", 0}, {11028, L"Button", BS_AUTOCHECKBOX}, {IDYES, L"Button", 0},
+        {IDNO, L"Button", 0}}},
+      {L"PNG", L"IDR_PNG_GUESTION", {}},
+      // Splash pictures: start mode, about mode.
+      {RT_BITMAP, Id(287), {}},
+      {RT_BITMAP, Id(317), {}},
   };
 }
+
+// String-table entries the windows load.
+const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -69,6 +88,10 @@ void CheckLibrary(const wchar_t* name) {
           << what << " control " << control.id;
     }
     DestroyWindow(dialog);
+  }
+  for (int id : kStrings) {
+    wchar_t text[512] = {};
+    EXPECT_GT(LoadStringW(library, static_cast<UINT>(id), text, 512), 0) << testsupport::Narrow(name) << " string " << id;
   }
   FreeLibrary(library);
 }

@@ -373,4 +373,53 @@ TEST_F(Routing, ColourRequestsArriveAsKindsZeroToSix) {
   EXPECT_EQ((std::vector<UINT>{0, 1, 2, 3, 4, 5, 6}), last);
 }
 
+// Data exchange both ways over an edit with a limit, a check box and a combo box.
+class ExchangeDialog : public CDialog {
+ public:
+  CString text = L"abcdefgh";
+  int checked = 1;
+  int index = 2;
+  CString choice = L"two";
+  bool withIndex = true;
+
+ protected:
+  BOOL OnInitDialog() override {
+    for (const wchar_t* entry : {L"one", L"two", L"three"})
+      SendDlgItemMessageW(m_hWnd, 1061, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* exchange) override {
+    DDX_Text(exchange, 1062, text, 5);
+    DDX_Check(exchange, 1060, checked);
+    if (withIndex)
+      DDX_CBIndex(exchange, 1061, index);
+    else
+      DDX_CBString(exchange, 1061, choice);
+  }
+};
+
+TEST_F(WindowLayer, DataExchangeBothWays) {
+  ExchangeDialog dialog;
+  ASSERT_TRUE(dialog.Create(TestModule(), kTestDialog, nullptr));
+  HWND window = dialog.m_hWnd;
+  EXPECT_EQ(5, SendDlgItemMessageW(window, 1062, EM_GETLIMITTEXT, 0, 0));
+  EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(window, 1060, BM_GETCHECK, 0, 0));
+  EXPECT_EQ(2, SendDlgItemMessageW(window, 1061, CB_GETCURSEL, 0, 0));
+  // Typed text stays within the edit's limit; code-set longer text is cut on reading.
+  SendDlgItemMessageW(window, 1060, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendDlgItemMessageW(window, 1061, CB_SETCURSEL, 0, 0);
+  dialog.UpdateData(true);
+  EXPECT_EQ(L"abcde", dialog.text.Str());
+  EXPECT_EQ(0, dialog.checked);
+  EXPECT_EQ(0, dialog.index);
+
+  dialog.withIndex = false;
+  dialog.UpdateData(false);
+  EXPECT_EQ(1, SendDlgItemMessageW(window, 1061, CB_GETCURSEL, 0, 0));
+  SendDlgItemMessageW(window, 1061, CB_SETCURSEL, 2, 0);
+  dialog.UpdateData(true);
+  EXPECT_EQ(L"three", dialog.choice.Str());
+  dialog.DestroyWindow();
+}
+
 }  // namespace

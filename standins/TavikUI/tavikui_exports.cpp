@@ -1,0 +1,50 @@
+// Stand-in for the outside dialog library TavikUI.dll (template managers).
+//
+// Call log "TavikUI.log", one line per call: "CreateTemplateManageDLG_EX",
+// "CreateLUMXTemplateManageDLG_EX", "ReleaseTemplateManageDLG set|null", and
+// one line per dialog slot: "DoModal name=<text in the caller's buffer>
+// packaged=<flag> type=<type argument, '-' for the older templates' dialog>
+// handle=0x<hex> handle2=0x<hex>", "TemplatesChanged", "TemplateFilesChanged",
+// "GetTemplateName"; reserved slots log "slot <n>".
+// Control keys of "TavikUI.ctl": "Create.fail=1" makes both create functions
+// return null; "TemplatesChanged" and "TemplateFilesChanged" are the answers
+// of those slots (default 0); "GetTemplateName" is the name the dialog
+// reports (default the name it was created with), "GetTemplateName.null=1"
+// makes it report null; "DoModal" its result (default 1, IDOK).
+#include <windows.h>
+
+#include <new>
+
+#include "CStandinTemplateDlg.h"
+#include "standin.h"
+
+namespace {
+
+const wchar_t kComponent[] = L"TavikUI";
+
+ITemplateManageDlg* Create(const wchar_t* name, int32_t packaged, int32_t type, LumTemplateHandle handle,
+                           LumTemplateHandle handle2) {
+  if (standin::ControlInt(kComponent, L"Create.fail", 0)) return nullptr;
+  return new (std::nothrow) tavikui::CStandinTemplateDlg(name, packaged, type, handle, handle2);
+}
+
+}  // namespace
+
+extern "C" ITemplateManageDlg* OUTSIDE_CALL CreateTemplateManageDLG_EX(wchar_t* name, int32_t packaged,
+                                                                       LumTemplateHandle handle,
+                                                                       LumTemplateHandle handle2) {
+  standin::Log(kComponent, L"CreateTemplateManageDLG_EX");
+  return Create(name, packaged, -1, handle, handle2);
+}
+
+extern "C" ITemplateManageDlg* OUTSIDE_CALL CreateLUMXTemplateManageDLG_EX(wchar_t* name, int32_t packaged,
+                                                                           int32_t type, LumTemplateHandle handle,
+                                                                           LumTemplateHandle handle2) {
+  standin::Log(kComponent, L"CreateLUMXTemplateManageDLG_EX");
+  return Create(name, packaged, type, handle, handle2);
+}
+
+extern "C" void OUTSIDE_CALL ReleaseTemplateManageDLG(ITemplateManageDlg* dialog) {
+  standin::Logf(kComponent, L"ReleaseTemplateManageDLG %ls", dialog ? L"set" : L"null");
+  delete static_cast<tavikui::CStandinTemplateDlg*>(dialog);
+}
