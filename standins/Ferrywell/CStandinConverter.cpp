@@ -183,6 +183,10 @@ int32_t CStandinConverter::CreateJobFile(const char* path, CLumJob* jobs, CPsJob
   standin::Logf(kComponent, L"CreateJobFile %ls kind=%d reserved=%d,%d jobs=%ls psJobs=%ls merges=%ls attachments=%ls",
                 FromAnsi(path).c_str(), kind, reserved1, reserved2, Presence(jobs), Presence(psJobs),
                 Presence(merges), Presence(attachments));
+  if (Answer(L"CreateJobFile.write", 1) == 0) {
+    standin::Log(kComponent, L"CreateJobFile wrote no job file");
+    return Answer(L"CreateJobFile", 0);
+  }
   std::string text = WriteJobText(reinterpret_cast<const LumJob*>(jobs), reinterpret_cast<const PsJob*>(psJobs),
                                   reinterpret_cast<const PageMerge*>(merges), kind, reserved1, reserved2,
                                   reinterpret_cast<const AttachmentFile*>(attachments));

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "JobQueue.h"
+
 class ISplashWindow {
  public:
   virtual HWND GetHwnd() = 0;
@@ -22,6 +24,8 @@ class IMainWindow {
   virtual void ShowResultPage() = 0;
   virtual void SetShowMessages(int show) = 0;
   virtual bool PreTranslateMessage(MSG* message) = 0;
+  // The job monitor page's queue operations; null while there is none.
+  virtual IJobMonitor* GetJobMonitor() { return nullptr; }
 
  protected:
   ~IMainWindow() = default;

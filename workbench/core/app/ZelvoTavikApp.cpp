@@ -224,6 +224,11 @@ bool CZelvoTavikApp::InitEnvironment() {
   }
 
   batchSettings_ = LoadOptions();
+
+  // Manual reset, opened by name when it exists: the execution thread waits
+  // on it and the queue sets it.
+  if (!userJobEvent_) userJobEvent_ = CreateEventW(nullptr, TRUE, FALSE, kUserJobEvent);
+  if (!jobQueue_) jobQueue_ = new CJobQueueManage(this);
   BuildInputFormatLists();
   return true;
 }
@@ -232,6 +237,15 @@ void CZelvoTavikApp::SetMainDlg(IMainWindow* mainDlg) {
   mainDlg_ = mainDlg;
   splash_ = nullptr;
   SetEngineJobMonitor(mainDlg_ ? mainDlg_->GetResultDlg() : nullptr);
+}
+
+bool CZelvoTavikApp::HasPendingJobs() {
+  CJobListGuard guard(jobListLock_);
+  return pendingJobs_ && !pendingJobs_->IsEmpty();
+}
+
+void CZelvoTavikApp::SetUserJobEvent() {
+  if (userJobEvent_) SetEvent(userJobEvent_);
 }
 
 void CZelvoTavikApp::ShowJobMonitor() {
@@ -270,8 +284,16 @@ void CZelvoTavikApp::ExitInstance() {
   if (gdiplusToken_) GdiplusShutdown(gdiplusToken_);
   gdiplusToken_ = 0;
 
-  DeleteJobList(pendingJobs_);
-  DeleteJobList(finishedJobs_);
+  delete jobQueue_;
+  jobQueue_ = nullptr;
+  {
+    CJobListGuard guard(jobListLock_);
+    DeleteJobList(pendingJobs_);
+    DeleteJobList(finishedJobs_);
+  }
+  ClearOutputNames();
+  if (userJobEvent_) CloseHandle(userJobEvent_);
+  userJobEvent_ = nullptr;
 
   converter_.Unload();
   if (tavikUi_) FreeLibrary(tavikUi_);

@@ -22,18 +22,23 @@
 #include "InfoMessageHost.h"
 #include "InfoWindowManage.h"
 #include "InputFormats.h"
+#include "JobQueue.h"
+#include "JobQueueManage.h"
 #include "JobParameters.h"
 #include "KivEstimateEngine.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
 #include "TemplateDialogs.h"
+#include "WaitingJobs.h"
 #include "ZelvoTavikOptions.h"
 
 constexpr wchar_t kMainWindowClass[] = L"Zelvo Tavik";
 constexpr wchar_t kSingleInstanceMutex[] = L"ZelvoTavik";
 constexpr wchar_t kEstimatorLibrary[] = L"KivEstimateTimeAndProgress.dll";
+// Set when a runnable job is queued; the execution thread waits on it.
+constexpr wchar_t kUserJobEvent[] = L"UserJobProcess";
 
-class CZelvoTavikApp : public IInfoMessageHost {
+class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
  public:
   CZelvoTavikApp();
   ~CZelvoTavikApp();
@@ -58,8 +63,8 @@ class CZelvoTavikApp : public IInfoMessageHost {
   CZelvoTavikOptions* GetOptions() { return &options_; }
   CString GetAppTitle() const { return title_; }
   CString GetAppFolder() const { return programFolder_; }
-  CConverterLibrary* GetConverter() { return converter_.HasConverter() ? &converter_ : nullptr; }
-  CBatchSettings* GetBatchSettings() { return batchSettings_; }
+  CConverterLibrary* GetConverter() override { return converter_.HasConverter() ? &converter_ : nullptr; }
+  CBatchSettings* GetBatchSettings() override { return batchSettings_; }
   CKivEstimateEngine* GetEstimateEngine() { return estimator_; }
   int GetCurrentJobId() const { return currentJobId_; }
   bool IsNative64() const { return native64_; }
@@ -67,15 +72,35 @@ class CZelvoTavikApp : public IInfoMessageHost {
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
   CDayLog* GetDayLogWriter() { return dayLog_; }
   CInfoWindowManage* GetInfoWindowManage() { return messages_; }
-  CPtrArray* GetPendingJobs() { return pendingJobs_; }
-  bool HasPendingJobs() const { return pendingJobs_ && !pendingJobs_->IsEmpty(); }
+  // Walks of either list hold the job-list lock (CJobListGuard).
+  CPtrArray* GetPendingJobs() override { return pendingJobs_; }
+  CPtrArray* GetFinishedJobs() { return finishedJobs_; }
+  CJobListLock& GetJobListLock() override { return jobListLock_; }
+  bool HasPendingJobs();
   CJobParameters* GetJobParameters() override { return jobParameters_; }
   IMainWindow* GetMainDlg() { return mainDlg_; }
   void SetMainDlg(IMainWindow* mainDlg);
   ISplashWindow* GetSplashWnd() { return splash_; }
   void SetSplashWnd(ISplashWindow* splash) { splash_ = splash; }
   HWND GetResultDlg() { return mainDlg_ ? mainDlg_->GetResultDlg() : nullptr; }
-  void ShowJobMonitor();
+  void ShowJobMonitor() override;
+
+  // The job queue (queue room): submission goes through the manager.
+  CJobQueueManage* GetJobQueueManage() override { return jobQueue_; }
+  IJobMonitor* GetJobMonitor() override { return mainDlg_ ? mainDlg_->GetJobMonitor() : nullptr; }
+  int AddJob(const wchar_t* source, const wchar_t* output, const wchar_t* templateName, const wchar_t* destination,
+             const wchar_t* subfolder, int userFlag, int packaged) {
+    return waitingJobs_.AddJob(source, output, templateName, destination, subfolder, userFlag, packaged);
+  }
+  int AddJobFile(const wchar_t* jobFile, const wchar_t* dateText) { return waitingJobs_.AddJobFile(jobFile, dateText); }
+  int RemoveJob(const wchar_t* path, int userFlag) { return waitingJobs_.RemoveJob(path, userFlag); }
+  void MakeUniqueOutputName(wchar_t* path) { waitingJobs_.MakeUniqueOutputName(path); }
+  void ClearOutputNames() { waitingJobs_.ClearOutputNames(); }
+  // The execution thread's moving flag: set while it moves an entry between
+  // the lists.
+  bool IsMovingJob() override { return movingJob_ != 0; }
+  void SetMovingJob(bool moving) { InterlockedExchange(&movingJob_, moving ? 1 : 0); }
+  void SetUserJobEvent() override;
 
   // Input-format lists (built at the end of InitEnvironment, else by the
   // first accessor) and the input-type test.
@@ -127,6 +152,11 @@ class CZelvoTavikApp : public IInfoMessageHost {
   CBatchSettings* batchSettings_ = nullptr;
   CPtrArray* pendingJobs_ = nullptr;
   CPtrArray* finishedJobs_ = nullptr;
+  CJobListLock jobListLock_;
+  CJobQueueManage* jobQueue_ = nullptr;
+  CWaitingJobs waitingJobs_{this};
+  volatile LONG movingJob_ = 0;
+  HANDLE userJobEvent_ = nullptr;
   CInfoWindowManage* messages_ = nullptr;
   CDayLog* dayLog_ = nullptr;
   ISplashWindow* splash_ = nullptr;

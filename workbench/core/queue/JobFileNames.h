@@ -1,0 +1,26 @@
+// Job files of queued documents: "<work folder>JobXML\<source file name>.xml",
+// numbered "-1" to "-9999" when the name is taken.
+#pragma once
+
+#include "TavikString.h"
+
+// The job-file folder "<work folder>JobXML\", created when missing. False when
+// the work folder cannot be found.
+bool GetJobFileFolder(CString& folder);
+
+// The job-file path for `name` (a path or a bare file name) into `out` (260
+// characters): the first of "<name>.xml", "<name>-1.xml", ... "<name>-9999.xml"
+// that does not exist. Empty when all are taken or the folder is unknown.
+void MakeJobFilePath(const wchar_t* name, wchar_t* out);
+
+// 1 when a job file in the job-file folder has the same file stem as `source`
+// (report.doc.xml and report.doc-1.xml both count for report.txt; stems are
+// compared with case), else 0.
+int JobFileExists(const wchar_t* source);
+
+// `name` with every character that has no form in the system code page
+// replaced by "_", so the ANSI job-file path names the same file.
+CString AnsiSafeFileName(const wchar_t* name);
+
+// True when `path` lies below the work folder.
+bool IsInWorkFolder(const wchar_t* path);
