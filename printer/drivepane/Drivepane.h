@@ -35,7 +35,8 @@ const int32_t kResultLumxExportMissing = -120;
 // Jobs with ids from here on are the workbench's own: no final report.
 const int32_t kFirstSilentJobId = 10000;
 
-// Test seams; the library's defaults apply when a member is empty.
+// Test seams, honoured only in builds with tests (TAVIK_TEST_HOOKS); the
+// library's defaults apply when a member is empty.
 struct Seams {
   int newerWindows = -1;                              // -1: from the Windows version
   std::function<void(DWORD)> pause;                   // the pause after the last report

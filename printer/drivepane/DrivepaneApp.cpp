@@ -30,8 +30,11 @@ CDrivepaneApp::~CDrivepaneApp() {
 }
 
 bool CDrivepaneApp::NewerWindows() const {
+#if defined(TAVIK_TEST_HOOKS)
   int forced = TestSeams().newerWindows;
-  return forced >= 0 ? forced != 0 : newerWindows_;
+  if (forced >= 0) return forced != 0;
+#endif
+  return newerWindows_;
 }
 
 CDrivepaneApp& App() {

@@ -73,10 +73,12 @@ bool MayOpenResult(const std::wstring& name) {
 }
 
 void ShellOpen(const std::wstring& name) {
+#if defined(TAVIK_TEST_HOOKS)
   if (TestSeams().shellOpen) {
     TestSeams().shellOpen(name);
     return;
   }
+#endif
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_FLAG_NO_UI;
@@ -87,10 +89,13 @@ void ShellOpen(const std::wstring& name) {
 }
 
 void Pause(DWORD ms) {
-  if (TestSeams().pause)
+#if defined(TAVIK_TEST_HOOKS)
+  if (TestSeams().pause) {
     TestSeams().pause(ms);
-  else
-    Sleep(ms);
+    return;
+  }
+#endif
+  Sleep(ms);
 }
 
 // Before Vista: the result name from "<exchange folder><id>.ini"; the file goes.
