@@ -10,7 +10,10 @@
 // command-line switch "/nowindow") makes a variant that never creates a window:
 // it logs "no window" and ends after "nowindow.lifetimeMs" milliseconds
 // (default 30000) or on a WM_QUIT posted to its thread; "windowDelayMs" waits
-// that long before the window is created (default 0).
+// that long before the window is created (default 0); "answerDelayMs" makes
+// every WM_COPYDATA answer that late. Each 2096-byte record also gets a line
+// "record jobId=.. percent=.. wholeChain=.. status=.. documentText=..
+// resultText=.. statusText=.. detailText=..".
 #include <windows.h>
 
 #include <cwchar>
@@ -33,6 +36,12 @@ void LogCopyData(const COPYDATASTRUCT* cds) {
     standin::Logf(kComponent, L"WM_COPYDATA dwData=0x%lx size=%lu jobId=%d value=%d status=%d text=%ls",
                   (unsigned long)cds->dwData, (unsigned long)cds->cbData, record->jobId, record->percent,
                   record->status, text.c_str());
+    auto field = [](const wchar_t* f) { return std::wstring(f, wcsnlen(f, 260)); };
+    standin::Logf(kComponent, L"record jobId=%d percent=%d wholeChain=%d status=%d documentText=%ls resultText=%ls "
+                  L"statusText=%ls detailText=%ls",
+                  record->jobId, record->percent, record->wholeChain, record->status,
+                  field(record->documentText).c_str(), field(record->resultText).c_str(),
+                  field(record->statusText).c_str(), text.c_str());
   } else {
     standin::Logf(kComponent, L"WM_COPYDATA dwData=0x%lx size=%lu", (unsigned long)cds->dwData,
                   (unsigned long)cds->cbData);
@@ -41,9 +50,12 @@ void LogCopyData(const COPYDATASTRUCT* cds) {
 
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_COPYDATA:
+    case WM_COPYDATA: {
       LogCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+      long delay = standin::ControlInt(kComponent, L"answerDelayMs", 0);
+      if (delay > 0) Sleep((DWORD)delay);
       return TRUE;
+    }
     case WM_CLOSE:
       standin::Log(kComponent, L"WM_CLOSE");
       DestroyWindow(hwnd);

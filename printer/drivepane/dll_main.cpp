@@ -1,0 +1,49 @@
+// Drivepane.dll: the exports the driver calls. Each export runs COM for its
+// own thread (never in DllMain, which holds the loader lock).
+#include <objbase.h>
+
+#include "Drivepane.h"
+
+namespace {
+
+// COM for the calling thread during one export; balanced unless the thread
+// already runs another model.
+class CComScope {
+ public:
+  CComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~CComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  CComScope(const CComScope&) = delete;
+  CComScope& operator=(const CComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL ProcessPSFileToX(const wchar_t* jobFile,
+                                                                       const wchar_t* exchangeFolder, uint32_t jobId,
+                                                                       int32_t mode, int32_t pageCount,
+                                                                       uint64_t lumxParam,
+                                                                       CKivEstimateEngine* estimator) {
+  CComScope com;
+  return drivepane::ProcessPSFileToX(jobFile, exchangeFolder, jobId, mode, pageCount, lumxParam, estimator);
+}
+
+extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL GetCurLanguage() {
+  CComScope com;
+  return drivepane::GetCurLanguage();
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    drivepane::App();
+  } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    // FreeLibrary of Drivepane: the engines are still loaded and can be torn
+    // down. At process exit they may already be gone, so they are left alone.
+    drivepane::Engines().Release();
+  }
+  return TRUE;
+}
