@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <set>
+#include <string>
 
 #include "DataFolders.h"
 #include "PathTests.h"
@@ -51,8 +53,10 @@ int JobFileExists(const wchar_t* source) {
   CString folder;
   if (!source || !GetJobFileFolder(folder)) return 0;
   const std::wstring stem = StemOf(FileNameOf(source));
+  // Only names that begin with the stem can match, so the search asks for
+  // those alone instead of listing a folder that may hold thousands of jobs.
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(folder + L"*.xml", &found);
+  HANDLE search = FindFirstFileW((std::wstring(folder.GetString()) + stem + L"*.xml").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int exists = 0;
   do {
@@ -60,6 +64,41 @@ int JobFileExists(const wchar_t* source) {
     if (StemOf(StemOf(found.cFileName)) == stem) exists = 1;
   } while (!exists && FindNextFileW(search, &found));
   FindClose(search);
+  return exists;
+}
+
+int ProbeJobFiles(const wchar_t* source, wchar_t* out) {
+  out[0] = L'\0';
+  CString folder;
+  if (!source || !GetJobFileFolder(folder)) return 0;
+  const std::wstring fileName = FileNameOf(source);
+  const std::wstring stem = StemOf(fileName);
+  // Every candidate name begins with the file name, which begins with the
+  // stem: one listing of "<stem>*.xml" answers both questions.
+  int exists = 0;
+  std::set<std::wstring> taken;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((std::wstring(folder.GetString()) + stem + L"*.xml").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (StemOf(StemOf(found.cFileName)) == stem) exists = 1;
+      CString upper(found.cFileName);
+      taken.insert(upper.MakeUpper().GetString());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  const std::wstring base = std::wstring(folder.GetString()) + fileName;
+  auto isTaken = [&](const std::wstring& name) {
+    CString upper(name.c_str());
+    return taken.count(upper.MakeUpper().GetString()) != 0;
+  };
+  std::wstring name = fileName + L".xml";
+  for (int n = 1; isTaken(name); ++n) {
+    if (n > kLastJobFileNumber) return exists;
+    name = fileName + L"-" + std::to_wstring(n) + L".xml";
+  }
+  const std::wstring candidate = std::wstring(folder.GetString()) + name;
+  if (candidate.size() < kPathChars) wcscpy(out, candidate.c_str());
   return exists;
 }
 

@@ -18,6 +18,10 @@ void MakeJobFilePath(const wchar_t* name, wchar_t* out);
 // compared with case), else 0.
 int JobFileExists(const wchar_t* source);
 
+// JobFileExists(source) and MakeJobFilePath(source, out) from one listing of
+// the job-file folder (each of them alone costs a search of the folder).
+int ProbeJobFiles(const wchar_t* source, wchar_t* out);
+
 // `name` with every character that has no form in the system code page
 // replaced by "_", so the ANSI job-file path names the same file.
 CString AnsiSafeFileName(const wchar_t* name);

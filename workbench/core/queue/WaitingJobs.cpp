@@ -175,15 +175,13 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
 
   wchar_t outputCopy[kPathChars] = {};
   CopyPath(outputCopy, output);
-  if (JobFileExists(source)) {
+  wchar_t jobFile[kPathChars] = {};
+  if (ProbeJobFiles(source, jobFile)) {
     MakeUniqueOutputName(outputCopy);
   } else {
     CSectionGuard names(namesSection_);
     outputNames_.emplace(outputCopy, 0);
   }
-
-  wchar_t jobFile[kPathChars] = {};
-  MakeJobFilePath(source, jobFile);
   if (!jobFile[0]) return 0;
 
   const CString templateText = IsEmpty(templateName) ? ResourceString(kStandardTemplateString) : CString(templateName);

@@ -1,0 +1,103 @@
+// AddJob of N watch-folder documents of one folder (distinct names) against
+// creating and writing N files of the same size with CreateFileW/WriteFile,
+// in the same run; N = 1,000 and 4,000, best of three rounds each.
+//   tools/wine-run.sh build/win64/bin/bench_queue.exe
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "JobQueueManage.h"
+#include "WaitingJobs.h"
+#include "test_support.h"
+
+namespace {
+
+class CBenchHost : public IJobQueueHost {
+ public:
+  ~CBenchHost() { Clear(); }
+  CPtrArray* GetPendingJobs() override { return &waiting; }
+  CBatchSettings* GetBatchSettings() override { return &batch; }
+  CConverterLibrary* GetConverter() override { return nullptr; }
+  CJobListLock& GetJobListLock() override { return lock; }
+  IJobMonitor* GetJobMonitor() override { return nullptr; }
+  CJobQueueManage* GetJobQueueManage() override { return &manager; }
+  bool IsMovingJob() override { return false; }
+  void SetUserJobEvent() override {}
+  void ShowJobMonitor() override {}
+  void Clear() {
+    for (int i = 0; i < waiting.GetSize(); ++i) delete static_cast<CQueuedJob*>(waiting.GetAt(i));
+    waiting.RemoveAll();
+  }
+
+  CPtrArray waiting;
+  CBatchSettings batch;
+  CJobListLock lock;
+  CJobQueueManage manager{this};
+};
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// One round of queuing; returns seconds and the size of one parameter file.
+double QueueRound(int n, const std::wstring& temp, DWORD* fileSize) {
+  testsupport::RemoveTree(temp + L"Tavik");
+  CBenchHost host;
+  CWaitingJobs jobs(&host);
+  const double start = Now();
+  for (int i = 0; i < n; ++i) {
+    std::wstring source = L"C:\\watch\\document" + std::to_wstring(i) + L".txt";
+    std::wstring output = L"D:\\out\\document" + std::to_wstring(i) + L".lum";
+    if (jobs.AddJob(source.c_str(), output.c_str(), L"Default", L"D:\\out", nullptr, 0, 0) != 1) {
+      fwprintf(stderr, L"AddJob failed at %d\n", i);
+      return -1;
+    }
+  }
+  const double seconds = Now() - start;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  GetFileAttributesExW(static_cast<CQueuedJob*>(host.waiting.GetAt(0))->jobFile, GetFileExInfoStandard, &data);
+  *fileSize = data.nFileSizeLow;
+  return seconds;
+}
+
+double WriteRound(int n, const std::wstring& folder, DWORD size) {
+  testsupport::RemoveTree(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<char> bytes(size, 'x');
+  const double start = Now();
+  for (int i = 0; i < n; ++i) {
+    std::wstring path = folder + L"document" + std::to_wstring(i) + L".txt.xml";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), size, &written, nullptr);
+    CloseHandle(file);
+  }
+  return Now() - start;
+}
+
+}  // namespace
+
+int main() {
+  testsupport::TempDir dir;
+  std::wstring temp = dir.Path();
+  if (temp.back() != L'\\') temp += L'\\';
+  SetEnvironmentVariableW(L"TMP", temp.c_str());
+  SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  for (int n : {1000, 4000}) {
+    double queued = 1e9, written = 1e9;
+    DWORD size = 0;
+    for (int round = 0; round < 3; ++round) {
+      queued = std::min(queued, QueueRound(n, temp, &size));
+      written = std::min(written, WriteRound(n, temp + L"plain\\", size));
+    }
+    wprintf(L"N=%d: AddJob %.1f us/entry, CreateFileW+WriteFile %.1f us/file (%lu bytes), ratio %.2f\n", n,
+            queued * 1e6 / n, written * 1e6 / n, static_cast<unsigned long>(size), queued / written);
+  }
+  return 0;
+}
