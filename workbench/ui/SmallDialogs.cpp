@@ -1,6 +1,7 @@
 #include "SmallDialogs.h"
 
 #include "FileDialog.h"
+#include "FolderOps.h"
 #include "GdiPlusBitmap.h"
 #include "PlatformProbe.h"
 #include "UiSeams.h"
@@ -104,32 +105,7 @@ INT_PTR CResetFontDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   return OpenHelp() ? TRUE : FALSE;
 }
 
-bool IsUsableFontFolder(const wchar_t* path) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(path, &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  }
-  if (GetDriveTypeW(path) > DRIVE_NO_ROOT_DIR) return true;
-  HANDLE file = CreateFileW(path, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    return true;
-  }
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_NO_LOGON_SERVERS:
-    case ERROR_BAD_PATHNAME:
-      return false;
-    default:
-      // A network path that cannot be opened for other reasons may still be there.
-      return true;
-  }
-}
+bool IsUsableFontFolder(const wchar_t* path) { return PathNamesSomething(path); }
 
 void CResetFontDialog::OnAccept() {
   UpdateData(true);

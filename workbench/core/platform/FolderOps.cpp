@@ -20,12 +20,9 @@ bool CreateFolderChain(const wchar_t* folder) {
   return created;
 }
 
-bool FolderExists(const wchar_t* folder) {
-  if (!folder) return false;
-  CString path(folder);
-  path.TrimRight();
-  if (path.IsEmpty()) return false;
-
+bool PathNamesSomething(const wchar_t* pathText) {
+  if (!pathText) return false;
+  CString path(pathText);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(path, &data);
   if (find != INVALID_HANDLE_VALUE) {
@@ -51,10 +48,18 @@ bool FolderExists(const wchar_t* folder) {
     case ERROR_INVALID_NAME:
     case ERROR_NO_LOGON_SERVERS:
     case ERROR_BAD_PATHNAME:
-      break;
+      return false;
     default:
       return true;  // it exists, we may only not open it
   }
+}
+
+bool FolderExists(const wchar_t* folder) {
+  if (!folder) return false;
+  CString path(folder);
+  path.TrimRight();
+  if (path.IsEmpty()) return false;
+  if (PathNamesSomething(path)) return true;
   return CreateFolderChain(path);
 }
 

@@ -14,6 +14,11 @@ bool CreateFolderChain(const wchar_t* folder);
 // is created as the last resort.
 bool FolderExists(const wchar_t* folder);
 
+// True when `path` names a folder or a drive, or something that exists but
+// cannot be opened (a network path, a locked file); false when it names
+// nothing.
+bool PathNamesSomething(const wchar_t* path);
+
 // The path is an existing folder in which a new file can be created.
 bool IsFolderWritable(const wchar_t* folder);
 
