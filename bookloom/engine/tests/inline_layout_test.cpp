@@ -185,6 +185,16 @@ class InlineLayout : public ::testing::Test {
           text += static_cast<wchar_t>(static_cast<__BLTEXTITEM*>(item->record)->glyphs[0].character);
     return text;
   }
+  // The placed glyphs carry exactly the queued texts, CR LF aside.
+  void ExpectConserved(const std::vector<StructureItem*>& queue) {
+    std::wstring queued;
+    for (StructureItem* item : queue)
+      if (item->type == BL_SI_TEXT && item->Payload()) queued += item->Payload()->text.GetText();
+    std::wstring placed;
+    for (wchar_t c : PlacedText())
+      if (c != L'\r' && c != L'\n') placed += c;
+    EXPECT_EQ(queued, placed);
+  }
   std::vector<__BLPIECE*> Pieces() { return doc_->Pieces().Records(); }
   std::vector<std::string> Log() { return testsupport::StandinLog(dir_.Path(), L"LythProcessor"); }
   int LayoutCalls() {
@@ -462,6 +472,7 @@ TEST_F(InlineLayout, FiveCharactersBecomeFiveTextItemsInOnePiece) {
   FakeProvider provider;
   book_->fontProvider = &provider;
   __BLFLOWCURSOR cursor = Flush(Inline());
+  ExpectConserved(Inline());
   EXPECT_EQ(std::vector<int32_t>{1}, provider.newPages);
   std::vector<__BLPAGEITEM*> items = Items(1);
   ASSERT_EQ(5u, items.size());
@@ -485,6 +496,41 @@ TEST_F(InlineLayout, FiveCharactersBecomeFiveTextItemsInOnePiece) {
   EXPECT_EQ(0, piece->breakBefore);
   EXPECT_DOUBLE_EQ(16, cursor.y);
   EXPECT_TRUE(cursor.queue.empty());
+}
+
+TEST_F(InlineLayout, ImagesBecomeImageItemsInMillimetres) {
+  Open("", "<p><img src='a.png' alt=''/></p>", {ziptest::ZipEntry{"OEBPS/a.png", "png", 0}});
+  __BLIMAGEDATA* image = resources_->images.Records().at(0);
+  image->width = 800;
+  image->height = 600;
+  Flush(Inline());
+  std::vector<__BLPAGEITEM*> items = Items(1);
+  ASSERT_EQ(1u, items.size());
+  ASSERT_EQ(BL_PAGEITEM_IMAGE, items[0]->kind);
+  auto* placed = static_cast<__BLIMAGEITEM*>(items[0]->record);
+  ASSERT_NE(nullptr, placed);
+  EXPECT_EQ(image->id, placed->imageId);
+  EXPECT_NEAR(106 * 25.4 / 96, placed->width, 1e-9);  // 800 x 600 fitted into 360 x 80
+  EXPECT_NEAR(80 * 25.4 / 96, placed->height, 1e-9);
+  EXPECT_NEAR(20 * 25.4 / 96, placed->x, 1e-9);
+  EXPECT_NEAR(10 * 25.4 / 96, placed->y, 1e-9);
+  ASSERT_EQ(1u, Pieces().size());
+  EXPECT_EQ(placed->id, Pieces()[0]->itemIds[0]);
+}
+
+TEST_F(InlineLayout, AdvancePagesMakesAndAnnouncesThePagesReached) {
+  Open("", "<p>a</p>");
+  FakeProvider provider;
+  book_->fontProvider = &provider;
+  double y = 95;  // below the content (10 + 80)
+  int32_t page = 1;
+  AdvancePages(doc_, &y, &page);
+  EXPECT_EQ(2, page);
+  EXPECT_DOUBLE_EQ(15, y);
+  EXPECT_EQ((std::vector<int32_t>{1, 2}), provider.newPages);
+  AdvancePages(doc_, &y, &page);  // pages that exist are not made again
+  EXPECT_EQ(2u, book_->pages.size());
+  EXPECT_EQ(2u, provider.newPages.size());
 }
 
 TEST_F(InlineLayout, MillimetresFollowTheResolution) {
@@ -519,6 +565,7 @@ TEST_F(InlineLayout, InlineDecorationBoxesOnePerPieceAndLine) {
   Open(".u { text-decoration: underline }",
        "<p>aaaaaaa bbbbbbb ccccccc <span class='u'>ddddddd eeeeeee fffffff</span> ggg</p>");
   Flush(Inline());
+  ExpectConserved(Inline());
   std::vector<BLInlineDecoration> boxes;
   for (const BLInlineDecoration& box : doc_->InlineDecorations())
     if (box.decoration & 1) boxes.push_back(box);
@@ -557,15 +604,7 @@ TEST_F(InlineLayout, ParagraphSplitOverTwoPages) {
   // y, br, z: the br's piece breaks the line.
   EXPECT_EQ(1, pieces[3]->breakBefore);
   EXPECT_EQ(0, pieces[4]->breakBefore);
-  // Everything queued is placed, CR LF aside.
-  std::wstring queued;
-  for (StructureItem* item : queue)
-    if (item->Payload()) queued += item->Payload()->text.GetText();
-  std::wstring placed = PlacedText();
-  std::wstring withoutBreaks;
-  for (wchar_t c : placed)
-    if (c != L'\r' && c != L'\n') withoutBreaks += c;
-  EXPECT_EQ(queued, withoutBreaks);
+  ExpectConserved(queue);
 }
 
 TEST_F(InlineLayout, ALineThatDoesNotFitMovesWholeToTheNextPage) {
@@ -585,6 +624,7 @@ TEST_F(InlineLayout, ALineThatDoesNotFitMovesWholeToTheNextPage) {
 TEST_F(InlineLayout, ALineTallerThanThePageStartsAPageAtEachItem) {
   Open("p { line-height: 200px }", "<p>abc</p>");
   __BLFLOWCURSOR cursor = Flush(Inline());
+  ExpectConserved(Inline());
   EXPECT_EQ(4, cursor.page);
   for (int32_t page = 2; page <= 4; ++page) EXPECT_EQ(1u, Items(page).size()) << page;
   EXPECT_TRUE(Items(1).empty());
@@ -610,6 +650,7 @@ TEST_F(InlineLayout, LinksShareOneTargetOrCarryTheirPath) {
   Open("", "<p><a href='c.html#n'>in</a> <a href='http://example.org/x'>out</a></p>");
   std::vector<StructureItem*> queue = Inline();
   Flush(queue);
+  ExpectConserved(queue);
   std::vector<__BLPAGEITEM*> items = Items(1);
   ASSERT_EQ(6u, items.size());
   ASSERT_NE(nullptr, items[0]->target);
