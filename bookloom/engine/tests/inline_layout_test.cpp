@@ -139,7 +139,8 @@ class InlineLayout : public ::testing::Test {
   std::vector<StructureItem*> Inline() {
     std::vector<StructureItem*> queue;
     for (StructureItem* item : structure_->items)
-      if (item->type == BL_SI_TEXT || item->type == BL_SI_IMAGE || (item->type == BL_SI_EMPTY && item->tag != BL_TAG_HR))
+      if (item->type == BL_SI_TEXT || item->type == BL_SI_IMAGE ||
+          (item->type == BL_SI_EMPTY && item->tag != BL_TAG_HR))
         queue.push_back(item);
     return queue;
   }
