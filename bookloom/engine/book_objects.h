@@ -14,6 +14,7 @@
 #include "wide_string.h"
 
 class CBLPage;
+class CBLResource;
 
 // Frees a record made by ReadResource: the data, then the record. Null is ignored.
 void FreeRawData(__BLRAWDATA* record);
@@ -44,6 +45,8 @@ class CBLBook : public IBLBook {
   double defaultFontSize = 16.0;
   double runConstant = 0;
   std::map<int32_t, int32_t> firstPageOfSpine;  // spine position -> first page
+  IBLFontProvider* fontProvider = nullptr;      // borrowed; may be null
+  CBLResource* resources = nullptr;             // borrowed
 
   double PageWidth() const;
   double PageHeight() const;

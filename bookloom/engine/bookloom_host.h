@@ -230,6 +230,27 @@ static_assert(sizeof(__BLPATHITEM) == 80 && offsetof(__BLPATHITEM, strokeColour)
               "__BLPATHITEM");
 #endif
 
+// A font file chosen by the host; the texts are the host's and are copied.
+struct FontChoice {
+  const wchar_t* path = nullptr;
+  int32_t fontNodeId = 0;  // 0, or the id of one of the book's font nodes
+  const wchar_t* faceName = nullptr;
+};
+
+// Passed in by the host, borrowed; every call comes from pagination.
+class IBLFontProvider {
+ public:
+  virtual void Reserved0() = 0;                                                   // 0: never called
+  virtual void Reserved1() = 0;                                                   // 1: never called
+  virtual void OnNewPage(int32_t page) = 0;                                       // 2
+  virtual const wchar_t* GetFontPath(const wchar_t* face, int32_t charset) = 0;  // 3
+  virtual void ChooseFont(FontChoice* answer, __BLFONTFACE** faces, int32_t count, int32_t charset) = 0;  // 4
+  virtual void GetImageSize(__BLRAWDATA* image, int32_t* width, int32_t* height) = 0;                     // 5
+
+ protected:
+  ~IBLFontProvider() = default;
+};
+
 // The book as the host sees it; its operations come with the library's
 // entry points.
 class IBLBook {};

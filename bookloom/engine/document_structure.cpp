@@ -14,6 +14,7 @@ void DestroyItemPayload(StructureItem* item) {
   switch (item->type) {
     case BL_SI_TEXT:
     case BL_SI_IMAGE:
+    case BL_SI_LIST_ITEM_START:
       delete static_cast<ItemPayload*>(item->payload);
       break;
     case BL_SI_EMPTY:

@@ -93,7 +93,8 @@ struct FramesetRecord {
   std::vector<__BLLENGTH> rows;
 };
 
-// The payload by type: 1 and 2 ItemPayload; 3 int32_t clear value (br);
+// The payload by type: 1, 2 and 9 ItemPayload (9: the list marker, made
+// by pagination); 3 int32_t clear value (br);
 // 11 FramesetRecord; 15 TableAttributes; 17 CellAttributes; null otherwise.
 struct StructureItem {
   int32_t styleId = 0;
@@ -105,7 +106,9 @@ struct StructureItem {
   void* payload = nullptr;
 
   ItemPayload* Payload() const {
-    return type == BL_SI_TEXT || type == BL_SI_IMAGE ? static_cast<ItemPayload*>(payload) : nullptr;
+    return type == BL_SI_TEXT || type == BL_SI_IMAGE || type == BL_SI_LIST_ITEM_START
+               ? static_cast<ItemPayload*>(payload)
+               : nullptr;
   }
   const int32_t* ClearValue() const {
     return type == BL_SI_EMPTY ? static_cast<const int32_t*>(payload) : nullptr;

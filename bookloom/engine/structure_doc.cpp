@@ -3,25 +3,6 @@
 #include <algorithm>
 #include <new>
 
-// ---------------------------------------------------------------- run feeder
-
-void CBLRunFeeder::Reset() {
-  runs_.clear();
-  next_ = 0;
-}
-
-void CBLRunFeeder::Load(bool strict) {
-  strict_ = strict;
-  next_ = 0;
-}
-
-bool LYTH_CALL CBLRunFeeder::PullTextRun(void* context, BlockRunRecord* run) {
-  CBLRunFeeder* feeder = static_cast<CBLRunFeeder*>(context);
-  if (!feeder || !run || feeder->next_ >= feeder->runs_.size()) return false;
-  *run = feeder->runs_[feeder->next_++];
-  return true;
-}
-
 // ---------------------------------------------------------------- pool
 
 void CBLLythManager::DestroyEntry(__BLPROCESSORENTRY* entry) {
@@ -119,4 +100,20 @@ __BLTARGET* CBLStructureDoc::TargetFor(const LinkTarget* link) {
 
 bool CBLStructureDoc::IsBreakCharacter(wchar_t c) const {
   return std::binary_search(breakCharacters_.begin(), breakCharacters_.end(), c);
+}
+
+void CBLStructureDoc::SetGeometry(const double margins[4], double contentHeight) {
+  for (int i = 0; i < 4; ++i) margins_[i] = margins[i];
+  contentHeight_ = contentHeight;
+}
+
+void CBLStructureDoc::RecordPosition(int32_t index, const BLPosition& position) {
+  positions_[spineNumber_].emplace(index, position);  // the first one stays
+}
+
+BLPosition CBLStructureDoc::FindPosition(int32_t index, int32_t spine) const {
+  auto document = positions_.find(spine);
+  if (document == positions_.end() || document->second.empty()) return BLPosition();
+  auto found = document->second.lower_bound(index);
+  return found != document->second.end() ? found->second : document->second.begin()->second;
 }

@@ -5,38 +5,99 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "LythProcessor.h"
 #include "book_objects.h"
 #include "bookloom_host.h"
+#include "document_structure.h"
 #include "enumable_data.h"
 
 class CBLStructureDoc;
 
-// Hands the runs of one block to the layout processor. Load rewinds the
-// queue for a pass; strict passes may name the book's embedded faces,
-// lenient ones leave them out.
+// What the line placement needs to know about one fed character or object.
+struct __BLRUNINFO {
+  int32_t index;       // the structure item's index in the queue
+  int32_t charset;     // 0 or 134
+  int32_t sizeStep;    // 0 normal, 1 one step smaller, 2 two steps
+  int32_t fontNodeId;
+};
+
+// A float waiting beside the next lines.
+struct __BLFLOATAREA {
+  int32_t page = 0;
+  double bottom = 0;
+  uint8_t right = 0;  // 0 left
+  double edgeX = 0;   // the float's inner edge
+  double width = 0;
+  double height = 0;
+};
+
+// 0 for code points below 0x780 or from 0x1D00 to 0x2DDF, else 134.
+int32_t CharsetOfCodePoint(uint32_t c);
+// 2 capitalize, 3 upper case, 4 lower case; ASCII letters only. Words for
+// capitalize start after the document's break characters.
+void ApplyTextTransform(int32_t mode, wchar_t* text, size_t length, const CBLStructureDoc* document);
+// The pixel size of an image item within the maxima; width 1 when unknown.
+void FitImageSize(const StructureItem* item, CBLStructureDoc* document, int32_t* width, int32_t* height,
+                  double maxWidth, double maxHeight);
+
+// Turns the queued structure items of one block into the runs the layout
+// processor pulls. The items' texts are never changed: the position in the
+// current item is a cursor and every run is a copy.
 class CBLRunFeeder {
  public:
-  explicit CBLRunFeeder(CBLStructureDoc* document) : document_(document) {}
+  explicit CBLRunFeeder(CBLStructureDoc* document) : document_(document) { Reset(); }
 
-  // Empties the queue.
   void Reset();
-  // Starts a pass over the queued runs.
-  void Load(bool strict);
-  void Append(const BlockRunRecord& run) { runs_.push_back(run); }
-  bool Strict() const { return strict_; }
+  // Starts a block: the queue (borrowed until the next load), strict (the
+  // book's embedded faces may be named), a pending float and the box.
+  void Load(const std::vector<StructureItem*>& queue, bool strict, const __BLFLOATAREA* pendingFloat,
+            const double box[4]);
+  bool Strict() const { return strict_ != 0; }
   CBLStructureDoc* Document() const { return document_; }
+  // The run info of a fed id, null when none (valid until the next load).
+  const __BLRUNINFO* RunInfo(int32_t id) const;
+  const std::vector<StructureItem*>& Queue() const { return queue_; }
 
-  // The processor's pull callback: the next queued run, false at the end.
+  // The processor's pull callback: the next run, false at the end.
   static bool LYTH_CALL PullTextRun(void* context, BlockRunRecord* run);
 
  private:
+  bool Pull(BlockRunRecord* run);
+  void ObjectFontPath(BlockRunRecord* run);
+  const wchar_t* ChooseFontPath(const StructureItem* item, const __BLSTYLEEXT* entry, int32_t charset,
+                                int32_t* fontNodeId);
+  const wchar_t* Keep(const wchar_t* text, size_t length);
+
   CBLStructureDoc* document_;
-  std::vector<BlockRunRecord> runs_;
-  size_t next_ = 0;
-  bool strict_ = true;
+  double box_[4] = {0, 0, 0, 0};
+  std::vector<StructureItem*> queue_;
+  uint8_t strict_ = 1;
+  const __BLFLOATAREA* pendingFloat_ = nullptr;
+  std::map<int32_t, __BLRUNINFO> runMap_;
+  size_t itemIndex_ = 0;
+  size_t offset_ = 0;
+  std::wstring current_;  // the current item's text after text-transform
+  int32_t nextId_ = 1;
+  double currentSize_ = 10;
+};
+
+// A structure item's first place: page and millimetres.
+struct BLPosition {
+  int32_t page = 0;
+  double x = 0;
+  double y = 0;
+};
+
+// One box of inline text of one piece on one line, in page pixels.
+struct BLInlineDecoration {
+  int32_t page = 0;
+  const __BLSTYLEEXT* style = nullptr;
+  int32_t decoration = 0;  // text-decoration bits of the piece's style
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double cursorWidth = 0;
 };
 
 struct __BLPROCESSORENTRY {
@@ -94,6 +155,26 @@ class CBLStructureDoc final : public IBLStructureDoc {
   void KeepText(wchar_t* text) { texts_.push_back(text); }
   bool IsBreakCharacter(wchar_t c) const;
 
+  // Page geometry of the document being laid out.
+  void SetGeometry(const double margins[4], double contentHeight);
+  const double* Margins() const { return margins_; }
+  double ContentHeight() const { return contentHeight_; }
+  void SetSpineNumber(int32_t spine) { spineNumber_ = spine; }
+  int32_t SpineNumber() const { return spineNumber_; }
+
+  // The first position of each structure item, per spine document.
+  void RecordPosition(int32_t index, const BLPosition& position);
+  BLPosition FindPosition(int32_t index, int32_t spine) const;
+
+  // The piece being filled by the line placement and its record ids.
+  __BLPIECE*& CurrentPiece() { return currentPiece_; }
+  std::vector<int32_t>& CurrentItemIds() { return itemIds_; }
+  int32_t& LastParagraph() { return lastParagraph_; }
+
+  // Collects the boxes of decorated inline text for the decoration pass.
+  void AddInlineDecorations(const BLInlineDecoration& box) { inlineDecorations_.push_back(box); }
+  const std::vector<BLInlineDecoration>& InlineDecorations() const { return inlineDecorations_; }
+
  private:
   CBLStyleTable* styleTable_ = nullptr;
   CBLBook* book_;
@@ -113,4 +194,6 @@ class CBLStructureDoc final : public IBLStructureDoc {
   std::vector<wchar_t*> texts_;
   __BLCOLOR pageBackground_;  // 0, 255, 0, 0, 0
   std::vector<wchar_t> breakCharacters_;
+  std::map<int32_t, std::map<int32_t, BLPosition>> positions_;
+  std::vector<BLInlineDecoration> inlineDecorations_;
 };
