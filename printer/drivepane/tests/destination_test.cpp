@@ -409,4 +409,55 @@ TEST_F(DestinationTest, JobDialogCancelClearsTheOpenChoice) {
   EXPECT_EQ(r.openAfter, 0);
 }
 
+// The driver stand-in's whole printed job: the real job dialog in the
+// driver's process, answered with OK from here, then the conversion.
+struct FoundWindow {
+  DWORD process;
+  HWND window;
+};
+
+BOOL CALLBACK FindJobDialog(HWND window, LPARAM data) {
+  FoundWindow* found = reinterpret_cast<FoundWindow*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  if (process == found->process && wcscmp(title, L"Orvent LUM Converter") == 0 && IsWindowVisible(window)) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(DestinationTest, PrintedJobThroughTheDialogBecomesAnEbook) {
+  SetSaveDir(out_.Path());
+  std::wstring cmd = L"\"" + testsupport::ProgramDir() + L"PrinterDriver.exe\" print doc 4714 0";
+  std::vector<wchar_t> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  FoundWindow found{pi.dwProcessId, nullptr};
+  for (int i = 0; i < 600 && !found.window; ++i) {
+    if (WaitForSingleObject(pi.hProcess, 100) != WAIT_TIMEOUT) break;
+    EnumWindows(FindJobDialog, reinterpret_cast<LPARAM>(&found));
+  }
+  EXPECT_NE(found.window, nullptr);
+  if (found.window) PostMessageW(found.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  std::wstring exchange;
+  printer::GetExchangeFolder(printer::ExchangeFolderCreation::kLastFolderOnly, &exchange);
+  for (const wchar_t* leftover : {L"4714.Job", L"4714.ps", L"4714.ini", L"Result\\4714.ini"})
+    DeleteFileW((exchange + leftover).c_str());
+  EXPECT_EQ(code, 0u);
+  std::vector<std::string> log = testsupport::StandinLog(tree_.Logs(), L"PrinterDriver");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "pop 4714 1 " + testsupport::Narrow(out_ / L"doc.lum") + " \xE6\xA0\x87\xE5\x87\x86\xE6\xA8\xA1\xE6\x9D\xBF");
+  EXPECT_EQ(ReadFileBytes(out_ / L"doc.lum"), "LUM placeholder\n");
+}
+
 }  // namespace
