@@ -204,7 +204,8 @@ TEST_F(DestinationTest, SaveFlowKeepsAnEarlierEbookUntilTheEngineReplacesIt) {
 TEST_F(DestinationTest, SaveFlowAsksAgainAfterATooLongOrUnwritablePath) {
   SetSaveDir(out_.Path());
   std::wstring tooLong = out_.Path() + std::wstring(260 - out_.Path().size() - 5, L'x');  // 260 with ".lumx"
-  std::wstring unwritable = out_ / L"missing\\b.lumx";
+  // Format characters in the path are shown as they are.
+  std::wstring unwritable = out_ / L"missing%s%n\\b.lumx";
   seams_.saveAnswers = {tooLong, unwritable, L""};
   Result r = Pop(1, -1);
   EXPECT_EQ(r.code, -1);
@@ -407,6 +408,38 @@ TEST_F(DestinationTest, JobDialogCancelClearsTheOpenChoice) {
   Result r = Pop(0, -1);
   EXPECT_EQ(r.code, -1);
   EXPECT_EQ(r.openAfter, 0);
+}
+
+TEST_F(DestinationTest, JobDialogTemplateButtonSelectsOrRebuilds) {
+  SetSaveDir(out_.Path());
+  CreateDirectoryW((CCommClass::UserFolder() + L"ParamTpl").c_str(), nullptr);
+  tree_.SetEngine(L"TavikUI.dll", L"TavikUI.dll");
+  testsupport::SetStandinControl(tree_.Logs(), L"TavikUI", "GetTemplateName", "\xE6\x9C\x80\xE5\xB0\x8F\xE6\x96\x87\xE4\xBB\xB6");
+  std::vector<std::wstring> selections;
+  int countBefore = 0, countAfter = 0;
+  g_script = [&](CDialog* dialog) {
+    HWND w = dialog->GetHwnd();
+    HWND list = GetDlgItem(w, IDC_TEMPLATES);
+    wchar_t text[MAX_PATH] = {};
+    countBefore = (int)SendMessageW(list, CB_GETCOUNT, 0, 0);
+    SendMessageW(w, WM_COMMAND, MAKEWPARAM(IDC_EDIT_TEMPLATES, BN_CLICKED), 0);
+    GetWindowTextW(list, text, MAX_PATH);
+    selections.push_back(text);
+    // A change: the list is built again and the remembered name selected.
+    WriteFileBytes(CCommClass::UserFolder() + L"ParamTpl\\mine.tpl", "t");
+    testsupport::SetStandinControl(tree_.Logs(), L"TavikUI", "TemplatesChanged", "1");
+    testsupport::SetStandinControl(tree_.Logs(), L"TavikUI", "GetTemplateName", "mine");
+    SendMessageW(w, WM_COMMAND, MAKEWPARAM(IDC_EDIT_TEMPLATES, BN_CLICKED), 0);
+    countAfter = (int)SendMessageW(list, CB_GETCOUNT, 0, 0);
+    GetWindowTextW(list, text, MAX_PATH);
+    selections.push_back(text);
+    SendMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  EXPECT_EQ(Pop(0, -1).code, -1);
+  ASSERT_EQ(selections.size(), 2u);
+  EXPECT_EQ(selections[0], L"\u6700\u5C0F\u6587\u4EF6");
+  EXPECT_EQ(countAfter, countBefore + 1);
+  EXPECT_EQ(selections[1], L"mine");
 }
 
 // The driver stand-in's whole printed job: the real job dialog in the
