@@ -4,7 +4,7 @@
 // PrintStatusRecords, and hands the result name on.
 //
 // The logic lives in the static library drivepane_core; Drivepane.dll only
-// exports ProcessPSFileToX and GetCurLanguage. Seams below let tests choose
+// exports ProcessPSFileToX, PopDrivepane (Destination.h) and GetCurLanguage. Seams below let tests choose
 // the Windows road, skip the one-second pause and watch the shell open.
 #pragma once
 

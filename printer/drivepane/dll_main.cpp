@@ -2,6 +2,7 @@
 // own thread (never in DllMain, which holds the loader lock).
 #include <objbase.h>
 
+#include "Destination.h"
 #include "Drivepane.h"
 
 namespace {
@@ -35,6 +36,16 @@ extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL ProcessPSFileToX(const wch
 extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL GetCurLanguage() {
   CComScope com;
   return drivepane::GetCurLanguage();
+}
+
+extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL PopDrivepane(const wchar_t* title, const wchar_t* caption,
+                                                                   int32_t jobId, wchar_t* destination,
+                                                                   int32_t* openAfter, int32_t packaged,
+                                                                   wchar_t* secondName, wchar_t* templateName,
+                                                                   int32_t* fileType) {
+  CComScope com;
+  return drivepane::PopDrivepane(title, caption, jobId, destination, openAfter, packaged, secondName, templateName,
+                                 fileType);
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

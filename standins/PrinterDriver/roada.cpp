@@ -7,12 +7,21 @@
 // thread at the same time with "second"), logs "result <job id> <result>" for
 // each call to "PrinterDriver.log", frees Drivepane and exits with the first
 // call's result. Exit code 200 when Drivepane or its export is missing.
+//
+// PrinterDriver.exe print <title> <job id> <packaged> [<pages> <lumxParam>]
+// plays a whole printed job: PopDrivepane asks where it goes (on a display
+// the real dialog or save dialog), the driver then writes a small PostScript
+// file at "<exchange folder><id>.ps" and calls ProcessPSFileToX with the job
+// file Drivepane wrote (mode 1 for packaged e-books, 2 for the older format).
+// Logs "pop <job id> <result> <destination> <template>" and the result line;
+// exits with -1 on cancel, else the conversion's result.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "KivEstimateEngine.h"
+#include "exchange_folder.h"
 #include "standin.h"
 
 namespace {
@@ -47,9 +56,48 @@ std::wstring OwnFolder() {
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
+typedef int32_t(OUTSIDE_CALL* PFN_PopDrivepane)(const wchar_t*, const wchar_t*, int32_t, wchar_t*, int32_t*, int32_t,
+                                                wchar_t*, wchar_t*, int32_t*);
+
+int PrintJob(int argc, wchar_t** argv) {
+  if (argc < 5) return 201;
+  HMODULE drivepane = LoadLibraryW((OwnFolder() + L"Drivepane.dll").c_str());
+  if (!drivepane) return 200;
+  auto pop = reinterpret_cast<PFN_PopDrivepane>(GetProcAddress(drivepane, "PopDrivepane"));
+  auto process = reinterpret_cast<PFN_ProcessPSFileToX>(GetProcAddress(drivepane, "ProcessPSFileToX"));
+  if (!pop || !process) return 200;
+  uint32_t jobId = (uint32_t)wcstoul(argv[3], nullptr, 10);
+  int32_t packaged = _wtoi(argv[4]);
+  int32_t pages = argc > 5 ? _wtoi(argv[5]) : 1;
+  uint64_t lumxParam = argc > 6 ? _wcstoui64(argv[6], nullptr, 10) : 0;
+  wchar_t destination[MAX_PATH] = {}, second[MAX_PATH] = {}, templateName[MAX_PATH] = {};
+  int32_t openAfter = 0, fileType = 0;
+  int32_t chosen = pop(argv[2], L"Orvent LUMX Converter", (int32_t)jobId, destination, &openAfter, packaged, second,
+                       templateName, &fileType);
+  standin::Logf(kComponent, L"pop %u %d %ls %ls", jobId, chosen, destination, templateName);
+  int32_t result = -1;
+  if (chosen == 1) {
+    std::wstring folder;
+    printer::GetExchangeFolder(printer::ExchangeFolderCreation::kBothFolders, &folder);
+    std::wstring base = folder + std::to_wstring(jobId);
+    HANDLE ps = CreateFileW((base + L".ps").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (ps != INVALID_HANDLE_VALUE) {
+      const char text[] = "%!PS-Adobe-3.0\nshowpage\n";
+      DWORD written = 0;
+      WriteFile(ps, text, sizeof text - 1, &written, nullptr);
+      CloseHandle(ps);
+    }
+    result = process((base + L".Job").c_str(), folder.c_str(), jobId, packaged ? 1 : 2, pages, lumxParam, nullptr);
+    standin::Logf(kComponent, L"result %u %d", jobId, result);
+  }
+  FreeLibrary(drivepane);
+  return result;
+}
+
 }  // namespace
 
 int RoadAMain(int argc, wchar_t** argv) {
+  if (argc > 1 && std::wstring(argv[1]) == L"print") return PrintJob(argc, argv);
   if (argc < 7) return 201;
   std::wstring bin = OwnFolder();
   HMODULE drivepane = LoadLibraryW((bin + L"Drivepane.dll").c_str());

@@ -1,6 +1,7 @@
 // Stand-in for the outside dialog library TavikUI.dll (template managers).
 //
-// Call log "TavikUI.log", one line per call: "CreateTemplateManageDLG_EX",
+// Call log "TavikUI.log", one line per call: "CreateTemplateManageDLG" (the
+// printer path's dialog, made from a name and a null parent), "CreateTemplateManageDLG_EX",
 // "CreateLUMXTemplateManageDLG_EX", "ReleaseTemplateManageDLG set|null", and
 // one line per dialog slot: "DoModal name=<text in the caller's buffer>
 // packaged=<flag> type=<type argument, '-' for the older templates' dialog>
@@ -42,6 +43,11 @@ extern "C" ITemplateManageDlg* OUTSIDE_CALL CreateLUMXTemplateManageDLG_EX(wchar
                                                                            LumTemplateHandle handle2) {
   standin::Log(kComponent, L"CreateLUMXTemplateManageDLG_EX");
   return Create(name, packaged, type, handle, handle2);
+}
+
+extern "C" ITemplateManageDlg* OUTSIDE_CALL CreateTemplateManageDLG(wchar_t* name, void* parent) {
+  standin::Logf(kComponent, L"CreateTemplateManageDLG parent=%ls", parent ? L"set" : L"null");
+  return Create(name, 0, -1, 0, 0);
 }
 
 extern "C" void OUTSIDE_CALL ReleaseTemplateManageDLG(ITemplateManageDlg* dialog) {

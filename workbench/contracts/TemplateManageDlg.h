@@ -135,3 +135,10 @@ typedef void(OUTSIDE_CALL* PFN_ReleaseTemplateManageDLG)(ITemplateManageDlg* dia
 }
 
 #define TAVIKUI_LIBRARY L"TavikUI.dll"
+
+// The printer path's template manager: name is the caller's 128-character
+// buffer, parent a window handle (always null). Freed with
+// ReleaseTemplateManageDLG.
+extern "C" {
+typedef ITemplateManageDlg*(OUTSIDE_CALL* PFN_CreateTemplateManageDLG)(wchar_t* name, void* parent);
+}

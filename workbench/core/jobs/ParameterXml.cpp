@@ -35,22 +35,26 @@ std::wstring LumxPath(const wchar_t* outputPath) {
   return path;
 }
 
+std::wstring AsIs(const wchar_t* text) { return text ? text : L""; }
+
 int WriteParameterFile(const wchar_t* filePath, const std::wstring& lumPath, const wchar_t* psPath,
-                       const wchar_t* jobParameter, int firstPage, int lastPage) {
-  std::wstring ps = EscapeAmpersands(psPath);
+                       const wchar_t* jobParameter, int firstPage, int lastPage, bool escape = true,
+                       DWORD share = 0) {
+  auto text_of = escape ? EscapeAmpersands : AsIs;
+  std::wstring ps = text_of(psPath);
   std::wstring text;
   text += L"<?xml version = \"1.0\" ?>\n";
   text += L"<!DOCTYPE PS2LUMPARAMETER [ ]>\n";
   text += L"<Convert>\n";
   text += L"<LUMItem>\n";
-  text += L"<LUMFile>" + EscapeAmpersands(lumPath.c_str()) + L"</LUMFile>\n";
+  text += L"<LUMFile>" + text_of(lumPath.c_str()) + L"</LUMFile>\n";
   text += L"<PSFile>" + ps + L"</PSFile>\n";
   text += L"<PageNumberStart>" + std::to_wstring(firstPage) + L"</PageNumberStart>\n";
   text += L"<PageNumberEnd>" + std::to_wstring(lastPage) + L"</PageNumberEnd>\n";
   text += L"</LUMItem>\n";
   text += L"<PSItem>\n";
   text += L"<PSFile>" + ps + L"</PSFile>\n";
-  text += L"<JobParameter>" + EscapeAmpersands(jobParameter) + L"</JobParameter>\n";
+  text += L"<JobParameter>" + text_of(jobParameter) + L"</JobParameter>\n";
   text += L"</PSItem>\n";
   text += L"</Convert>\n";
 
@@ -61,7 +65,7 @@ int WriteParameterFile(const wchar_t* filePath, const std::wstring& lumPath, con
   }
 
   if (!filePath || !*filePath) return -1;
-  HANDLE file = CreateFileW(filePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(filePath, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   DWORD written = 0;
   BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -85,4 +89,9 @@ int WriteParameterXmlLum(const wchar_t* psPath, const wchar_t* lumPath, const wc
 int WriteParameterXmlLumx(const wchar_t* psPath, const wchar_t* outputPath, const wchar_t* jobParameter,
                           const wchar_t* filePath) {
   return WriteParameterFile(filePath, LumxPath(outputPath), psPath, jobParameter, 1, -1);
+}
+
+int WriteParameterXmlPrinter(const wchar_t* psPath, const wchar_t* lumPath, const wchar_t* jobParameter,
+                             const wchar_t* filePath) {
+  return WriteParameterFile(filePath, lumPath ? lumPath : L"", psPath, jobParameter, 1, -1, false, FILE_SHARE_READ);
 }

@@ -19,3 +19,8 @@ int WriteParameterXmlLum(const wchar_t* psPath, const wchar_t* lumPath, const wc
 // E-book path as for the range writer; pages 1 to -1.
 int WriteParameterXmlLumx(const wchar_t* psPath, const wchar_t* outputPath, const wchar_t* jobParameter,
                           const wchar_t* filePath);
+// The printer path's job file: e-book path unchanged, pages 1 to -1, and
+// every text written as it is ("&" stays "&"); others may read the file
+// while it is written.
+int WriteParameterXmlPrinter(const wchar_t* psPath, const wchar_t* lumPath, const wchar_t* jobParameter,
+                             const wchar_t* filePath);

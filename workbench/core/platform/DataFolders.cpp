@@ -12,34 +12,46 @@
 
 namespace {
 
-void DataFolderUnder(int csidl, wchar_t* folder) {
+// The workbench's own version and registry view.
+constexpr wchar_t kOwnVersion[] = L"5.0";
+
+void DataFolderUnder(int csidl, wchar_t* folder, const wchar_t* version) {
   if (!folder) return;
   folder[0] = L'\0';
   wchar_t base[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
-  CString path = CString(base) + kDataFolderTail;
+  CString path = CString(base) + L"\\Orvent\\Zelvo Tavik\\" + version + L"\\";
   lstrcpynW(folder, path, kPathChars);
 }
 
 }  // namespace
 
-void GetUserDataFolder(wchar_t* folder) { DataFolderUnder(CSIDL_APPDATA, folder); }
+void GetUserDataFolder(wchar_t* folder) { GetUserDataFolder(folder, kOwnVersion); }
 
-void GetDataFolder(wchar_t* folder) {
+void GetUserDataFolder(wchar_t* folder, const wchar_t* version) { DataFolderUnder(CSIDL_APPDATA, folder, version); }
+
+void GetDataFolder(wchar_t* folder) { GetDataFolder(folder, kOwnVersion, kInstallInfoView); }
+
+void GetDataFolder(wchar_t* folder, const wchar_t* version, REGSAM view) {
   int csidl = CSIDL_APPDATA;
   CRegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, kInstallInfoKey, kInstallInfoView)) {
+  CString keyName = CString(L"SOFTWARE\\Orvent\\Zelvo Tavik\\") + version + L"\\InstallInfo";
+  if (key.Open(HKEY_LOCAL_MACHINE, keyName, view)) {
     wchar_t value[130] = {};  // 260 bytes
     if (key.QueryString(kAppDataFolderValue, value, sizeof(value)) && wcscmp(value, L"AllUser") == 0)
       csidl = CSIDL_COMMON_APPDATA;
   }
-  DataFolderUnder(csidl, folder);
+  DataFolderUnder(csidl, folder, version);
 }
 
 void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath) {
+  EnsureSettingsFile(relativeName, copiedPath, kOwnVersion, kInstallInfoView);
+}
+
+void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath, const wchar_t* version, REGSAM view) {
   wchar_t shared[kPathChars] = {}, user[kPathChars] = {};
-  GetDataFolder(shared);
-  GetUserDataFolder(user);
+  GetDataFolder(shared, version, view);
+  GetUserDataFolder(user, version);
   if (!*shared || !*user) return;
   CString source = CString(shared) + relativeName;
   CString target = CString(user) + relativeName;

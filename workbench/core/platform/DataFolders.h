@@ -25,6 +25,11 @@ void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath);
 // True only when [LanguageVersion] Language of the per-user SysParam.ini is
 // exactly "ENU"; a missing file is first copied from the shared folder.
 bool IsEnglishUi();
+// The same three for another version of the product's folders and install
+// info ("4.0", say), with the install info read in the given registry view.
+void GetUserDataFolder(wchar_t* folder, const wchar_t* version);
+void GetDataFolder(wchar_t* folder, const wchar_t* version, REGSAM view);
+void EnsureSettingsFile(const wchar_t* relativeName, wchar_t* copiedPath, const wchar_t* version, REGSAM view);
 // %TEMP%\Tavik\ (created when missing); false when the system temporary
 // folder cannot be read, then folder is unchanged.
 bool GetWorkTempFolder(CString& folder);

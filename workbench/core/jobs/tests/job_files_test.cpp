@@ -180,6 +180,10 @@ TEST(ParameterXmlTest, MatchesGoldenFiles) {
        [](const wchar_t* f) {
          return WriteParameterXmlLumx(L"D:\\in\\R&D <1> \u4E2D.ps", L"D:\\out\\A&B.v1.pdf", L"Tpl & <x>", f);
        }},
+      {"printer: texts as they are, e-book path unchanged, whole document", L"param_printer.txt",
+       [](const wchar_t* f) {
+         return WriteParameterXmlPrinter(L"D:\\in\\R&D \u4E2D.ps", L"D:\\out\\A&B.v1.pdf", L"Tpl & x", f);
+       }},
   };
   TempDir dir;
   std::wstring path = dir / L"param.xml";

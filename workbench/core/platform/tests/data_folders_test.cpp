@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include "DataFolders.h"
 #include "TestInstallTree.h"
@@ -41,6 +42,50 @@ TEST(DataFoldersTest, SharedFolderIsTheAllUsersOneOnlyForAllUserExactly) {
   }
   tree.RemoveInstallInfoKey();
   EXPECT_EQ(CString(SharedFolder().c_str()).CompareNoCase(tree.UserDataFolder().c_str()), 0);
+}
+
+// Another version's install info in a chosen registry view; the workbench's
+// own answers stay those of its 5.0 key in the 32-bit view.
+TEST(DataFoldersTest, OtherVersionReadsItsOwnKeyInTheGivenView) {
+  CTestInstallTree tree;
+  const wchar_t* key = L"SOFTWARE\\Orvent\\Zelvo Tavik\\4.0\\InstallInfo";
+  auto setValue = [&](REGSAM view, const wchar_t* value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE | view, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(h, L"AppDataFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   (DWORD)((wcslen(value) + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+  };
+  auto folder40 = [](REGSAM view) {
+    wchar_t folder[kPathChars] = {};
+    GetDataFolder(folder, L"4.0", view);
+    return std::wstring(folder);
+  };
+  auto under = [](int csidl) {
+    wchar_t base[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE);
+    return std::wstring(base) + L"\\Orvent\\Zelvo Tavik\\4.0\\";
+  };
+  tree.SetInstallInfo(L"AppDataFolder", L"alluser");
+  setValue(KEY_WOW64_64KEY, L"AllUser");
+  setValue(KEY_WOW64_32KEY, L"alluser");
+  EXPECT_EQ(folder40(KEY_WOW64_64KEY), under(CSIDL_COMMON_APPDATA));
+  EXPECT_EQ(folder40(KEY_WOW64_32KEY), under(CSIDL_APPDATA));
+  EXPECT_EQ(CString(SharedFolder().c_str()).CompareNoCase(tree.UserDataFolder().c_str()), 0);
+  setValue(KEY_WOW64_64KEY, L"alluser");
+  EXPECT_EQ(folder40(KEY_WOW64_64KEY), under(CSIDL_APPDATA));
+  wchar_t user[kPathChars] = {};
+  GetUserDataFolder(user, L"4.0");
+  EXPECT_EQ(std::wstring(user), under(CSIDL_APPDATA));
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Orvent\\Zelvo Tavik", 0, KEY_ALL_ACCESS | view, &parent) ==
+        ERROR_SUCCESS) {
+      RegDeleteTreeW(parent, L"4.0");
+      RegCloseKey(parent);
+    }
+  }
 }
 
 TEST(EnsureSettingsFileTest, CopiesOnlyAMissingFile) {
