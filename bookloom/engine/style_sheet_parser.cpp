@@ -69,7 +69,7 @@ int CBLPageStyleParser::ParseText(CBLBookImpl* book, const CWideString* text, co
     sheetKey_ = sheetKey;
     basePath_ = basePath;
     text_ = text->GetText();
-    r = Tokenize() == QOR_OK ? QOR_OK : BL_E_SHEET_EMPTY;
+    r = Tokenize() == QOR_OK ? static_cast<int>(QOR_OK) : static_cast<int>(BL_E_SHEET_EMPTY);
   } catch (...) {
     r = QOR_E_NOMEMORY;
   }
@@ -119,7 +119,7 @@ int CBLPageStyleParser::ParseSheet(CBLBookImpl* book, COCFContainer* container, 
         text_ = converted;
       }
     }
-    if (r == QOR_OK) r = Tokenize() == QOR_OK ? QOR_OK : BL_E_SHEET_EMPTY;
+    if (r == QOR_OK) r = Tokenize() == QOR_OK ? static_cast<int>(QOR_OK) : static_cast<int>(BL_E_SHEET_EMPTY);
   } catch (...) {
     r = QOR_E_NOMEMORY;
   }
