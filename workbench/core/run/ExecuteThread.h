@@ -35,6 +35,8 @@ class CExecuteThread : public CQuorl_WorkerThread {
   void SetDiskSpaceThread(CCheckDiskSpaceThread* disk) { disk_ = disk; }
   void SetMainWindow(HWND window) { window_ = window; }
   bool IsStopping() const { return stop_ != 0; }
+  // Set once the thread is asked to stop; the converter's cancel answer.
+  volatile LONG* GetStopFlag() { return &stop_; }
 
   // Waits: the two-event wait's slice, the poll of the queue manager's busy
   // flag and the pause while a scan runs with nothing runnable.

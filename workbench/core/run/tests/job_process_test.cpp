@@ -11,6 +11,7 @@
 
 #include "DayLog.h"
 #include "EngineCallbacks.h"
+#include "ExecuteThread.h"
 #include "JobProcess.h"
 #include "ResourceHandle.h"
 #include "TestInstallTree.h"
@@ -323,6 +324,60 @@ TEST_F(JobProcessTest, PausedJobsAndSavedJobFilesKeepTheirJobFile) {
   EXPECT_EQ(outside, saved->jobFile);
   delete paused;
   delete saved;
+}
+
+// The execution thread with the real job runner, stopped while the converter
+// is inside a long job: the cancel callback tells it to end, so the thread
+// ends with its own exit code instead of being terminated.
+class CQueueHost : public IExecuteHost {
+ public:
+  explicit CQueueHost(IJobRunHost* run) : run_(run) {}
+  ~CQueueHost() {
+    for (CPtrArray* list : {&waiting, &finished})
+      for (int i = 0; i < list->GetSize(); ++i) delete static_cast<CQueuedJob*>(list->GetAt(i));
+  }
+  CPtrArray* GetPendingJobs() override { return &waiting; }
+  CPtrArray* GetFinishedJobs() override { return &finished; }
+  CJobListLock& GetJobListLock() override { return lock; }
+  CJobQueueManage* GetJobQueueManage() override { return nullptr; }
+  void SetMovingJob(bool) override {}
+  CJobParameters* GetJobParameters() override { return &current; }
+  int RunJob(CQueuedJob* job, HWND, int n) override {
+    result = RunQueuedJob(run_, nullptr, job, n);
+    return result;
+  }
+  IJobRunHost* run_;
+  CPtrArray waiting, finished;
+  CJobListLock lock;
+  CJobParameters current;
+  volatile int result = -100;
+};
+
+TEST_F(JobProcessTest, AStoppedThreadCancelsTheRunningConversion) {
+  Control("RunJob.untilCancel", "1");
+  Control("RunJob.cancelled", "9");
+  CQueueHost queue(&host_);
+  std::wstring user = L"UserJobProcess.cancel." + std::to_wstring(GetCurrentProcessId());
+  CExecuteThread thread(&queue, user.c_str(), (user + L".auto").c_str());
+  SetEngineCancelFlag(thread.GetStopFlag());
+  EXPECT_EQ(0, EngineCancelCallback());
+  {
+    CJobListGuard guard(queue.lock);
+    queue.waiting.Add(MakeJob(Source(), data_.Path() + L"long.lum"));
+  }
+  thread.SetWaits(50, 5, 20);
+  thread.Start();
+  for (int i = 0; i < 500 && RunJobLines().empty(); ++i) Sleep(10);
+  ASSERT_EQ((std::vector<std::string>{"RunJob 0"}), RunJobLines());
+  thread.RequestStop();
+  EXPECT_EQ(1, EngineCancelCallback());
+  thread.SetStopPolls(200, 20);
+  EXPECT_EQ(0u, thread.Stop());
+  SetEngineCancelFlag(nullptr);
+  EXPECT_EQ(9, queue.result);  // the job ended by itself, with its own result
+  bool logged = false;
+  for (const std::string& line : StandinLog(standins_.Path(), kComponent)) logged |= line == "RunJob cancel=1";
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace
