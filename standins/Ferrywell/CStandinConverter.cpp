@@ -86,6 +86,16 @@ int32_t CStandinConverter::Reserved(int slot) {
 int32_t CStandinConverter::RunJob(int32_t runNumber) {
   standin::Logf(kComponent, L"RunJob %d", runNumber);
   int32_t cancelled = cancel_ ? cancel_() : 0;
+  // "RunJob.untilCancel=1": a long job that ends only when the cancel
+  // callback asks it to.
+  if (Answer(L"RunJob.untilCancel", 0)) {
+    while (cancel_ && !cancelled) {
+      Sleep(10);
+      cancelled = cancel_();
+    }
+    standin::Logf(kComponent, L"RunJob cancel=%d", cancelled);
+    return Answer(L"RunJob.cancelled", 1);
+  }
   standin::Logf(kComponent, L"RunJob cancel=%d", cancelled);
 
   if (data_) {

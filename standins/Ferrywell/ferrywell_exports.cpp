@@ -20,6 +20,9 @@
 // it becomes a line break) with
 // type "RunJob.messageType" (default 1), then "RunJob.progressSteps" (default 2)
 // progress records with page k and fraction k/steps, all on the calling thread.
+// "RunJob.untilCancel=1" instead polls the cancel callback every 10 ms until it
+// answers non-zero, logs "RunJob cancel=<answer>" and answers
+// "RunJob.cancelled" (default 1).
 // "GetInputMask.list" gives the masks separated by "|" (default
 // "*.doc;*.docx|*.xls;*.xlsx|*.ppt;*.pptx|*.txt|*.tif;*.tiff|*.mht|*.htm;*.html").
 // Stand-in errors: 1 for a parameter file that cannot be read, 2 for a file

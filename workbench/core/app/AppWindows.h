@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "JobQueue.h"
+#include "JobRun.h"
 
 class ISplashWindow {
  public:
@@ -26,6 +27,8 @@ class IMainWindow {
   virtual bool PreTranslateMessage(MSG* message) = 0;
   // The job monitor page's queue operations; null while there is none.
   virtual IJobMonitor* GetJobMonitor() { return nullptr; }
+  // The job monitor page's side of the running job; null while there is none.
+  virtual IJobRunMonitor* GetJobRunMonitor() { return nullptr; }
 
  protected:
   ~IMainWindow() = default;

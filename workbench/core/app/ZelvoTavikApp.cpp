@@ -11,6 +11,7 @@
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
+#include "JobProcess.h"
 #include "JobmuleProcess.h"
 #include "LoadLibraryHook.h"
 #include "MessageBoxHelper.h"
@@ -230,7 +231,48 @@ bool CZelvoTavikApp::InitEnvironment() {
   if (!userJobEvent_) userJobEvent_ = CreateEventW(nullptr, TRUE, FALSE, kUserJobEvent);
   if (!jobQueue_) jobQueue_ = new CJobQueueManage(this);
   BuildInputFormatLists();
+  StartWorkerThreads();
   return true;
+}
+
+void CZelvoTavikApp::StartWorkerThreads() {
+  if (!executeThread_) {
+    diskThread_ = new CCheckDiskSpaceThread;
+    executeThread_ = new CExecuteThread(this);
+    executeThread_->SetDiskSpaceThread(diskThread_);
+    SetEngineCancelFlag(executeThread_->GetStopFlag());
+    executeThread_->Start();
+    diskThread_->Start();
+  }
+}
+
+void CZelvoTavikApp::StopWorkerThreads() {
+  if (executeThread_) {
+    executeThread_->RequestStop();
+    executeThread_->Stop();
+  }
+  if (diskThread_) {
+    diskThread_->RequestStop();
+    diskThread_->Stop();
+  }
+  SetEngineCancelFlag(nullptr);
+  delete executeThread_;
+  executeThread_ = nullptr;
+  delete diskThread_;
+  diskThread_ = nullptr;
+}
+
+int CZelvoTavikApp::RunJob(CQueuedJob* job, HWND /*window*/, int runNumber) {
+  NextJobId(currentJobId_);
+  return RunQueuedJob(this, diskThread_, job, runNumber);
+}
+
+int CZelvoTavikApp::GetPageCount(const wchar_t* path) {
+  // LUMXCore is linked by import into the program; without it no pages.
+  HMODULE engine = GetModuleHandleW(L"LUMXCore.dll");
+  typedef int32_t(OUTSIDE_CALL * PageCountFn)(const wchar_t*);
+  PageCountFn pageCount = engine ? reinterpret_cast<PageCountFn>(GetProcAddress(engine, "GetPageCount")) : nullptr;
+  return pageCount ? pageCount(path) : 0;
 }
 
 void CZelvoTavikApp::SetMainDlg(IMainWindow* mainDlg) {
@@ -279,6 +321,7 @@ void CZelvoTavikApp::DeleteJobList(CPtrArray*& list) {
 }
 
 void CZelvoTavikApp::ExitInstance() {
+  StopWorkerThreads();
   SetEngineJobMonitor(nullptr);
   mainDlg_ = nullptr;
   if (gdiplusToken_) GdiplusShutdown(gdiplusToken_);

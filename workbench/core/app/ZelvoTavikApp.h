@@ -19,11 +19,14 @@
 #include "BatchSettings.h"
 #include "ConverterLibrary.h"
 #include "DayLog.h"
+#include "DiskSpaceThread.h"
+#include "ExecuteThread.h"
 #include "InfoMessageHost.h"
 #include "InfoWindowManage.h"
 #include "InputFormats.h"
 #include "JobQueue.h"
 #include "JobQueueManage.h"
+#include "JobRun.h"
 #include "JobParameters.h"
 #include "KivEstimateEngine.h"
 #include "TavikContainers.h"
@@ -38,7 +41,7 @@ constexpr wchar_t kEstimatorLibrary[] = L"KivEstimateTimeAndProgress.dll";
 // Set when a runnable job is queued; the execution thread waits on it.
 constexpr wchar_t kUserJobEvent[] = L"UserJobProcess";
 
-class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
+class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJobRunHost, public IExecuteHost {
  public:
   CZelvoTavikApp();
   ~CZelvoTavikApp();
@@ -65,16 +68,16 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   CString GetAppFolder() const { return programFolder_; }
   CConverterLibrary* GetConverter() override { return converter_.HasConverter() ? &converter_ : nullptr; }
   CBatchSettings* GetBatchSettings() override { return batchSettings_; }
-  CKivEstimateEngine* GetEstimateEngine() { return estimator_; }
+  CKivEstimateEngine* GetEstimateEngine() override { return estimator_; }
   int GetCurrentJobId() const { return currentJobId_; }
   bool IsNative64() const { return native64_; }
   bool IsEnglishUi() const { return englishUi_; }
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
-  CDayLog* GetDayLogWriter() { return dayLog_; }
-  CInfoWindowManage* GetInfoWindowManage() { return messages_; }
+  CDayLog* GetDayLogWriter() override { return dayLog_; }
+  CInfoWindowManage* GetInfoWindowManage() override { return messages_; }
   // Walks of either list hold the job-list lock (CJobListGuard).
   CPtrArray* GetPendingJobs() override { return pendingJobs_; }
-  CPtrArray* GetFinishedJobs() { return finishedJobs_; }
+  CPtrArray* GetFinishedJobs() override { return finishedJobs_; }
   CJobListLock& GetJobListLock() override { return jobListLock_; }
   bool HasPendingJobs();
   CJobParameters* GetJobParameters() override { return jobParameters_; }
@@ -99,8 +102,16 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   // The execution thread's moving flag: set while it moves an entry between
   // the lists.
   bool IsMovingJob() override { return movingJob_ != 0; }
-  void SetMovingJob(bool moving) { InterlockedExchange(&movingJob_, moving ? 1 : 0); }
+  void SetMovingJob(bool moving) override { InterlockedExchange(&movingJob_, moving ? 1 : 0); }
   void SetUserJobEvent() override;
+
+  // The worker threads (started by InitEnvironment, stopped at stop) and the
+  // execution thread's bridge to the job runner.
+  IJobRunMonitor* GetJobRunMonitor() override { return mainDlg_ ? mainDlg_->GetJobRunMonitor() : nullptr; }
+  int GetPageCount(const wchar_t* path) override;
+  int RunJob(CQueuedJob* job, HWND window, int runNumber) override;
+  CExecuteThread* GetExecuteThread() { return executeThread_; }
+  CCheckDiskSpaceThread* GetDiskSpaceThread() { return diskThread_; }
 
   // Input-format lists (built at the end of InitEnvironment, else by the
   // first accessor) and the input-type test.
@@ -131,6 +142,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   bool RegisterMainWindowClass();
   bool EnsureSingleInstance();
   bool LoadEstimator();
+  void StartWorkerThreads();
+  void StopWorkerThreads();
   // Full path of a library in the program's own folder: optional libraries
   // are never looked up in the current directory.
   CString OwnLibraryPath(const wchar_t* name) const;
@@ -157,6 +170,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost {
   CWaitingJobs waitingJobs_{this};
   volatile LONG movingJob_ = 0;
   HANDLE userJobEvent_ = nullptr;
+  CExecuteThread* executeThread_ = nullptr;
+  CCheckDiskSpaceThread* diskThread_ = nullptr;
   CInfoWindowManage* messages_ = nullptr;
   CDayLog* dayLog_ = nullptr;
   ISplashWindow* splash_ = nullptr;

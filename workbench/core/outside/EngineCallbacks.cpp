@@ -9,12 +9,15 @@ namespace {
 // thread is inside a converter call.
 CInfoWindowManage* volatile g_manager = nullptr;
 volatile HWND g_jobMonitor = nullptr;
+volatile LONG* volatile g_cancelFlag = nullptr;
 
 }  // namespace
 
 void SetEngineMessageManager(CInfoWindowManage* manager) { g_manager = manager; }
 
 void SetEngineJobMonitor(HWND jobMonitor) { g_jobMonitor = jobMonitor; }
+
+void SetEngineCancelFlag(volatile LONG* flag) { g_cancelFlag = flag; }
 
 void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type) {
   // Called from inside the converter: nothing may escape back into it.
@@ -25,7 +28,10 @@ void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type) {
   }
 }
 
-int32_t OUTSIDE_CALL EngineCancelCallback() { return 0; }
+int32_t OUTSIDE_CALL EngineCancelCallback() {
+  volatile LONG* flag = g_cancelFlag;
+  return flag && *flag ? 1 : 0;
+}
 
 void OUTSIDE_CALL EngineProgressCallback(JobProgressRecord* record) {
   HWND monitor = g_jobMonitor;

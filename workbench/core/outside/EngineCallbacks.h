@@ -21,6 +21,9 @@ class CInfoWindowManage;
 // user-interface thread while no converter call runs.
 void SetEngineMessageManager(CInfoWindowManage* manager);
 void SetEngineJobMonitor(HWND jobMonitor);
+// The cancel callback answers 1 while this flag (the execution thread's stop
+// flag) is set, so a converter that asks ends before its thread is stopped.
+void SetEngineCancelFlag(volatile LONG* flag);
 
 void OUTSIDE_CALL EngineMessageCallback(const char* text, int32_t type);
 int32_t OUTSIDE_CALL EngineCancelCallback();

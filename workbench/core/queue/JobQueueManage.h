@@ -25,6 +25,9 @@ class CJobQueueManage {
   bool IsBusy() const { return busy_ != 0; }
   void SetBusy(bool busy) { InterlockedExchange(&busy_, busy ? 1 : 0); }
   bool IsScanning() const { return scanning_ != 0; }
+  // Set while a folder scan queues jobs: the execution thread then keeps
+  // looking for new entries without a signal.
+  void SetScanning(bool scanning) { InterlockedExchange(&scanning_, scanning ? 1 : 0); }
 
   // Fetches the links to the application's lists, batch settings and
   // converter while any of them is still empty.
