@@ -62,4 +62,16 @@ if [ ! -f "$WINEPREFIX/.tavik-ready" ]; then
   exec 7>&-
 fi
 
+# Processes that start a Wine session (its server and system processes)
+# hand them their output streams, and ctest waits for every holder of a
+# test's output to end. So the session is started here, detached from this
+# program's output, and kept for two minutes after its last program.
+exec 6>"$build/.wineserver.lock"
+flock 6
+if "$wineserver" -p120 </dev/null >/dev/null 2>&1; then
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
+flock -u 6
+exec 6>&-
+
 exec "$wine" "$prog" "$@"
