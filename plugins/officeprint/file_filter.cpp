@@ -8,6 +8,21 @@ namespace officeprint {
 
 const wchar_t kPrinterName[] = L"Orvent LUM Converter";
 
+void CActivePrinterSwitch::Switch(CDispatchDriver& app, DISPID property) {
+  CVariant saved;
+  app.Get(property, saved.get());
+  saved.AsText(saved_, MAX_PATH);
+  app.Put(property, CDispatchArg::Text(kPrinterName));
+  property_ = property;
+  switched_ = true;
+}
+
+void CActivePrinterSwitch::Restore(CDispatchDriver& app) {
+  if (!switched_) return;
+  switched_ = false;
+  if (lstrcmpiW(saved_, kPrinterName) != 0) app.Put(property_, CDispatchArg::Text(saved_));
+}
+
 namespace {
 
 constexpr int kStartAttempts = 5;

@@ -31,6 +31,19 @@ enum : int {
 // The virtual printer's display name, the only way officeprint reaches it.
 extern const wchar_t kPrinterName[];
 
+// The application's active printer switched to the virtual printer for the
+// print-out and put back afterwards, only when it was another one.
+class CActivePrinterSwitch {
+ public:
+  void Switch(CDispatchDriver& app, DISPID property);
+  void Restore(CDispatchDriver& app);
+
+ private:
+  DISPID property_ = 0;
+  wchar_t saved_[MAX_PATH] = {};
+  bool switched_ = false;
+};
+
 class IFileFilter {
  public:
   virtual int Prepare();   // does nothing; the conversion does not call it

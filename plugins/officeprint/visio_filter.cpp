@@ -51,11 +51,7 @@ class CVisioFilter : public IFileFilter {
         app_.Call(kAppQuit);
         return 0;
       }
-      CVariant saved;
-      app_.Get(kAppActivePrinter, saved.get());
-      saved.AsText(savedPrinter_, MAX_PATH);
-      app_.Put(kAppActivePrinter, A::Text(kPrinterName));
-      printerSwitched_ = true;
+      printer_.Switch(app_, kAppActivePrinter);
       document_.Call(kDocPrintOut, {A::Long(0), A::Long(0), A::Long(0), A::Bool(false), A::Text(kPrinterName),
                                     A::Bool(true), A::Text(printed.c_str()), A::Long(1), A::Bool(false),
                                     A::Bool(false)});
@@ -81,15 +77,10 @@ class CVisioFilter : public IFileFilter {
   }
 
  private:
-  void RestorePrinter() {
-    if (!printerSwitched_) return;
-    printerSwitched_ = false;
-    if (lstrcmpiW(savedPrinter_, kPrinterName) != 0) app_.Put(kAppActivePrinter, A::Text(savedPrinter_));
-  }
+  void RestorePrinter() { printer_.Restore(app_); }
 
   CDispatchDriver document_;
-  wchar_t savedPrinter_[MAX_PATH] = {};
-  bool printerSwitched_ = false;
+  CActivePrinterSwitch printer_;
 };
 
 }  // namespace

@@ -66,11 +66,7 @@ class CWordFilter : public IFileFilter {
       }
       const int pages = PageCount();
 
-      CVariant saved;
-      app_.Get(kAppActivePrinter, saved.get());
-      saved.AsText(savedPrinter_, MAX_PATH);
-      app_.Put(kAppActivePrinter, A::Text(kPrinterName));
-      printerSwitched_ = true;
+      printer_.Switch(app_, kAppActivePrinter);
 
       PrintOut(true, printed.c_str());
       WaitForPrintedFile(output);
@@ -127,16 +123,10 @@ class CWordFilter : public IFileFilter {
                                   A::Bool(true), A::Omitted(), A::Omitted(), A::Omitted()});
   }
 
-  // Puts the user's printer back when it was another one.
-  void RestorePrinter() {
-    if (!printerSwitched_) return;
-    printerSwitched_ = false;
-    if (lstrcmpiW(savedPrinter_, kPrinterName) != 0) app_.Put(kAppActivePrinter, A::Text(savedPrinter_));
-  }
+  void RestorePrinter() { printer_.Restore(app_); }
 
   CDispatchDriver document_;
-  wchar_t savedPrinter_[MAX_PATH] = {};
-  bool printerSwitched_ = false;
+  CActivePrinterSwitch printer_;
 };
 
 }  // namespace
