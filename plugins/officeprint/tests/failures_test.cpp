@@ -37,7 +37,9 @@ const Text kTexts[] = {
 std::string Expected(int id) {
   const bool chinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
   // The Chinese run must really be one.
-  if (getenv("TAVIK_EXPECT_CHINESE")) EXPECT_TRUE(chinese);
+  if (getenv("TAVIK_EXPECT_CHINESE")) {
+    EXPECT_TRUE(chinese);
+  }
   std::string text;
   for (int want : {4, id}) {
     for (const Text& t : kTexts) {
