@@ -9,6 +9,8 @@
 # On the user's display the workbench runs until its window is closed; on a
 # virtual one (no DISPLAY) it is closed after TAVIK_WORKBENCH_SECONDS (15).
 set -euo pipefail
+# The workbench step waits for the Wine session to end: keep none alive.
+export TAVIK_WINE_PERSIST=0
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 input=$(realpath "${1:-plugins/plainprint/tests/samples/sample.txt}")

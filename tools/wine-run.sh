@@ -65,10 +65,12 @@ fi
 # Processes that start a Wine session (its server and system processes)
 # hand them their output streams, and ctest waits for every holder of a
 # test's output to end. So the session is started here, detached from this
-# program's output, and kept for two minutes after its last program.
+# program's output, and kept for two minutes after its last program
+# (TAVIK_WINE_PERSIST seconds; a script that waits for the session to end
+# sets 0).
 exec 6>"$build/.wineserver.lock"
 flock 6
-if "$wineserver" -p120 </dev/null >/dev/null 2>&1; then
+if "$wineserver" -p"${TAVIK_WINE_PERSIST:-120}" </dev/null >/dev/null 2>&1; then
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
 flock -u 6

@@ -28,6 +28,8 @@ done
 export TAVIK_BINARY_DIR=$build
 # Logs are ANSI text: Chinese texts need the Chinese code page inside Wine.
 if [ "$language" != ENU ]; then export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8; fi
+# Waits for the Wine session to end below, so it must not be kept alive.
+export TAVIK_WINE_PERSIST=0
 run() { "$root/tools/wine-run.sh" "$@"; }
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 export TAVIK_STANDIN_DIR; TAVIK_STANDIN_DIR=$(winpath "$tree/records/")
