@@ -14,6 +14,9 @@
 // every WM_COPYDATA answer that late. Each 2096-byte record also gets a line
 // "record jobId=.. percent=.. wholeChain=.. status=.. documentText=..
 // resultText=.. statusText=.. detailText=..".
+// One instance at a time, like the tray program: a start while another
+// instance runs logs "start ..." and "already running" and ends at once with
+// exit code 0, leaving the first one's window.
 #include <windows.h>
 
 #include <cwchar>
@@ -106,8 +109,15 @@ int RunWithWindow(HINSTANCE instance) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   std::wstring args = commandLine ? commandLine : L"";
   standin::Logf(kComponent, L"start %ls", args.c_str());
+  HANDLE single = CreateMutexW(nullptr, FALSE, L"Local\\ZelTavikTrayStandin");
+  if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+    standin::Log(kComponent, L"already running");
+    CloseHandle(single);
+    return 0;
+  }
   bool noWindow = args.find(L"/nowindow") != std::wstring::npos || standin::ControlInt(kComponent, L"nowindow", 0);
   int code = noWindow ? RunWithoutWindow() : RunWithWindow(instance);
   standin::Log(kComponent, L"exit");
+  if (single) CloseHandle(single);
   return code;
 }

@@ -106,6 +106,26 @@ TEST_F(TrayTest, WindowLogsStatusRecordsAndEndsOnClose) {
   EXPECT_EQ(log.back(), "exit");
 }
 
+TEST_F(TrayTest, SecondStartEndsAtOnceAndLeavesTheFirstWindow) {
+  CChildProcess first(L"");
+  ASSERT_TRUE(first.Started());
+  HWND hwnd = FindTray(15000);
+  ASSERT_NE(hwnd, nullptr);
+
+  CChildProcess second(L"");
+  ASSERT_TRUE(second.Started());
+  EXPECT_EQ(second.Wait(15000), 0);
+  EXPECT_EQ(FindWindowW(nullptr, L"ZelTavikTray"), hwnd);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(first.Wait(0), -1) << "the first instance still runs";
+  EXPECT_TRUE(Contains(Log(), "already running"));
+
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.Wait(15000), 0);
+  auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "window created"), 1);
+}
+
 TEST_F(TrayTest, WindowlessVariantIsNeverFound) {
   struct Case {
     const char* name;
