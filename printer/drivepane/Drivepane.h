@@ -4,8 +4,9 @@
 // PrintStatusRecords, and hands the result name on.
 //
 // The logic lives in the static library drivepane_core; Drivepane.dll only
-// exports ProcessPSFileToX, PopDrivepane (Destination.h) and GetCurLanguage. Seams below let tests choose
-// the Windows road, skip the one-second pause and watch the shell open.
+// exports ProcessPSFileToX, PopDrivepane (Destination.h), PSFileToLUMX and GetCurLanguage. Seams below
+// let tests choose the Windows road, skip the pauses, stand in for the tray
+// program's start and window and watch the shell open.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include "DrivepaneEngines.h"
 #include "PrintStatusRecord.h"
+#include "PrnEstEngine.h"
 
 namespace drivepane {
 
@@ -31,6 +33,11 @@ const int32_t kResultParserMemory = -116;
 const int32_t kResultNoTemporaryPdf = -117;
 const int32_t kResultLumxCoreMissing = -119;
 const int32_t kResultLumxExportMissing = -120;
+// PSFileToLUMX: the PostScript file never came (or stayed locked).
+const int32_t kResultNoPostScript = -3;
+const int32_t kResultWholeChainBadMode = -150;
+const int32_t kResultTrayNotStarted = -151;
+const int32_t kResultNoEstimator = -152;
 
 // Jobs with ids from here on are the workbench's own: no final report.
 const int32_t kFirstSilentJobId = 10000;
@@ -40,7 +47,10 @@ const int32_t kFirstSilentJobId = 10000;
 struct Seams {
   int newerWindows = -1;                              // -1: from the Windows version
   std::function<void(DWORD)> pause;                   // the pause after the last report
-  std::function<void(const std::wstring&)> shellOpen;  // pre-Vista result opening
+  std::function<void(const std::wstring&)> shellOpen;  // opening a result with the shell
+  std::function<bool(const std::wstring&)> startProcess;  // the tray program's start: true when started
+  std::function<HWND()> findTray;                     // one look for the tray window
+  std::function<void(DWORD)> sleep;                   // the waits for the tray window and the PostScript file
 };
 Seams& TestSeams();
 
@@ -56,12 +66,15 @@ class CDrivepaneApp {
   bool NewerWindows() const;
   CRITICAL_SECTION* ConversionLock() { return &lock_; }
   // The process-wide estimator; null until the whole-chain hand-off makes one.
-  CKivEstimateEngine* Estimator() const { return estimator_; }
+  CPrnEstEngine* Estimator() const { return estimator_; }
+  // The estimator, made with jobId and no status view when there is none yet;
+  // null when none can be had. The caller holds the conversion lock.
+  CPrnEstEngine* EnsureEstimator(int32_t jobId);
 
  private:
   bool newerWindows_ = false;
   CRITICAL_SECTION lock_;
-  CKivEstimateEngine* estimator_ = nullptr;
+  CPrnEstEngine* estimator_ = nullptr;  // owned, deleted at unload
 };
 CDrivepaneApp& App();
 
@@ -119,5 +132,36 @@ int32_t ProcessPSFileToX(const wchar_t* jobFile, const wchar_t* exchangeFolder, 
                          int32_t pageCount, uint64_t lumxParam, CKivEstimateEngine* estimator);
 // 1 when the per-user SysParam.ini names "CHS", else 2.
 int32_t GetCurLanguage();
+
+// Holds the conversion lock for one scope.
+class CLockScope {
+ public:
+  explicit CLockScope(CRITICAL_SECTION* lock) : lock_(lock) { EnterCriticalSection(lock_); }
+  ~CLockScope() { LeaveCriticalSection(lock_); }
+  CLockScope(const CLockScope&) = delete;
+  CLockScope& operator=(const CLockScope&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
+// Opens a file with the shell's "open" verb, shown normally.
+void ShellOpen(const std::wstring& name);
+
+// The whole chain for a caller holding a PostScript file in the exchange
+// folder (at "<exchange folder><job id>.ps"): starts the tray program, waits
+// for the file, writes the job file, converts it to the packaged e-book
+// resultFile with Drivepane's estimator, reports to the tray, opens the result
+// and removes the job file and the PostScript file. 1 when the chain ran (also
+// when the conversion failed); kResultWholeChainBadMode for a mode other than
+// 1; kResultTrayNotStarted; kResultNoEstimator; kResultNoPostScript.
+int32_t PSFileToLUMX(const wchar_t* displayName, const wchar_t* psFile, const wchar_t* resultFile, int32_t mode,
+                     int32_t pageCount, int32_t jobId);
+// Starts "<InstallDir>bin\ZelTavikTray.exe" and returns its window, hidden;
+// null (after telling the user) when it does not start or shows no window
+// within 30 s.
+HWND StartTrayProcess();
+// The estimator's report callback: the fraction as a percent to the tray.
+void OUTSIDE_CALL OnEstimateProgress(JobProgressRecord* record);
 
 }  // namespace drivepane

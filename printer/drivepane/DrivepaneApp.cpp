@@ -1,6 +1,8 @@
 // The application object, the test seams and GetCurLanguage.
 #include <shlobj.h>
 
+#include <new>
+
 #include "Drivepane.h"
 
 namespace drivepane {
@@ -24,9 +26,13 @@ CDrivepaneApp::CDrivepaneApp() {
 
 CDrivepaneApp::~CDrivepaneApp() {
   DeleteCriticalSection(&lock_);
-  // The whole-chain hand-off owns and releases the estimator it makes; the
-  // pointer stays null here until it does.
+  delete estimator_;
   estimator_ = nullptr;
+}
+
+CPrnEstEngine* CDrivepaneApp::EnsureEstimator(int32_t jobId) {
+  if (!estimator_) estimator_ = new (std::nothrow) CPrnEstEngine(jobId, nullptr);
+  return estimator_;
 }
 
 bool CDrivepaneApp::NewerWindows() const {

@@ -39,18 +39,6 @@ class CStatusView {
   void* view_ = nullptr;
 };
 
-// Holds the conversion lock for one scope.
-class CLockScope {
- public:
-  explicit CLockScope(CRITICAL_SECTION* lock) : lock_(lock) { EnterCriticalSection(lock_); }
-  ~CLockScope() { LeaveCriticalSection(lock_); }
-  CLockScope(const CLockScope&) = delete;
-  CLockScope& operator=(const CLockScope&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
 bool FileExists(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -70,22 +58,6 @@ bool MayOpenResult(const std::wstring& name) {
   UINT type = GetDriveTypeW(root);
   if (type != DRIVE_FIXED && type != DRIVE_REMOVABLE && type != DRIVE_RAMDISK) return false;
   return FileExists(name.c_str());
-}
-
-void ShellOpen(const std::wstring& name) {
-#if defined(TAVIK_TEST_HOOKS)
-  if (TestSeams().shellOpen) {
-    TestSeams().shellOpen(name);
-    return;
-  }
-#endif
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = L"open";
-  info.lpFile = name.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ShellExecuteExW(&info);
 }
 
 void Pause(DWORD ms) {
@@ -185,6 +157,22 @@ int32_t RunMode(int32_t* stored, const wchar_t* job, const wchar_t* folder, uint
 }
 
 }  // namespace
+
+void ShellOpen(const std::wstring& name) {
+#if defined(TAVIK_TEST_HOOKS)
+  if (TestSeams().shellOpen) {
+    TestSeams().shellOpen(name);
+    return;
+  }
+#endif
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = name.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteExW(&info);
+}
 
 int32_t ProcessPSFileToX(const wchar_t* jobFile, const wchar_t* exchangeFolder, uint32_t jobId, int32_t mode,
                          int32_t pageCount, uint64_t lumxParam, CKivEstimateEngine* estimator) {

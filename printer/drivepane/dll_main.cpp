@@ -33,6 +33,13 @@ extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL ProcessPSFileToX(const wch
   return drivepane::ProcessPSFileToX(jobFile, exchangeFolder, jobId, mode, pageCount, lumxParam, estimator);
 }
 
+extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL PSFileToLUMX(const wchar_t* displayName, const wchar_t* psFile,
+                                                                   const wchar_t* resultFile, int32_t mode,
+                                                                   int32_t pageCount, int32_t jobId) {
+  CComScope com;
+  return drivepane::PSFileToLUMX(displayName, psFile, resultFile, mode, pageCount, jobId);
+}
+
 extern "C" __declspec(dllexport) int32_t OUTSIDE_CALL GetCurLanguage() {
   CComScope com;
   return drivepane::GetCurLanguage();

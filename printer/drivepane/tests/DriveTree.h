@@ -4,8 +4,10 @@
 #pragma once
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -75,5 +77,34 @@ class CDriveTree {
  private:
   testsupport::TempDir root_;
 };
+
+// Ends every tray program process and waits for it: the one that owns the
+// window is closed, late second starts end on their own. A start that is still
+// on its way must not outlive the test and take the window for the next one.
+inline void CloseTrayProgram() {
+  std::vector<HANDLE> trays;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+      if (_wcsicmp(entry.szExeFile, L"ZelTavikTray.exe") != 0) continue;
+      if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID))
+        trays.push_back(process);
+    }
+    CloseHandle(snapshot);
+  }
+  for (HANDLE process : trays) {
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
+      if (GetTickCount() - start > 15000) {
+        TerminateProcess(process, 1);
+        break;
+      }
+      if (HWND tray = FindWindowW(nullptr, L"ZelTavikTray")) PostMessageW(tray, WM_CLOSE, 0, 0);
+    }
+    CloseHandle(process);
+  }
+}
 
 }  // namespace dptest

@@ -118,6 +118,28 @@ std::vector<std::string> TrayRecords(const CDriveTree& tree) {
   return out;
 }
 
+struct TrayRecord {
+  int jobId, wholeChain, status;
+  std::string statusText, detailText;
+};
+
+// Every record the tray logged, with its job id and whole-chain flag.
+std::vector<TrayRecord> TrayRecordFields(const CDriveTree& tree) {
+  std::vector<TrayRecord> out;
+  for (const auto& line : Log(tree, L"ZelTavikTray")) {
+    if (line.rfind("record ", 0) != 0) continue;
+    auto field = [&](const std::string& name, const std::string& next) {
+      size_t a = line.find(name + "=") + name.size() + 1;
+      size_t b = next.empty() ? line.size() : line.find(" " + next + "=", a);
+      return line.substr(a, b - a);
+    };
+    out.push_back({std::stoi(field("jobId", "percent")), std::stoi(field("wholeChain", "status")),
+                   std::stoi(field("status", "documentText")), field("statusText", "detailText"),
+                   field("detailText", "")});
+  }
+  return out;
+}
+
 const std::string kStart = "[4,33,开始处理PS文件..., ]";
 const std::string kLumx = "[4,66,开始生成LUMX文件..., ]";
 const std::string kDone = "[2,100,打印完成！, ]";
@@ -227,6 +249,36 @@ TEST_F(DriverTest, TwoThreadsNeverOverlapAndKeepTheFirstTemporaryPath) {
   bool jobSevenFirst = converts[0].find("7.Job") != std::string::npos;
   EXPECT_EQ(tempPath, "SetTempPath(" + Narrow(jobSevenFirst ? ex : ex2) + ")");
   EXPECT_TRUE(Log(tree, L"KivEstimateTimeAndProgress").empty());
+}
+
+TEST_F(DriverTest, WholeChainFromTwoThreadsWithLateAndLockedFiles) {
+  CDriveTree tree;
+  tree.SetEngine(L"ZelTavikTray.exe", L"ZelTavikTray.exe");
+  ASSERT_EQ(FindWindowW(nullptr, L"ZelTavikTray"), nullptr) << "a tray window is already open";
+  // Results in a folder that does not exist: nothing is written, no viewer starts.
+  std::wstring missing = tree.Root() + L"missing\\";
+  std::wstring args = L"wholechain parallel DocA 51 " + Quote(missing + L"a.lumx") + L" late:2500 DocB 52 " +
+                      Quote(missing + L"b.lumx") + L" locked:2500";
+  DriverRun run = RunDriver(L"PrinterDriver.exe", args, 51);
+  dptest::CloseTrayProgram();
+  EXPECT_EQ(run.exitCode, 1);
+  auto driver = Log(tree, L"PrinterDriver");
+  EXPECT_TRUE(Contains(driver, "wholechain 51 1"));
+  EXPECT_TRUE(Contains(driver, "wholechain 52 1"));
+  for (int id : {51, 52}) {
+    SCOPED_TRACE(id);
+    std::vector<int> statuses;
+    for (const auto& r : TrayRecordFields(tree))
+      if (r.jobId == id) {
+        EXPECT_EQ(r.wholeChain, 1);
+        statuses.push_back(r.status);
+      }
+    EXPECT_EQ(statuses, (std::vector<int>{3, 4, 2}));
+  }
+  std::wstring ex;
+  ASSERT_TRUE(printer::GetExchangeFolder(printer::ExchangeFolderCreation::kLastFolderOnly, &ex));
+  for (const wchar_t* name : {L"51.ps", L"52.ps", L"51.job", L"52.job"})
+    EXPECT_FALSE(testsupport::FileExists(ex + name)) << Narrow(name);
 }
 
 // The pre-Vista road for real: a copy of the driver that Wine runs as
@@ -359,6 +411,38 @@ TEST_F(DriverXpTest, MissingParsifexIsIgnored) {
   ASSERT_FALSE(lumx.empty());
   EXPECT_NE(lumx[0].find(" destination= second= "), std::string::npos);
   EXPECT_EQ(TrayRecords(tree).back(), kDone);
+}
+
+TEST_F(DriverXpTest, WholeChainEstimatorReportsCarryTheFirstCallsJobId) {
+  CDriveTree tree;
+  tree.SetEngine(L"ZelTavikTray.exe", L"ZelTavikTray.exe");
+  std::wstring missing = tree.Root() + L"missing\\";
+  std::wstring args = L"wholechain then DocA 61 " + Quote(missing + L"a.lumx") + L" now DocB 62 " +
+                      Quote(missing + L"b.lumx") + L" now";
+  RunDriver(L"PrinterDriverXP.exe", args, 61);
+  dptest::CloseTrayProgram();
+  auto driver = Log(tree, L"PrinterDriver");
+  EXPECT_TRUE(Contains(driver, "wholechain 61 1"));
+  EXPECT_TRUE(Contains(driver, "wholechain 62 1"));
+
+  auto records = TrayRecordFields(tree);
+  // The estimator's reports: status 4 without texts, on the per-job road.
+  int estimatorReports = 0, duringSecondCall = 0;
+  bool secondStarted = false;
+  for (const auto& r : records) {
+    if (r.wholeChain == 1 && r.jobId == 62 && r.status == 3) secondStarted = true;
+    if (r.wholeChain == 0 && r.status == 4 && r.statusText.empty() && r.detailText.empty()) {
+      ++estimatorReports;
+      EXPECT_EQ(r.jobId, 61);
+      if (secondStarted) ++duringSecondCall;
+    }
+  }
+  EXPECT_GE(estimatorReports, 2);
+  EXPECT_GE(duringSecondCall, 1);
+  std::vector<std::string> finals;
+  for (const auto& r : records)
+    if (r.wholeChain == 1 && r.status == 2) finals.push_back(std::to_string(r.jobId) + " " + r.statusText);
+  EXPECT_EQ(finals, (std::vector<std::string>{"61 打印完成！", "62 打印完成！"}));
 }
 
 // In-process: the pre-Vista result handling through the shell seam. This is
