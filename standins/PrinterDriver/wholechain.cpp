@@ -26,7 +26,8 @@ namespace {
 const wchar_t kComponent[] = L"PrinterDriver";
 const char kPostScript[] = "%!PS-Adobe-3.0\nshowpage\n";
 
-typedef int32_t(OUTSIDE_CALL* PFN_PSFileToLUMX)(const wchar_t*, const wchar_t*, const wchar_t*, int32_t, int32_t, int32_t);
+typedef int32_t(OUTSIDE_CALL* PFN_PSFileToLUMX)(const wchar_t*, const wchar_t*, const wchar_t*, int32_t, int32_t,
+                                                int32_t);
 
 struct Call {
   PFN_PSFileToLUMX chain = nullptr;

@@ -89,11 +89,11 @@ class WholeChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testsupport::RunningUnderWine()) GTEST_SKIP() << "changes the machine's registry";
+    savedLanguage_ = testsupport::ReadFileBytes(SysParamPath());
+    SetLanguage(L"CHS");
     ASSERT_EQ(FindWindowW(nullptr, L"ZelTavikTray"), nullptr) << "a tray window is already open";
     ASSERT_TRUE(printer::GetExchangeFolder(printer::ExchangeFolderCreation::kBothFolders, &ex_));
     tree_.SetEngine(L"ZelTavikTray.exe", L"ZelTavikTray.exe");
-    savedLanguage_ = testsupport::ReadFileBytes(SysParamPath());
-    SetLanguage(L"CHS");
     SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", Boxes().c_str());
 
     drivepane::Seams& seams = drivepane::TestSeams();
@@ -121,9 +121,11 @@ class WholeChainTest : public ::testing::Test {
       DeleteFileW(SysParamPath().c_str());
     else
       testsupport::WriteFileBytes(SysParamPath(), savedLanguage_);
-    for (int id : used_)
-      for (const wchar_t* name : {L".ps", L".job", L".ini", L".tmp"}) DeleteFileW((ex_ + std::to_wstring(id) + name).c_str());
-    for (int id : used_) DeleteFileW((ex_ + L"Result\\" + std::to_wstring(id) + L".ini").c_str());
+    for (int id : used_) {
+      std::wstring base = ex_ + std::to_wstring(id);
+      for (const wchar_t* name : {L".ps", L".job", L".ini", L".tmp"}) DeleteFileW((base + name).c_str());
+      DeleteFileW((ex_ + L"Result\\" + std::to_wstring(id) + L".ini").c_str());
+    }
   }
 
   std::wstring Base(int id) {
