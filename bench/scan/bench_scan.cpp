@@ -84,7 +84,12 @@ int Walk(const std::wstring& folder) {
 // Seconds of one full scan; -1 when not every document was queued.
 double ScanRound(CBenchHost& host, const std::wstring& temp, const std::wstring& in, const std::wstring& out,
                  int files) {
-  testsupport::RemoveTree(temp + L"Tavik");
+  // Each round starts like a fresh program: its own empty work folder.
+  static int round = 0;
+  const std::wstring work = temp + L"work" + std::to_wstring(++round) + L"\\";
+  CreateDirectoryW(work.c_str(), nullptr);
+  SetEnvironmentVariableW(L"TMP", work.c_str());
+  SetEnvironmentVariableW(L"TEMP", work.c_str());
   testsupport::RemoveTree(out);
   host.Clear();
   CDirTemplateItem pair;
@@ -98,7 +103,20 @@ double ScanRound(CBenchHost& host, const std::wstring& temp, const std::wstring&
   host.manager->StartScan(pairs);
   host.manager->WaitForScans();
   const double seconds = Now() - start;
+  testsupport::RemoveTree(work);
   return host.waiting.GetSize() == files ? seconds : -1;
+}
+
+// Seconds to create n small files in one fresh folder: what writing the job
+// files costs by itself.
+double CreateRound(const std::wstring& folder, int n) {
+  testsupport::RemoveTree(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const double start = Now();
+  for (int i = 0; i < n; ++i) testsupport::WriteFileBytes(folder + L"doc" + std::to_wstring(i) + L".doc.xml", "job");
+  const double seconds = Now() - start;
+  testsupport::RemoveTree(folder);
+  return seconds;
 }
 
 }  // namespace
@@ -118,12 +136,12 @@ int main() {
   }
   CBenchHost host;
   host.converter = &converter;
-  double perFile[2] = {};
+  double perFile[2] = {}, createPerFile[2] = {};
   int index = 0;
   for (int n : {1000, 4000}) {
     const std::wstring in = temp + L"in\\", out = temp + L"out\\";
     MakeTree(in, n);
-    double scan = 1e9, walk = 1e9;
+    double scan = 1e9, walk = 1e9, create = 1e9;
     for (int round = 0; round < 3; ++round) {
       CJobQueueManage manager(&host, nullptr);
       host.manager = &manager;
@@ -137,7 +155,9 @@ int main() {
       const double start = Now();
       if (Walk(in) != n) return 1;
       walk = std::min(walk, Now() - start);
+      create = std::min(create, CreateRound(temp + L"create\\", n));
     }
+    createPerFile[index] = create * 1e6 / n;
     perFile[index++] = scan * 1e6 / n;
     wprintf(L"N=%d: full scan %.1f us/queued file, FindFirstFileW walk %.2f us/file, ratio %.1f\n", n,
             scan * 1e6 / n, walk * 1e6 / n, scan / walk);
@@ -145,5 +165,7 @@ int main() {
   host.Clear();
   converter.Unload();
   wprintf(L"4,000-file scan / 1,000-file scan: %.2f (goal at most 5)\n", perFile[1] * 4 / perFile[0]);
+  wprintf(L"creating 4,000 / 1,000 files in one folder alone: %.2f (%.0f and %.0f us/file)\n",
+          createPerFile[1] * 4 / createPerFile[0], createPerFile[0], createPerFile[1]);
   return 0;
 }
