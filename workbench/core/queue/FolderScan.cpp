@@ -1,11 +1,9 @@
 #include "FolderScan.h"
 
-#include <memory>
 #include <utility>
 
 #include "FolderOps.h"
 #include "PathTests.h"
-#include "TextConvert.h"
 
 namespace {
 
@@ -39,15 +37,6 @@ std::vector<CString> SplitMasks(const CString& text) {
 bool IsHidden(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-}
-
-// The converter's mask text at `index`; more is cleared past its list.
-CString ConverterMask(CConverterLibrary* converter, int index, int* more) {
-  int32_t flag = 0;
-  const char* text = converter ? converter->GetInputMask(index, &flag) : nullptr;
-  *more = flag != 0 ? 1 : 0;
-  std::unique_ptr<wchar_t[]> wide(text ? AnsiToWide(text) : nullptr);
-  return wide ? CString(wide.get()) : CString();
 }
 
 }  // namespace
@@ -123,7 +112,7 @@ void CFolderScan::ForEachMaskText(const std::function<void(const CString&)>& sca
   while (more) {
     if (skip == 0 && include == 1) scan(mask);
     if (manager_->IsStopping()) return;
-    mask = ConverterMask(manager_->GetConverter(), converterIndex, &more);
+    mask = manager_->GetConverterMask(converterIndex, &more);
     ++converterIndex;
     NextScanMask(more, include, skip, mask, packagedIndex);
   }

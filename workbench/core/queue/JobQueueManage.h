@@ -86,6 +86,10 @@ class CJobQueueManage {
   const std::vector<CString>& GetPackagedMasks() const { return packagedMasks_; }
   bool IsModifyOutputName() const { return modifyOutputName_; }
   CNoConvertMasks CopyNoConvertMasks();
+  // The converter's mask text at `index` (slot 29), copied while no other
+  // thread asks: the converter answers in a buffer of its own. *more is 0
+  // past its list or without a converter.
+  CString GetConverterMask(int index, int* more);
 
   // One pair of a full scan, on the scan thread.
   void ScanFolderPair(const CDirTemplateItem* pair);
@@ -130,6 +134,7 @@ class CJobQueueManage {
   CRITICAL_SECTION masksSection_;
   CRITICAL_SECTION pairsSection_;
   CRITICAL_SECTION threadsSection_;
+  CRITICAL_SECTION converterSection_;
   std::vector<HANDLE> scanThreads_;
   volatile LONG busy_ = 0;
   volatile LONG scanning_ = 0;

@@ -9,6 +9,7 @@
 #include "JobQueueManage.h"
 #include "PathTests.h"
 #include "ProgramSysParam.h"
+#include "TextConvert.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ CJobQueueManage::CJobQueueManage(IJobQueueHost* host, const wchar_t* watchLibrar
   InitializeCriticalSection(&masksSection_);
   InitializeCriticalSection(&pairsSection_);
   InitializeCriticalSection(&threadsSection_);
+  InitializeCriticalSection(&converterSection_);
   stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   threadStarter_ = &StartThread;
   InitPackagedMasks();
@@ -97,6 +99,7 @@ CJobQueueManage::~CJobQueueManage() {
   ReleaseSRWLockExclusive(&g_callbackLock);
   while (callbacks_ != 0) Sleep(10);
   CloseHandle(stopEvent_);
+  DeleteCriticalSection(&converterSection_);
   DeleteCriticalSection(&threadsSection_);
   DeleteCriticalSection(&pairsSection_);
   DeleteCriticalSection(&masksSection_);
@@ -132,6 +135,18 @@ CNoConvertMasks CJobQueueManage::CopyNoConvertMasks() {
   CNoConvertMasks copy = noConvert_;
   LeaveCriticalSection(&masksSection_);
   return copy;
+}
+
+CString CJobQueueManage::GetConverterMask(int index, int* more) {
+  *more = 0;
+  if (!converter_) return CString();
+  EnterCriticalSection(&converterSection_);
+  int32_t flag = 0;
+  const char* text = converter_->GetInputMask(index, &flag);
+  std::unique_ptr<wchar_t[]> wide(text ? AnsiToWide(text) : nullptr);
+  LeaveCriticalSection(&converterSection_);
+  *more = flag != 0 ? 1 : 0;
+  return wide ? CString(wide.get()) : CString();
 }
 
 bool CJobQueueManage::WaitForComplete(const wchar_t* path) {
