@@ -253,6 +253,20 @@ TEST_F(WatchFoldersTest, MaskSequenceAndNoConvertFilters) {
   }
 }
 
+TEST_F(WatchFoldersTest, AScanKeepsTheMasksItStartedWith) {
+  ConverterMasks("*.doc");
+  AutoConvert("[ConvertFileTypeInformation]\r\nNoConvertFileCount=1\r\nNoConvertFile1=*.doc\r\n");
+  Source(L"a.doc");
+  Source(L"b.ps");
+  CJobQueueManage& manager = Manager();
+  CFolderScan scan(&manager, Pair(), manager.CopyNoConvertMasks());
+  // Settings read again for another scan meanwhile.
+  AutoConvert("[ConvertFileTypeInformation]\r\nNoConvertFileCount=1\r\nNoConvertFile1=*.ps\r\n");
+  manager.ReadAutoConvertSettings();
+  scan.ForEachMaskText([&scan](const CString& maskText) { scan.ScanFolder(maskText); });
+  EXPECT_EQ(AttemptedNames(), std::vector<std::wstring>{L"b.ps"});
+}
+
 TEST_F(WatchFoldersTest, LongMaskTextIsUsedWhole) {
   // Cut after 31 characters the text would end in "*.doc".
   const std::string text = "*." + std::string(23, 'a') + ";*.docx";
