@@ -111,6 +111,13 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   int GetPageCount(const wchar_t* path) override;
   int RunJob(CQueuedJob* job, HWND window, int runNumber) override;
   CExecuteThread* GetExecuteThread() { return executeThread_; }
+  // Ends both worker threads (a running job is asked to stop first); the
+  // main window calls it before its job list goes. Stopped threads stay so.
+  void StopWorkerThreads();
+  // Test builds: queues the one-document jobs named by the environment
+  // variable TAVIK_START_JOBS ("source|output|source|output..."), as the
+  // convert page does; elsewhere nothing.
+  void SubmitStartJobs();
   CCheckDiskSpaceThread* GetDiskSpaceThread() { return diskThread_; }
 
   // Input-format lists (built at the end of InitEnvironment, else by the
@@ -143,7 +150,6 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   bool EnsureSingleInstance();
   bool LoadEstimator();
   void StartWorkerThreads();
-  void StopWorkerThreads();
   // Full path of a library in the program's own folder: optional libraries
   // are never looked up in the current directory.
   CString OwnLibraryPath(const wchar_t* name) const;
