@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Starts the workbench ZelvoTavik under Wine in a prepared install tree
 # (out/workbench/) with the stand-ins of its outside components: the
-# resource libraries, Ferrywell, the estimator, LUMXCore and the tray program.
+# resource libraries, Ferrywell, the estimator, LUMXCore, the job runner
+# Jobmule, Docsifter and the tray program.
 #   workbench/run-workbench.sh [seconds] [ENU|CHS] [document]
 # Without seconds the workbench runs until its window is closed; with them
 # it is closed after that long, the normal way. The window shows on $DISPLAY,
 # or on a virtual display of its own when none is set.
 # The document (by default the newest PostScript file in out/, the main job's
-# first step) is queued at start for conversion to <name>.lum beside it,
-# together with a document that does not exist; with seconds the workbench
-# is closed once both jobs have ended (at most 120 s). Afterwards the day-log
-# entries, the failed job's log, the output and the stand-ins' records are
-# printed.
+# first step) is queued at start for conversion to <name>.lum beside it, then
+# a document that does not exist, then the document again as a packaged
+# e-book <name>.lumx (through the job runner); with seconds the workbench is
+# closed once the three jobs have ended (at most 120 s). Afterwards the
+# day-log entries, the failed job's log, the outputs and the stand-ins'
+# records are printed.
 # TAVIK_BUILD_DIR names the 64-bit build tree (default build/win64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +27,7 @@ tree=$root/out/workbench
 rm -rf "$tree"
 mkdir -p "$tree/bin" "$tree/records"
 for f in ZelvoTavik.exe LexpackEN.dll LexpackZH.dll Ferrywell.dll KivEstimateTimeAndProgress.dll LUMXCore.dll \
-         ZelTavikTray.exe; do
+         ZelTavikTray.exe jobmule.exe Docsifter.dll; do
   cp "$build/bin/$f" "$tree/bin/"
 done
 # The engine's file marks the folder above bin\ as the install folder.
@@ -64,10 +66,11 @@ if [ -n "$document" ] && [ -f "$document" ]; then
   document=$(realpath "$document")
   base=${document%.*}
   missing=$(dirname "$document")/no-such-document
-  rm -f "$base.lum" "$base.log" "$missing.lum" "$missing.log"
+  rm -f "$base.lum" "$base.lumx" "$base.log" "$missing.lum" "$missing.log"
   export TAVIK_START_JOBS
   TAVIK_START_JOBS="$(winpath "$document")|$(winpath "$base.lum")|$(winpath "$missing.doc")|$(winpath "$missing.lum")"
-  echo "Queued at start: $document -> $base.lum, and the missing $missing.doc"
+  TAVIK_START_JOBS+="|$(winpath "$document")|$(winpath "$base.lumx")"
+  echo "Queued at start: $document -> $base.lum, the missing $missing.doc, and $document -> $base.lumx"
 else
   document=
 fi
@@ -76,9 +79,9 @@ if [ "$seconds" -gt 0 ]; then
   run "$tree/bin/ZelvoTavik.exe" &
   pid=$!
   if [ -n "$document" ]; then
-    # The program's start entry and both jobs' end entries.
+    # The program's start entry and the three jobs' end entries.
     for _ in $(seq 1 240); do
-      [ "$(entries)" -ge $((before + 3)) ] && break
+      [ "$(entries)" -ge $((before + 4)) ] && break
       sleep 0.5
     done
     sleep 1
@@ -100,8 +103,10 @@ echo "Day log of this run:"
 if [ -n "$document" ]; then
   echo "Log of the failed job ($missing.log):"
   [ -f "$missing.log" ] && tr -d '\r' < "$missing.log" | iconv -f GBK -t UTF-8 -c | sed 's/^/  /'
-  echo "Output $base.lum:"
-  [ -f "$base.lum" ] && tr -d '\r' < "$base.lum" | sed 's/^/  /'
+  for out in "$base.lum" "$base.lumx"; do
+    echo "Output $out:"
+    [ -f "$out" ] && tr -d '\r' < "$out" | sed 's/^/  /'
+  done
 fi
 for f in "$tree/records/"*.log; do
   [ -f "$f" ] || continue

@@ -172,7 +172,8 @@ int32_t CStandinConverter::RunJob(int32_t runNumber) {
   if (Answer(L"RunJob.write", 1)) {
     std::string jobConv = JobConvPath();
     std::vector<std::pair<std::string, std::string>> outputs;
-    if (!ReadJobOutputs(jobConv, &outputs)) {
+    // No job file at all: nothing to write and nothing to say.
+    if (GetFileAttributesA(jobConv.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadJobOutputs(jobConv, &outputs)) {
       standin::Logf(kComponent, L"output: cannot read %ls", FromAnsi(jobConv.c_str()).c_str());
     }
     for (const auto& output : outputs) {
@@ -198,6 +199,8 @@ int32_t CStandinConverter::ConvertToPostScript(const char* parameterFile, const 
                 param.jobParameter.c_str());
   int32_t result = Answer(L"ConvertToPostScript", 0);
   if (result != 0) return result;  // 3501: nothing was printed, so no file
+  // "ConvertToPostScript.write=0": reports success but leaves no file.
+  if (Answer(L"ConvertToPostScript.write", 1) == 0) return 0;
   if (!WritePostScript(postScriptFile, param.psFile)) {
     standin::Log(kComponent, L"ConvertToPostScript cannot write the PostScript file");
     return kFileNotWritten;

@@ -15,7 +15,8 @@
 // (0x1002), ReloadTemplates, SetEstimate, SetOutputFlag; default 0, for
 // ParseJobFile the kind read) and a reserved slot that of "slot<n>".
 // ConvertToPostScript=3501 (or any non-zero value) writes no PostScript file;
-// "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs".
+// "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs";
+// "ConvertToPostScript.write=0" answers without writing any file.
 // RunJob posts "RunJob.message" (default "Ferrywell stand-in run <n>"; "\n" in
 // it becomes a line break) with
 // type "RunJob.messageType" (default 1), then "RunJob.progressSteps" (default 2)

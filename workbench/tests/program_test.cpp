@@ -106,7 +106,7 @@ class ProgramTest : public ::testing::Test {
     tree_.SetUiLanguage(L"ENU");
     for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
                                 L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
-                                L"TavikUI.dll"})
+                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
       ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
     oldTemp_ = EnvironmentPath(L"TEMP");
     oldTmp_ = EnvironmentPath(L"TMP");
@@ -241,7 +241,8 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   std::wstring sample = documents / L"sample.ps", missing = documents / L"missing.doc";
   std::wstring sampleOut = documents / L"sample.lum", missingOut = documents / L"missing.lum";
   ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
-  std::wstring jobs = sample + L"|" + sampleOut + L"|" + missing + L"|" + missingOut;
+  std::wstring packaged = documents / L"sample.lumx";
+  std::wstring jobs = sample + L"|" + sampleOut + L"|" + missing + L"|" + missingOut + L"|" + sample + L"|" + packaged;
   SetEnvironmentVariableW(L"TAVIK_START_JOBS", jobs.c_str());
 
   CRunningProgram program(Program(), L"");
@@ -251,7 +252,7 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   std::string dayLog;
   for (int i = 0; i < 600; ++i) {
     dayLog = ReadFileBytes(dayLogPath);
-    if (dayLog.find(" Conversionfailed") != std::string::npos) break;
+    if (dayLog.find("Output: " + Narrow(packaged)) != std::string::npos) break;
     Sleep(100);
   }
   EXPECT_EQ(CloseAndWait(program, window), 0);
@@ -268,7 +269,11 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   EXPECT_TRUE(first < firstEnd && firstEnd < second);
   EXPECT_NE(dayLog.find(" Conversionsucceeded", firstEnd), std::string::npos);
   EXPECT_NE(dayLog.find(" Conversionfailed", secondEnd), std::string::npos);
-  EXPECT_NE(dayLog.find("Succeeded: 1, failed: 1, run time: "), std::string::npos) << dayLog;
+  size_t third = dayLog.find("Output: " + Narrow(packaged) + "\r\nSize: 0 KB\r\nPages: ");
+  ASSERT_NE(third, std::string::npos) << dayLog;
+  EXPECT_NE(dayLog.find(" Conversionsucceeded", third), std::string::npos) << dayLog;
+  EXPECT_NE(dayLog.find("Succeeded: 2, failed: 1, run time: "), std::string::npos) << dayLog;
+  EXPECT_EQ(ReadFileBytes(packaged), "Jobmule stand-in output\r\n");
 
   EXPECT_EQ(ReadFileBytes(sampleOut).rfind("Ferrywell stand-in output", 0), 0u);
   EXPECT_FALSE(FileExists(missingOut));
@@ -277,8 +282,8 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   EXPECT_NE(jobLog.find(ResourceText(298) + ResourceText(336)), std::string::npos) << jobLog;
   EXPECT_NE(jobLog.find("  ERROR"), std::string::npos) << jobLog;
 
-  // Fresh history: the two jobs took the ids 20000 and 20001.
-  EXPECT_EQ(ReadKey(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map", L"FileHistory", L"JobID"), L"20001");
+  // Fresh history: the jobs took the ids 20000, 20001 and 20002.
+  EXPECT_EQ(ReadKey(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map", L"FileHistory", L"JobID"), L"20002");
   std::vector<std::string> converter = Log(L"Ferrywell");
   EXPECT_TRUE(Contains(converter, "RunJob 0"));
   EXPECT_TRUE(Contains(converter, "output: wrote " + Narrow(sampleOut)));

@@ -69,7 +69,7 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   CConverterLibrary* GetConverter() override { return converter_.HasConverter() ? &converter_ : nullptr; }
   CBatchSettings* GetBatchSettings() override { return batchSettings_; }
   CKivEstimateEngine* GetEstimateEngine() override { return estimator_; }
-  int GetCurrentJobId() const { return currentJobId_; }
+  int GetCurrentJobId() override { return currentJobId_; }
   bool IsNative64() const { return native64_; }
   bool IsEnglishUi() const { return englishUi_; }
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
@@ -109,6 +109,17 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   // execution thread's bridge to the job runner.
   IJobRunMonitor* GetJobRunMonitor() override { return mainDlg_ ? mainDlg_->GetJobRunMonitor() : nullptr; }
   int GetPageCount(const wchar_t* path) override;
+  CString GetOwnFolder() override { return ownFolder_; }
+  // The main window's job-runner report; no main window, no report.
+  bool HasMainWindow() override { return mainDlg_ != nullptr; }
+  void ResetRunnerResult() override {
+    if (mainDlg_) mainDlg_->ResetRunnerResult();
+  }
+  bool HasRunnerResult() override { return mainDlg_ && mainDlg_->HasRunnerResult(); }
+  int GetRunnerResult() override { return mainDlg_ ? mainDlg_->GetRunnerResult() : 0; }
+  void ResetPageCounter() override {
+    if (mainDlg_) mainDlg_->ResetPageCounter();
+  }
   int RunJob(CQueuedJob* job, HWND window, int runNumber) override;
   CExecuteThread* GetExecuteThread() { return executeThread_; }
   // Ends both worker threads (a running job is asked to stop first); the
