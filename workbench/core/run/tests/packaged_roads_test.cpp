@@ -478,6 +478,18 @@ TEST_F(PackagedRoadsTest, PostScriptStepOfTheRunnerRoadReadsTheJobAndCopiesTheAb
   EXPECT_NE(runnerJob[0].find("<Src>" + Narrow(work_) + "u19"), std::string::npos) << runnerJob[0];
 }
 
+// Run a second time by ctest under the Chinese code page.
+TEST_F(PackagedRoadsTest, FirstStageTextIsPostedAsItIsUnderTheChineseCodePage) {
+  if (GetACP() != 936) GTEST_SKIP() << "needs code page 936";
+  PrintLumx(true);
+  CQueuedJob* job = MakeJob(1, {File(L"report.rtf")}, {data_.Path() + L"report.lumx"});
+  ASSERT_EQ(0, WriteParameterXmlLumx(job->sourceItems->sourcePath, job->targetItems->outputPath, L"Standard",
+                                     job->jobFile));
+  Control(L"Jobmule", "write", "0");
+  Run(job);
+  EXPECT_TRUE(Posted("\xe7\xac\xac\xe4\xb8\x80\xe9\x98\xb6\xe6\xae\xb5\xe8\xbd\xac\xe6\x8d\xa2\xe7\xbb\x93\xe6\x9d\x9f"));
+}
+
 TEST_F(PackagedRoadsTest, NothingPrintedAndNoUsableSource) {
   PrintLumx(true);
   std::wstring output = data_.Path() + L"out.lumx";
