@@ -9,6 +9,8 @@
 
 namespace {
 
+const UINT kJobListId = 1024;
+
 bool AppPreTranslate(MSG* message) {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   return app && app->PreTranslateMessage(message);
@@ -29,6 +31,9 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   // Without its picture the splash window is not made; start-up goes on.
   if (splash_ && !splash_->Display(GetHwnd(), 0)) ForgetSplash();
+  RECT client = {};
+  ::GetClientRect(GetHwnd(), &client);
+  jobList_.Create(GetHwnd(), client, kJobListId);
   if (app) {
     app->InitEnvironment();
     ::SetWindowTextW(GetHwnd(), app->GetAppTitle());
@@ -37,8 +42,20 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
     SetCurrentDirectoryW(documents);
   ForgetSplash();
-  if (app) app->SetMainDlg(this);
+  if (app) {
+    app->SetMainDlg(this);
+    app->SubmitStartJobs();
+  }
   return TRUE;
+}
+
+INT_PTR CZelvoTavikDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A running job talks to the job list: the worker threads end while the
+  // list still exists.
+  if (message == WM_DESTROY) {
+    if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->StopWorkerThreads();
+  }
+  return CDialog::OnMessage(message, wParam, lParam);
 }
 
 void RunMainWindow(ISplashWindow* /*splash*/) {

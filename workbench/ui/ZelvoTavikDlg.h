@@ -1,12 +1,14 @@
 // CZelvoTavikDlg: the workbench's main window (template 102 of the resource
 // library, window class "Zelvo Tavik"). Its initialisation builds the
-// application's working environment; closing it ends the program.
+// application's working environment; closing it ends the program. Until the
+// pages exist it shows the plain job list, which serves as the job monitor.
 #pragma once
 
 #include <windows.h>
 
 #include "AppWindows.h"
 #include "Dialog.h"
+#include "PlainJobList.h"
 #include "SplashWnd.h"
 
 constexpr UINT kMainWindowTemplate = 102;
@@ -21,18 +23,22 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow {
   // IMainWindow
   HWND GetHwnd() override { return CDialog::GetHwnd(); }
   ISplashWindow* GetSplashWnd() override { return splash_; }
-  HWND GetResultDlg() override { return nullptr; }
+  HWND GetResultDlg() override { return jobList_.GetHwnd(); }
   void ShowResultPage() override {}
   void SetShowMessages(int show) override { showMessages_ = show; }
   bool PreTranslateMessage(MSG* /*message*/) override { return false; }
+  IJobMonitor* GetJobMonitor() override { return jobList_.GetHwnd() ? &jobList_ : nullptr; }
+  IJobRunMonitor* GetJobRunMonitor() override { return jobList_.GetHwnd() ? &jobList_ : nullptr; }
 
  protected:
   BOOL OnInitDialog() override;
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void ForgetSplash();
 
   CSplashWnd* splash_;
+  CPlainJobList jobList_;
   int showMessages_ = 1;
 };
 
