@@ -353,7 +353,9 @@ void OpenBlock(CBLStructureDoc* document, const StructureItem* item, __BLBLOCKBO
     if (maxWidth > 1 && maxWidth < own) own = maxWidth;
     if (own > 1 && width > own) {
       const __BLSTYLE* parentStyle = parent ? StyleOf(parent->entry) : nullptr;
-      const int32_t align = parentStyle && parentStyle->Text() ? parentStyle->Text()->align : 0;
+      int32_t align = parentStyle && parentStyle->Text() ? parentStyle->Text()->align : 0;
+      // A right float stands at the right, where its area is registered.
+      if (boxStyle->floating == 8) align = 2;
       if (align == 2) {
         x0 = x1 - own;
       } else if (align == 3) {
