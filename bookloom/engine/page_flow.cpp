@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "table_layout.h"
 #include "tag_vocabulary.h"
 
 namespace {
@@ -488,6 +489,7 @@ void FlowItems(CBLStructureDoc* document, __BLBLOCKBOX* parent, const std::vecto
         stack.push_back(box);
         if (item->type == BL_SI_LIST_ITEM_START && current && !measure)
           PlaceListMarker(document, items, i, current, cursor);
+        if (item->type == BL_SI_TABLE_START) i = LayoutTable(document, items, i, box, cursor);
         break;
       }
       case BL_SI_LIST_ITEM_END:
