@@ -167,6 +167,25 @@ double LayoutRound(Book* book, size_t* pages) {
   return Seconds(t1 - t0);
 }
 
+// The same flow in measuring mode: blocks and inline layout, no pages and
+// no page items. Shows what the placement of lines costs.
+double MeasureRound(Book* book) {
+  CBLStructureDoc* doc = new CBLStructureDoc(book->book.get());
+  if (doc->BuildStyleTable() != 0 || !doc->AcquireProcessor()) return -1;
+  const double margins[4] = {0, 0, 0, 0};
+  doc->SetGeometry(margins, kPageHeight);
+  auto t0 = std::chrono::steady_clock::now();
+  for (DocumentStructure* structure : book->structures) {
+    __BLFLOWCURSOR cursor;
+    cursor.x0 = 0;
+    cursor.x1 = kPageWidth;
+    FlowItems(doc, nullptr, structure->items, &cursor, true);
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  doc->DeletingDestructor();
+  return Seconds(t1 - t0);
+}
+
 struct Paragraph {
   std::wstring text;
   bool chinese;
@@ -333,20 +352,22 @@ int main(int argc, char** argv) {
 
   // The body margin of the built-in sheet narrows the page by 16 px.
   const double width = kPageWidth - 16;
-  double flowBest = 1e30, aloneBest = 1e30, tableBest = 1e30, cellBest = 1e30;
+  double flowBest = 1e30, measureBest = 1e30, aloneBest = 1e30, tableBest = 1e30, cellBest = 1e30;
   size_t pages = 0, tablePages = 0, cellPages = 0;
   for (int r = 0; r < rounds; ++r) {
     const double flow = LayoutRound(&prose, &pages);
     const double alone = LibraryAlone(paragraphs, width);
+    const double measure = MeasureRound(&prose);
     const double table = LayoutRound(&tableBook, &tablePages);
     const double cell = LayoutRound(&cellBook, &cellPages);
     std::fprintf(stderr, "round %d: %.3f %.3f %.3f %.3f\n", r + 1, flow, alone, table, cell);
-    if (flow < 0 || alone < 0 || table < 0 || cell < 0) {
+    if (flow < 0 || alone < 0 || measure < 0 || table < 0 || cell < 0) {
       std::fprintf(stderr, "layout failed\n");
       return 2;
     }
     flowBest = std::min(flowBest, flow);
     aloneBest = std::min(aloneBest, alone);
+    measureBest = std::min(measureBest, measure);
     tableBest = std::min(tableBest, table);
     cellBest = std::min(cellBest, cell);
   }
@@ -362,6 +383,7 @@ int main(int argc, char** argv) {
   std::printf("prose: %.2f MB of text, %zu paragraphs, %zu A4 pages\n", bytes / 1048576.0, paragraphs.size(), pages);
   std::printf("layout library alone %.3f s, page flow %.3f s, ratio %.2f (goal <= 2)\n", aloneBest, flowBest,
               flowBest / aloneBest);
+  std::printf("  of which the same flow measuring only (no pages, no page items) %.3f s\n", measureBest);
   std::printf("tables: %d of %d x %d, %zu pages; as paragraphs %zu pages\n", kTables, kRows, kColumns, tablePages,
               cellPages);
   std::printf("cell texts as paragraphs %.3f s, tables %.3f s, ratio %.2f (goal <= 3)\n", cellBest, tableBest,

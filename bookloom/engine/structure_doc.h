@@ -74,13 +74,14 @@ class CBLRunFeeder {
   const wchar_t* ChooseFontPath(const StructureItem* item, const __BLSTYLEEXT* entry, int32_t charset,
                                 int32_t* fontNodeId);
   const wchar_t* Keep(const wchar_t* text, size_t length);
+  void SetRunInfo(int32_t id, const __BLRUNINFO& info);
 
   CBLStructureDoc* document_;
   double box_[4] = {0, 0, 0, 0};
   std::vector<StructureItem*> queue_;
   uint8_t strict_ = 1;
   const __BLFLOATAREA* pendingFloat_ = nullptr;
-  std::map<int32_t, __BLRUNINFO> runMap_;
+  std::vector<__BLRUNINFO> runInfos_;  // by fed id - 1
   size_t itemIndex_ = 0;
   size_t offset_ = 0;
   std::wstring current_;  // the current item's text after text-transform
