@@ -49,6 +49,8 @@ TEST_F(TableLayout, CellsFindTheirColumns) {
       {"<tr><td rowspan='2' colspan='2'>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr>", "0+2 2+1 / 2+1 3+1", 4},
       // Cells outside any row get a row of their own; their text stays.
       {"<td>a</td><td>b</td>", "0+1 1+1", 2},
+      // Rows without cells: no columns, nothing divided by a count of 0.
+      {"<tr></tr><tr></tr>", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
