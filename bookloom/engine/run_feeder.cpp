@@ -167,7 +167,7 @@ void CBLRunFeeder::Reset() {
   pendingFloat_ = nullptr;
   itemIndex_ = 0;
   offset_ = 0;
-  runMap_.clear();
+  runInfos_.clear();
   current_.clear();
   nextId_ = 1;
   currentSize_ = DefaultFontSize(document_);
@@ -182,9 +182,18 @@ void CBLRunFeeder::Load(const std::vector<StructureItem*>& queue, bool strict, c
   for (int i = 0; i < 4; ++i) box_[i] = box ? box[i] : 0;
 }
 
+void CBLRunFeeder::SetRunInfo(int32_t id, const __BLRUNINFO& info) {
+  // Ids count up from 1 within a load; ids without an entry (placeholders)
+  // keep index -1.
+  const size_t slot = static_cast<size_t>(id) - 1;
+  if (slot >= runInfos_.size()) runInfos_.resize(slot + 1, __BLRUNINFO{-1, 0, 0, 0});
+  runInfos_[slot] = info;
+}
+
 const __BLRUNINFO* CBLRunFeeder::RunInfo(int32_t id) const {
-  auto found = runMap_.find(id);
-  return found == runMap_.end() ? nullptr : &found->second;
+  if (id < 1 || static_cast<size_t>(id) > runInfos_.size()) return nullptr;
+  const __BLRUNINFO& info = runInfos_[static_cast<size_t>(id) - 1];
+  return info.index < 0 ? nullptr : &info;
 }
 
 bool LYTH_CALL CBLRunFeeder::PullTextRun(void* context, BlockRunRecord* run) {
@@ -315,7 +324,7 @@ bool CBLRunFeeder::Pull(BlockRunRecord* run) {
                  box_[3] - box_[1] - run->marginTop - run->marginBottom);
     run->objectX1 = run->objectX0 + width;
     run->objectY1 = run->objectY0 + height;
-    runMap_[nextId_] = __BLRUNINFO{queueIndex, 0, 0, 0};
+    SetRunInfo(nextId_, __BLRUNINFO{queueIndex, 0, 0, 0});
     ++nextId_;
     offset_ = 0;
   } else {
@@ -399,7 +408,7 @@ bool CBLRunFeeder::Pull(BlockRunRecord* run) {
     run->lineHeight = entry && entry->lineHeight > 0 ? entry->lineHeight : DefaultFontSize(document_);
     run->runConstant = book ? book->runConstant : 0;
     for (size_t i = 0; i < length; ++i)
-      runMap_[nextId_ + static_cast<int32_t>(i)] = __BLRUNINFO{queueIndex, charset, step, fontNodeId};
+      SetRunInfo(nextId_ + static_cast<int32_t>(i), __BLRUNINFO{queueIndex, charset, step, fontNodeId});
     nextId_ += static_cast<int32_t>(length);
   }
   run->alignmentCopy = run->alignment;

@@ -15,6 +15,10 @@
 #include "enumable_data.h"
 
 class CBLStructureDoc;
+struct BLFlowState;
+
+// The most pages a book may have; layout that would pass it stops.
+const int32_t kBLMaxPages = 100000;
 
 // What the line placement needs to know about one fed character or object.
 struct __BLRUNINFO {
@@ -70,13 +74,14 @@ class CBLRunFeeder {
   const wchar_t* ChooseFontPath(const StructureItem* item, const __BLSTYLEEXT* entry, int32_t charset,
                                 int32_t* fontNodeId);
   const wchar_t* Keep(const wchar_t* text, size_t length);
+  void SetRunInfo(int32_t id, const __BLRUNINFO& info);
 
   CBLStructureDoc* document_;
   double box_[4] = {0, 0, 0, 0};
   std::vector<StructureItem*> queue_;
   uint8_t strict_ = 1;
   const __BLFLOATAREA* pendingFloat_ = nullptr;
-  std::map<int32_t, __BLRUNINFO> runMap_;
+  std::vector<__BLRUNINFO> runInfos_;  // by fed id - 1
   size_t itemIndex_ = 0;
   size_t offset_ = 0;
   std::wstring current_;  // the current item's text after text-transform
@@ -174,6 +179,13 @@ class CBLStructureDoc final : public IBLStructureDoc {
   // Collects the boxes of decorated inline text for the decoration pass.
   void AddInlineDecorations(const BLInlineDecoration& box) { inlineDecorations_.push_back(box); }
   const std::vector<BLInlineDecoration>& InlineDecorations() const { return inlineDecorations_; }
+  void ClearInlineDecorations() { inlineDecorations_.clear(); }
+
+  // The page flow's state, made on first use; null when out of memory.
+  BLFlowState* Flow();
+  // Set once a layout step would have passed kBLMaxPages.
+  void SetPageLimitReached() { pageLimit_ = true; }
+  bool PageLimitReached() const { return pageLimit_; }
 
  private:
   CBLStyleTable* styleTable_ = nullptr;
@@ -196,4 +208,6 @@ class CBLStructureDoc final : public IBLStructureDoc {
   std::vector<wchar_t> breakCharacters_;
   std::map<int32_t, std::map<int32_t, BLPosition>> positions_;
   std::vector<BLInlineDecoration> inlineDecorations_;
+  BLFlowState* flow_ = nullptr;
+  bool pageLimit_ = false;
 };
