@@ -1,0 +1,225 @@
+// The real program in a prepared install tree: its main window as a user
+// and other processes meet it (class, title, size, tabs, pages), a command
+// line handed over at start and what the sender program delivers.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestInstallTree.h"
+#include "test_support.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A started program, ended at the latest when the object goes.
+class CRunningProgram {
+ public:
+  // commandLine is handed over as it is: the program is named apart.
+  CRunningProgram(const std::wstring& program, std::wstring commandLine) {
+    STARTUPINFOW startup = {sizeof(startup)};
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info_))
+      info_.hProcess = nullptr;
+    else
+      CloseHandle(info_.hThread);
+  }
+  ~CRunningProgram() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hProcess);
+  }
+  DWORD ProcessId() const { return info_.dwProcessId; }
+  bool HasEnded() { return !info_.hProcess || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+  int Wait(DWORD ms) {
+    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+struct CFind {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindMain(HWND window, LPARAM context) {
+  auto* find = reinterpret_cast<CFind*>(context);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (wcscmp(name, L"Zelvo Tavik") == 0 && owner == find->processId && IsWindowVisible(window)) {
+    find->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct CChildren {
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
+  auto* children = reinterpret_cast<CChildren*>(context);
+  children->windows.push_back(window);
+  return TRUE;
+}
+
+// Direct children of parent.
+std::vector<HWND> Children(HWND parent) {
+  CChildren all;
+  EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&all));
+  std::vector<HWND> direct;
+  for (HWND child : all.windows)
+    if (GetParent(child) == parent) direct.push_back(child);
+  return direct;
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The visible page: the child dialog that holds control (1040: the merge
+// page's list, 1004: the convert page's source edit).
+bool PageWithControlIsVisible(HWND main, int control) {
+  for (HWND child : Children(main))
+    if (IsWindowVisible(child) && GetDlgItem(child, control)) return true;
+  return false;
+}
+
+class MainProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.SetUiLanguage(L"ENU");
+    for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
+                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
+                                L"TavikUI.dll"})
+      ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", value, MAX_PATH);
+    oldTemp_ = value;
+    GetEnvironmentVariableW(L"TMP", value, MAX_PATH);
+    oldTmp_ = value;
+    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (records_ / L"MessageBox.log").c_str());
+  }
+
+  void TearDown() override {
+    for (int i = 0; i < 50; ++i) {
+      HWND tray = FindWindowW(nullptr, L"ZelTavikTray");
+      if (!tray) break;
+      PostMessageW(tray, WM_CLOSE, 0, 0);
+      Sleep(100);
+    }
+    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
+    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
+  }
+
+  static HWND WaitForMainWindow(CRunningProgram& program) {
+    for (int i = 0; i < 300; ++i) {
+      CFind find = {program.ProcessId(), nullptr};
+      EnumWindows(&FindMain, reinterpret_cast<LPARAM>(&find));
+      if (find.found) return find.found;
+      if (program.HasEnded()) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  // Runs the sender program; its exit code is the window's answer.
+  static int Send(const std::vector<std::wstring>& arguments) {
+    std::wstring program = ProgramDir() + L"TavikSend.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
+    CRunningProgram sender(program, commandLine);
+    return sender.Wait(60000);
+  }
+
+  static std::wstring Text(UINT id) {
+    HMODULE texts = LoadLibraryExW((ProgramDir() + L"LexpackEN.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t buffer[512] = {};
+    LoadStringW(texts, id, buffer, 512);
+    FreeLibrary(texts);
+    return buffer;
+  }
+
+  wbtest::CTestInstallTree tree_;
+  TempDir temp_;
+  TempDir records_;
+  std::wstring oldTemp_, oldTmp_;
+};
+
+TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
+  CRunningProgram program(tree_.ProgramPath(), L"Meld 8 C:\\a.pdf ");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+
+  wchar_t title[128] = {};
+  GetWindowTextW(window, title, 128);
+  EXPECT_EQ(L"Zelvo Tavik" + Text(314), std::wstring(title));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(783, frame.right - frame.left);
+  EXPECT_EQ(500, frame.bottom - frame.top);
+
+  std::vector<RECT> tabs;
+  for (HWND child : Children(window)) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (lstrcmpiW(name, L"Static") == 0 && GetDlgCtrlID(child) == 0xFFFF) tabs.push_back(ChildRect(window, child));
+  }
+  ASSERT_EQ(5u, tabs.size());
+  std::sort(tabs.begin(), tabs.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    EXPECT_EQ(24, tabs[i].left);
+    EXPECT_EQ(126, tabs[i].right);
+    EXPECT_EQ(84 + 74 * static_cast<int>(i), tabs[i].top);
+    EXPECT_EQ(72, tabs[i].bottom - tabs[i].top);
+  }
+  // The command line showed the merge page.
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_FALSE(PageWithControlIsVisible(window, 1004));
+
+  // A click on the convert tab brings its page back.
+  POINT inTab = {tabs[0].left + 10, tabs[0].top + 10};
+  HWND convertTab = ChildWindowFromPoint(window, inTab);
+  SendMessageW(convertTab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(convertTab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1004));
+
+  // The sender reaches the running window.
+  EXPECT_EQ(1, Send({L"line", L"Meld 4 C:\\b "}));
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_EQ(0, Send({L"line", L""}));
+  for (const std::vector<std::wstring>& hostile :
+       {std::vector<std::wstring>{L"raw", L"0x10001", L"100"}, {L"raw", L"0x20002", L"39"},
+        {L"raw", L"0x20001", L"12"}}) {
+    EXPECT_EQ(1, Send(hostile)) << Narrow(hostile[1]);
+  }
+  EXPECT_EQ(1, Send({L"estimator", L"2", L"-1", L"0.2", L"0.3", L"0.1"}));
+  EXPECT_EQ(1, Send({L"status", L"12345", L"0", L"1"}));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((temp_.Path() + L"Tavik\\Message.ini").c_str()))
+      << "a status of another job is not noted";
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+  EXPECT_EQ("", ReadFileBytes(records_ / L"MessageBox.log"));
+}
+
+}  // namespace
