@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Layout.h"
 #include "TestInstallTree.h"
+#include "ZelvoTavikDlg.h"
 #include "test_support.h"
 
 using namespace testsupport;
@@ -220,6 +223,68 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
   EXPECT_EQ("", ReadFileBytes(records_ / L"MessageBox.log"));
+}
+
+// Logical pixels for the processes started while it lives (HKCU\Control
+// Panel\Desktop LogPixels); the old state comes back with the object.
+class CLogPixels {
+ public:
+  explicit CLogPixels(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                    nullptr, &key_, nullptr);
+    DWORD size = sizeof(old_);
+    had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) == 0;
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+  }
+  ~CLogPixels() {
+    if (had_)
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+    else
+      RegDeleteValueW(key_, L"LogPixels");
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD old_ = 0;
+  bool had_ = false;
+};
+
+TEST_F(MainProgram, ButtonsMoveByTheScalingRuleAt120Dpi) {
+  HWND window = nullptr;
+  CRunningProgram* started = nullptr;
+  {
+    CLogPixels dpi(120);
+    started = new CRunningProgram(tree_.ProgramPath(), L"");
+    window = WaitForMainWindow(*started);
+  }
+  std::unique_ptr<CRunningProgram> program(started);
+  ASSERT_NE(nullptr, window);
+  // The window as made from its template: 348 x 250 dialog units of the
+  // system font, whose base units the platform gives as 11 x 25 at 120 DPI.
+  const int baseX = 11, baseY = 25;
+  float fx = 0, fy = 0;
+  ComputeLayoutFactors(MulDiv(348, baseX, 4), MulDiv(250, baseY, 8), 783, 500, &fx, &fy);
+  ASSERT_GT(fx, 0.0f);
+  struct Button {
+    int id, x, y, w, h;  // template dialog units
+  } buttons[] = {{1003, 164, 6, 28, 11}, {1004, 194, 6, 28, 11}, {1005, 224, 6, 28, 11}, {1001, 272, 6, 32, 12},
+                 {1002, 308, 6, 32, 12}};
+  for (const Button& b : buttons) {
+    RECT made = {MulDiv(b.x, baseX, 4), MulDiv(b.y, baseY, 8), MulDiv(b.x + b.w, baseX, 4),
+                 MulDiv(b.y + b.h, baseY, 8)};
+    RECT expected = ScaleControlRect(made, fx, fy, true);
+    RECT shown = ChildRect(window, GetDlgItem(window, b.id));
+    // The picture then gives the button its size; the corner stays.
+    EXPECT_EQ(expected.left, shown.left) << b.id;
+    EXPECT_EQ(expected.top, shown.top) << b.id;
+  }
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(783, frame.right - frame.left);
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program->Wait(30000));
 }
 
 }  // namespace
