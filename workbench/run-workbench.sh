@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
 # Starts the workbench ZelvoTavik under Wine in a prepared install tree
 # (out/workbench/) with the stand-ins of its outside components: the
-# resource libraries, Ferrywell, the estimator, LUMXCore and the tray program.
-#   workbench/run-workbench.sh [seconds] [ENU|CHS]
+# resource libraries, Ferrywell, the estimator, LUMXCore, the job runner
+# Jobmule, Docsifter and the tray program.
+#   workbench/run-workbench.sh [seconds] [ENU|CHS] [document]
 # Without seconds the workbench runs until its window is closed; with them
 # it is closed after that long, the normal way. The window shows on $DISPLAY,
-# or on a virtual display of its own when none is set. Afterwards the day log
-# and the stand-ins' records are printed.
+# or on a virtual display of its own when none is set.
+# The document (by default the newest PostScript file in out/, the main job's
+# first step) is queued at start for conversion to <name>.lum beside it, then
+# a document that does not exist, then the document again as a packaged
+# e-book <name>.lumx (through the job runner); with seconds the workbench is
+# closed once the three jobs have ended (at most 120 s). Afterwards the
+# day-log entries, the failed job's log, the outputs and the stand-ins'
+# records are printed.
 # TAVIK_BUILD_DIR names the 64-bit build tree (default build/win64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${TAVIK_BUILD_DIR:-$root/build/win64}")
 seconds=${1:-0}
 language=${2:-ENU}
+document=${3:-$(ls -t "$root"/out/*.ps 2>/dev/null | head -n 1 || true)}
 tree=$root/out/workbench
 
 [ -f "$build/bin/ZelvoTavik.exe" ] || { echo "run-workbench: build $build first" >&2; exit 1; }
 rm -rf "$tree"
 mkdir -p "$tree/bin" "$tree/records"
 for f in ZelvoTavik.exe LexpackEN.dll LexpackZH.dll Ferrywell.dll KivEstimateTimeAndProgress.dll LUMXCore.dll \
-         ZelTavikTray.exe; do
+         ZelTavikTray.exe jobmule.exe Docsifter.dll; do
   cp "$build/bin/$f" "$tree/bin/"
 done
 # The engine's file marks the folder above bin\ as the install folder.
@@ -43,10 +51,43 @@ if [ -n "$appdata" ]; then
   printf '[LanguageVersion]\r\nLanguage=%s\r\n' "$language" > "$sysdata/SysParam.ini"
 fi
 
+daylog=
+if [ -n "$appdata" ]; then daylog="$appdata/Orvent/Zelvo Tavik/5.0/log/$(date +%Y%m%d).log"; fi
+# Every day-log entry that ends a run or a job ends with an empty line.
+entries() {
+  local n=0
+  if [ -n "$daylog" ] && [ -f "$daylog" ]; then n=$(grep -c $'^\r*$' "$daylog" || true); fi
+  echo "${n:-0}"
+}
+before=$(entries)
+logstart=0
+if [ -n "$daylog" ] && [ -f "$daylog" ]; then logstart=$(stat -c %s "$daylog"); fi
+if [ -n "$document" ] && [ -f "$document" ]; then
+  document=$(realpath "$document")
+  base=${document%.*}
+  missing=$(dirname "$document")/no-such-document
+  rm -f "$base.lum" "$base.lumx" "$base.log" "$missing.lum" "$missing.log"
+  export TAVIK_START_JOBS
+  TAVIK_START_JOBS="$(winpath "$document")|$(winpath "$base.lum")|$(winpath "$missing.doc")|$(winpath "$missing.lum")"
+  TAVIK_START_JOBS+="|$(winpath "$document")|$(winpath "$base.lumx")"
+  echo "Queued at start: $document -> $base.lum, the missing $missing.doc, and $document -> $base.lumx"
+else
+  document=
+fi
+
 if [ "$seconds" -gt 0 ]; then
   run "$tree/bin/ZelvoTavik.exe" &
   pid=$!
-  sleep "$seconds"
+  if [ -n "$document" ]; then
+    # The program's start entry and the three jobs' end entries.
+    for _ in $(seq 1 240); do
+      [ "$(entries)" -ge $((before + 4)) ] && break
+      sleep 0.5
+    done
+    sleep 1
+  else
+    sleep "$seconds"
+  fi
   # taskkill without /f closes the windows, which is the normal stop.
   run taskkill /im ZelvoTavik.exe >/dev/null 2>&1 || true
   wait "$pid" || true
@@ -57,8 +98,16 @@ fi
 run taskkill /im ZelTavikTray.exe >/dev/null 2>&1 || true
 WINEPREFIX=$build/wineprefix /usr/lib/wine/wineserver64 -w || true
 
-echo "Day log:"
-[ -n "$appdata" ] && cat "$appdata/Orvent/Zelvo Tavik/5.0/log/"*.log 2>/dev/null | tr -d '\r' | iconv -f GBK -t UTF-8 -c | tail -n 8
+echo "Day log of this run:"
+[ -n "$daylog" ] && [ -f "$daylog" ] && tail -c +$((logstart + 1)) "$daylog" | tr -d '\r' | iconv -f GBK -t UTF-8 -c
+if [ -n "$document" ]; then
+  echo "Log of the failed job ($missing.log):"
+  [ -f "$missing.log" ] && tr -d '\r' < "$missing.log" | iconv -f GBK -t UTF-8 -c | sed 's/^/  /'
+  for out in "$base.lum" "$base.lumx"; do
+    echo "Output $out:"
+    [ -f "$out" ] && tr -d '\r' < "$out" | sed 's/^/  /'
+  done
+fi
 for f in "$tree/records/"*.log; do
   [ -f "$f" ] || continue
   echo "$(basename "$f"):"

@@ -123,6 +123,7 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   }
   RestoreJobHistory();
   ProcessCommandLine();
+  if (app) app->SubmitStartJobs();
 
   CString suffix;
   suffix.LoadString(kIdsTitleSuffix);
@@ -344,6 +345,9 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_DESTROY:
+      // A running job talks to the job monitor: the worker threads end while
+      // it still exists, then nothing may reach this window any more.
+      if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->StopWorkerThreads();
       ForgetMainWindow();
       return CDialog::WindowProc(message, wParam, lParam);
     default:

@@ -70,10 +70,10 @@ class CZelvoTavikDlg : public CDialog,
   float GetLayoutFactorY() override { return layout_.factorY; }
 
   // The job runner's view of the print-progress state (execution thread).
-  void ResetRunnerResult() { progress_.ResetRunnerResult(); }
-  bool HasRunnerResult() { return progress_.HasRunnerResult(); }
-  int GetRunnerResult() { return progress_.GetRunnerResult(); }
-  void ResetPageCounter() { progress_.ResetPageCounter(); }
+  void ResetRunnerResult() override { progress_.ResetRunnerResult(); }
+  bool HasRunnerResult() override { return progress_.HasRunnerResult(); }
+  int GetRunnerResult() override { return progress_.GetRunnerResult(); }
+  void ResetPageCounter() override { progress_.ResetPageCounter(); }
   CPrintProgress& GetPrintProgress() { return progress_; }
 
   // IPageSwitcher: show a page (nothing when it already is the current one).
