@@ -108,7 +108,7 @@ class MainProgram : public ::testing::Test {
     tree_.SetUiLanguage(L"ENU");
     for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
                                 L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
-                                L"TavikUI.dll"})
+                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
       ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
     wchar_t value[MAX_PATH] = {};
     GetEnvironmentVariableW(L"TEMP", value, MAX_PATH);
@@ -132,6 +132,7 @@ class MainProgram : public ::testing::Test {
     SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
   }
 
   static HWND WaitForMainWindow(CRunningProgram& program) {
@@ -223,6 +224,43 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
   EXPECT_EQ("", ReadFileBytes(records_ / L"MessageBox.log"));
+}
+
+TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
+  TempDir documents;
+  std::wstring sample = documents / L"sample.ps", packaged = documents / L"sample.lumx";
+  ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
+  SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + packaged).c_str());
+  // The job runner reports its end with code 7, and Message.ini says success.
+  ASSERT_TRUE(WriteFileBytes(records_ / L"Jobmule.ctl", "records=11:7:\r\nsuccess=1\r\n"));
+
+  CRunningProgram program(tree_.ProgramPath(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[32];
+  wsprintfW(name, L"%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  std::wstring dayLogPath = tree_.UserDataFolder() + L"log\\" + name;
+  std::string dayLog;
+  for (int i = 0; i < 600; ++i) {
+    dayLog = ReadFileBytes(dayLogPath);
+    if (dayLog.find("Output: " + Narrow(packaged)) != std::string::npos) break;
+    Sleep(100);
+  }
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+
+  dayLog = ReadFileBytes(dayLogPath);
+  size_t end = dayLog.find("Output: " + Narrow(packaged));
+  ASSERT_NE(std::string::npos, end) << dayLog;
+  EXPECT_NE(std::string::npos, dayLog.find(" Conversionfailed", end)) << dayLog;
+  EXPECT_NE(std::string::npos, dayLog.find("Succeeded: 0, failed: 1")) << dayLog;
+  // The runner's code became the job's error message.
+  wchar_t message[256];
+  wsprintfW(message, Text(158).c_str(), 7);
+  std::string jobLog = ReadFileBytes(documents / L"sample.log");
+  EXPECT_NE(std::string::npos, jobLog.find(Narrow(message))) << jobLog;
 }
 
 // Logical pixels for the processes started while it lives (HKCU\Control
