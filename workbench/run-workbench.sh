@@ -6,7 +6,9 @@
 #   workbench/run-workbench.sh [seconds] [ENU|CHS] [document]
 # Without seconds the workbench runs until its window is closed; with them
 # it is closed after that long, the normal way. The window shows on $DISPLAY,
-# or on a virtual display of its own when none is set.
+# or on a virtual display of its own when none is set; there, before it is
+# closed, the window is saved with its job monitor page in front as
+# out/workbench.png.
 # The document (by default the newest PostScript file in out/, the main job's
 # first step) is queued at start for conversion to <name>.lum beside it, then
 # a document that does not exist, then the document again as a packaged
@@ -19,6 +21,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${TAVIK_BUILD_DIR:-$root/build/win64}")
 seconds=${1:-0}
+own_display=${DISPLAY:-}
 language=${2:-ENU}
 document=${3:-$(ls -t "$root"/out/*.ps 2>/dev/null | head -n 1 || true)}
 tree=$root/out/workbench
@@ -87,6 +90,9 @@ if [ "$seconds" -gt 0 ]; then
     sleep 1
   else
     sleep "$seconds"
+  fi
+  if [ -z "$own_display" ]; then
+    run "$build/bin/TavikCapture.exe" "$(winpath "$root/out/workbench.png")" && echo "Saved the main window: out/workbench.png"
   fi
   # taskkill without /f closes the windows, which is the normal stop.
   run taskkill /im ZelvoTavik.exe >/dev/null 2>&1 || true

@@ -79,6 +79,8 @@ class IExecuteHost {
   virtual CJobParameters* GetJobParameters() = 0;
   // Runs one entry; the result is the job's result code.
   virtual int RunJob(CQueuedJob* job, HWND window, int runNumber) = 0;
+  // The job monitor, told when the thread lets go of its entry; null: none.
+  virtual IJobRunMonitor* GetJobRunMonitor() { return nullptr; }
 
  protected:
   ~IExecuteHost() = default;

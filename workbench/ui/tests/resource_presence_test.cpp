@@ -1,6 +1,9 @@
 // The resources that the workbench's windows name, present in both
 // resource libraries with the type, control ids, classes and styles the
 // windows rely on.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,15 +60,88 @@ std::vector<Row> PresenceTable() {
       // Splash pictures: start mode, about mode.
       {RT_BITMAP, Id(287), {}},
       {RT_BITMAP, Id(317), {}},
+      // Job monitor page: template, queue menu, row icons, button pictures.
+      {RT_DIALOG,
+       Id(242),
+       {{1024, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {1054, L"RichEdit20W", ES_MULTILINE},
+        {1055, L"msctls_progress32", 0},
+        {1056, L"Button", 0},
+        {1057, L"Static", 0},
+        {1059, L"Static", 0},
+        {1060, L"Static", 0},
+        {1061, L"Button", 0},
+        {1062, L"Static", 0},
+        {1086, L"Button", BS_OWNERDRAW},
+        {1087, L"Button", BS_OWNERDRAW},
+        {1020, L"Button", BS_OWNERDRAW}}},
+      {RT_MENU, Id(251), {}},
+      {L"PNG", Id(11187), {}},
+      {L"PNG", Id(11188), {}},
+      {L"PNG", Id(11189), {}},
+      {L"PNG", Id(11190), {}},
+      {L"PNG", Id(11191), {}},
+      {RT_BITMAP, Id(11138), {}},
+      {RT_BITMAP, Id(11139), {}},
+      {RT_BITMAP, Id(11140), {}},
+      {RT_BITMAP, Id(11141), {}},
+      {RT_BITMAP, Id(11142), {}},
+      {RT_BITMAP, Id(11143), {}},
+      {RT_BITMAP, Id(11144), {}},
+      {RT_BITMAP, Id(11145), {}},
+      {RT_BITMAP, Id(11146), {}},
+      {RT_BITMAP, Id(11147), {}},
+      {RT_BITMAP, Id(11148), {}},
+      {RT_BITMAP, Id(11149), {}},
+      // Main window (its frame is row 102 above): icon, background, menu
+      // buttons and tab labels; the four page templates (child dialogs, made
+      // by the main window's tests).
+      {RT_GROUP_ICON, Id(128), {}},
+      {RT_BITMAP, Id(11152), {}},
+      {RT_DIALOG, Id(156), {}},
+      {RT_DIALOG, Id(223), {}},
+      {RT_DIALOG, Id(196), {}},
+      {RT_DIALOG, Id(157), {}},
+      {RT_BITMAP, Id(11086), {}},
+      {RT_BITMAP, Id(11087), {}},
+      {RT_BITMAP, Id(11088), {}},
+      {RT_BITMAP, Id(11128), {}},
+      {RT_BITMAP, Id(11129), {}},
+      {RT_BITMAP, Id(11130), {}},
+      {RT_BITMAP, Id(11131), {}},
+      {RT_BITMAP, Id(11132), {}},
+      {RT_BITMAP, Id(11133), {}},
+      {RT_BITMAP, Id(11105), {}},
+      {RT_BITMAP, Id(11106), {}},
+      {RT_BITMAP, Id(11107), {}},
+      {RT_BITMAP, Id(11108), {}},
+      {RT_BITMAP, Id(11109), {}},
+      {RT_BITMAP, Id(11110), {}},
+      {RT_BITMAP, Id(11111), {}},
+      {RT_BITMAP, Id(11112), {}},
+      {RT_BITMAP, Id(11113), {}},
+      {RT_BITMAP, Id(11114), {}},
+      {RT_BITMAP, Id(11115), {}},
+      {RT_BITMAP, Id(11116), {}},
+      {RT_BITMAP, Id(11117), {}},
+      {RT_BITMAP, Id(11118), {}},
+      {RT_BITMAP, Id(11119), {}},
   };
 }
 
 // String-table entries the windows load.
-const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025};
+const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
+                        // Job monitor page.
+                        189, 192, 193, 194, 207, 208, 209, 210, 220, 221, 226, 227, 228, 296, 302,
+                        // Main window.
+                        158, 314};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 void CheckLibrary(const wchar_t* name) {
+  LoadLibraryW(L"riched20.dll");  // the class of template 242's log pane
+  // Child templates (the pages) are made inside a window.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   HMODULE library = LoadLibraryW(name);
   ASSERT_NE(nullptr, library) << testsupport::Narrow(name);
   for (const Row& row : PresenceTable()) {
@@ -75,7 +151,7 @@ void CheckLibrary(const wchar_t* name) {
     EXPECT_NE(nullptr, FindResourceW(library, row.name, row.type)) << what;
     if (row.type != RT_DIALOG || row.controls.empty()) continue;
     // The template is made (hidden, without its own class) to read its controls back.
-    HWND dialog = CreateDialogParamW(library, row.name, nullptr, &Quiet, 0);
+    HWND dialog = CreateDialogParamW(library, row.name, parent, &Quiet, 0);
     ASSERT_NE(nullptr, dialog) << what;
     for (const Control& control : row.controls) {
       HWND item = GetDlgItem(dialog, control.id);
@@ -93,6 +169,7 @@ void CheckLibrary(const wchar_t* name) {
     wchar_t text[512] = {};
     EXPECT_GT(LoadStringW(library, static_cast<UINT>(id), text, 512), 0) << testsupport::Narrow(name) << " string " << id;
   }
+  DestroyWindow(parent);
   FreeLibrary(library);
 }
 
