@@ -7,7 +7,10 @@
 //    against the same lines all plain (goal: at most 2x), and within the
 //    coloured run the last 2,000 lines against the first 2,000 (goal: at
 //    most 2x).
-//   tools/wine-run.sh build/win64/bin/bench_monitor.exe
+// The page sits in a hidden host window, as when another page is shown: on
+// the virtual display every visible change would cost a round trip to the X
+// server on both sides of each ratio alike.
+//   tools/wine-run.sh build/win64/bin/bench_monitor.exe [rows] [lines]
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
