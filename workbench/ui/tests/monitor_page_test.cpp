@@ -23,6 +23,7 @@
 #include "JobProcess.h"
 #include "JobQueueManage.h"
 #include "KivResultDlg.h"
+#include "Layout.h"
 #include "ResourceHandle.h"
 #include "UiTestSupport.h"
 #include "UiThreadCall.h"
@@ -974,6 +975,45 @@ TEST_F(MonitorPageTest, ExplorerShowsTheResultOfADoneRowAndEverySource) {
   const std::wstring expected[] = {result, first, second};
   for (size_t i = 0; i < 3; ++i)
     EXPECT_NE(std::wstring::npos, starter.lines[i].find(L"/select, \"" + expected[i] + L"\"")) << i;
+}
+
+TEST_F(MonitorPageTest, AtAnotherDpiTheControlsScaleAndThePageShrinks) {
+  struct ScaledHost : TestHost {
+    int GetDpi() override { return 120; }
+    float GetLayoutFactorX() override { return 0.1f; }
+    float GetLayoutFactorY() override { return 0.2f; }
+  } scaledHost;
+  CKivResultDlg scaled(&scaledHost, &app_);
+  scaled.SetJobEventNames(userName_.c_str(), autoName_.c_str());
+  ASSERT_TRUE(scaled.Create(parent_));
+  auto rectOf = [](HWND page, int id) {
+    RECT rect;
+    GetWindowRect(GetDlgItem(page, id), &rect);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  // The fixture's page is the unscaled template.
+  HWND plain = page_.m_hWnd;
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1024), 0.1f, 0.2f, true), rectOf(scaled.m_hWnd, 1024)));
+  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1057), 0.1f, 0.2f, false), rectOf(scaled.m_hWnd, 1057)));
+  // The two progress labels move right by int(w * fx * (1 - fx)).
+  RECT label = ScaleControlRect(rectOf(plain, 1062), 0.1f, 0.2f, false);
+  int shift = static_cast<int>((label.right - label.left) * 0.1f * 0.9f);
+  EXPECT_EQ(label.left + shift, rectOf(scaled.m_hWnd, 1062).left);
+
+  RECT template_ = {}, own = {};
+  // A page made without factors keeps its template size.
+  CKivResultDlg unscaled(nullptr, &app_);
+  unscaled.SetJobEventNames(userName_.c_str(), autoName_.c_str());
+  ASSERT_TRUE(unscaled.Create(parent_));
+  GetWindowRect(unscaled.m_hWnd, &template_);
+  GetWindowRect(scaled.m_hWnd, &own);
+  int width = template_.right - template_.left, height = template_.bottom - template_.top;
+  EXPECT_EQ(width - static_cast<int>(width * 0.1f), own.right - own.left);
+  EXPECT_EQ(height - static_cast<int>(height * 0.2f), own.bottom - own.top);
 }
 
 }  // namespace
