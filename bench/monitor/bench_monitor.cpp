@@ -7,7 +7,10 @@
 //    against the same lines all plain (goal: at most 2x), and within the
 //    coloured run the last 2,000 lines against the first 2,000 (goal: at
 //    most 2x).
-//   tools/wine-run.sh build/win64/bin/bench_monitor.exe
+// The page sits in a hidden host window, as when another page is shown: on
+// the virtual display every visible change would cost a round trip to the X
+// server on both sides of each ratio alike.
+//   tools/wine-run.sh build/win64/bin/bench_monitor.exe [rows] [lines]
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -78,7 +81,7 @@ struct Page {
   std::unique_ptr<CKivResultDlg> page;
   HWND parent = nullptr;
   Page() {
-    parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 700, 420, nullptr, nullptr, nullptr, nullptr);
+    parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 700, 420, nullptr, nullptr, nullptr, nullptr);
     page = std::make_unique<CKivResultDlg>(&host, &app);
     page->Create(parent);
     page->ShowPage(TRUE);
@@ -127,13 +130,15 @@ double PlainRows(const std::vector<std::unique_ptr<CQueuedJob>>& jobs) {
 
 // 20,000 lines; with coloured set every fifth is a warning or an error.
 // Returns the whole time and the times of the first and last 2,000 lines.
+int gLines = 20000;
+
 void LogLines(bool coloured, double* whole, double* first, double* last) {
   Page p;
   HWND page = p.page->m_hWnd;
   wcscpy(p.app.record.sourcePath, L"C:\\in\\book.txt");
   wcscpy(p.app.record.outputPath, L"C:\\out\\book.lum");
   SendMessageW(page, kLogLineMessage, 0, reinterpret_cast<LPARAM>(L"Start Job"));
-  const int n = 20000;
+  const int n = gLines;
   wchar_t line[128];
   double start = Now(), mark = start;
   for (int i = 0; i < n; ++i) {
@@ -152,7 +157,10 @@ void LogLines(bool coloured, double* whole, double* first, double* last) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  // Smaller counts for a quick look: bench_monitor.exe [rows] [lines].
+  const int rows = argc > 1 ? _wtoi(argv[1]) : 5000;
+  gLines = argc > 2 ? _wtoi(argv[2]) : 20000;
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -163,14 +171,15 @@ int wmain() {
   }
   TavikSetResourceHandle(resources);
 
-  auto jobs = MakeJobs(5000);
+  auto jobs = MakeJobs(rows);
   double worker = 1e9, plain = 1e9;
   for (int round = 0; round < 3; ++round) {
     worker = std::min(worker, WorkerRows(jobs));
     plain = std::min(plain, PlainRows(jobs));
+    fprintf(stderr, "rows round %d: worker %.3f s, plain %.3f s\n", round + 1, worker, plain);
   }
-  printf("rows: 5000 from a worker %.3f s, plain on the UI thread %.3f s, ratio %.2f (goal <= 3)\n", worker, plain,
-         worker / plain);
+  printf("rows: %d from a worker %.3f s, plain on the UI thread %.3f s, ratio %.2f (goal <= 3)\n", rows, worker,
+         plain, worker / plain);
 
   double coloured = 1e9, uncoloured = 1e9, first = 1e9, last = 1e9;
   for (int round = 0; round < 3; ++round) {
@@ -179,10 +188,12 @@ int wmain() {
     coloured = std::min(coloured, whole);
     first = std::min(first, a);
     last = std::min(last, b);
+    fprintf(stderr, "log round %d: coloured %.3f s (first 2000 %.3f s, last 2000 %.3f s)\n", round + 1, whole, a, b);
     LogLines(false, &whole, &a, &b);
     uncoloured = std::min(uncoloured, whole);
+    fprintf(stderr, "log round %d: plain %.3f s\n", round + 1, whole);
   }
-  printf("log: 20000 lines, a fifth coloured %.3f s, uncoloured %.3f s, ratio %.2f (goal <= 2)\n", coloured,
+  printf("log: %d lines, a fifth coloured %.3f s, uncoloured %.3f s, ratio %.2f (goal <= 2)\n", gLines, coloured,
          uncoloured, coloured / uncoloured);
   printf("log: last 2000 lines %.3f s, first 2000 %.3f s, ratio %.2f (goal <= 2)\n", last, first, last / first);
 

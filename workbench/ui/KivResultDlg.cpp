@@ -292,7 +292,8 @@ LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
   const bool endJob = line == L"End Job";
   const bool fontWord = line == L"Reset Font" || line == L"Delete Font" || line == L"Add Font";
   if (!record || startJob || fontWord) {
-    log_.SetFocus();
+    // A hidden page must not take the keyboard from the page the user types in.
+    if (IsWindowVisible(m_hWnd)) log_.SetFocus();
     log_.ReplaceAll(StringOf(kIdsLogHeader));
   }
   if (record && startJob) {
@@ -691,7 +692,9 @@ void CKivResultDlg::PauseSelected() {
 void CKivResultDlg::ResumeSelected() {
   HoldQueue();
   for (int row = list_.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_.GetNextItem(row, LVNI_SELECTED)) {
-    if (list_.GetItemImage(row) != kRowPaused) continue;
+    // An entry still in the execution thread's hands would be moved to the
+    // finished list as if it had run.
+    if (list_.GetItemImage(row) != kRowPaused || IsHeld(RowJob(row))) continue;
     MarkPaused(RowJob(row), 0);
     SetRowState(row, kRowWaiting, L"");
     if (paused_ > 0) --paused_;

@@ -23,6 +23,7 @@
 #include "JobProcess.h"
 #include "JobQueueManage.h"
 #include "KivResultDlg.h"
+#include "Layout.h"
 #include "ResourceHandle.h"
 #include "UiTestSupport.h"
 #include "UiThreadCall.h"
@@ -50,8 +51,9 @@ std::wstring UniqueName(const wchar_t* base) {
 class TestHost : public IMonitorPageHost {
  public:
   bool IsClosing() override { return closing; }
-  HBITMAP GetBackgroundBitmap() override { return nullptr; }
+  HBITMAP GetBackgroundBitmap() override { return background; }
   bool closing = false;
+  HBITMAP background = nullptr;
 };
 
 class TestApp : public IMonitorAppSide {
@@ -482,6 +484,11 @@ TEST_F(MonitorPageTest, ARowPausedWhileRunningStaysUntilTheExecutionThreadLetsGo
     ASSERT_EQ(1, List().GetItemCount());
     EXPECT_TRUE(app_.Holds(job));
   }
+  // Resumed now, it would be moved on as if it had run.
+  Select({0});
+  Command(1087);
+  EXPECT_EQ(4, Icon(0));
+  EXPECT_EQ(1, job->paused);
   page_.FinishJobProgress(1);
   page_.OnJobEnd(0);
   LetGo(job);
@@ -902,6 +909,111 @@ TEST_F(MonitorPageTest, ASubmittedJobRunsThroughTheConverterAndEndsDone) {
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
   for (const auto& value : saved)
     SetEnvironmentVariableW(value.first.c_str(), value.second.empty() ? nullptr : value.second.c_str());
+}
+
+TEST_F(MonitorPageTest, BackgroundIsThePartOfTheMainWindowsBitmapUnderThePage) {
+  SetWindowPos(page_.m_hWnd, nullptr, 128, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  HDC screen = GetDC(nullptr);
+  HDC target = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 700, 420);
+  HGDIOBJ oldCanvas = SelectObject(target, canvas);
+  auto erase = [&] { return SendMessageW(page_.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(target), 0); };
+
+  EXPECT_EQ(0, erase());
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(target, 0, 0));
+
+  // A bitmap that is red only at the page's place in the main window.
+  HDC source = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 700, 420);
+  host_.background = bitmap;
+  HGDIOBJ oldSource = SelectObject(source, bitmap);
+  RECT all = {0, 0, 700, 420}, under = {128, 80, 132, 84};
+  FillRect(source, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(source, &under, red);
+  SelectObject(source, oldSource);
+  EXPECT_EQ(1, erase());
+  EXPECT_EQ(RGB(255, 0, 0), GetPixel(target, 0, 0));
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(target, 5, 5));
+
+  host_.background = nullptr;
+  DeleteObject(bitmap);
+  DeleteObject(red);
+  DeleteDC(source);
+  SelectObject(target, oldCanvas);
+  DeleteObject(canvas);
+  DeleteDC(target);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(MonitorPageTest, ExplorerShowsTheResultOfADoneRowAndEverySource) {
+  testsupport::TempDir dir;
+  std::wstring result = dir / L"book.lum", first = dir / L"a.txt", second = dir / L"b.txt";
+  for (const std::wstring& file : {result, first, second}) ASSERT_TRUE(testsupport::WriteFileBytes(file, "x"));
+  CQueuedJob* done = Queue(first.c_str(), {result});
+  done->sourceItems->next = new CJobSourceItem;
+  wcscpy(done->sourceItems->next->sourcePath, second.c_str());
+  Queue(L"C:\\in\\waiting.txt", {L"C:\\out\\waiting.lum"});
+  RunJob(done, 0);
+  LetGo(done);
+
+  struct Starter : ScriptedSeams {
+    std::vector<std::wstring> lines;
+    BOOL StartProcess(const wchar_t*, wchar_t* commandLine, const wchar_t*, STARTUPINFOW*,
+                      PROCESS_INFORMATION* process) override {
+      lines.push_back(commandLine);
+      *process = {};
+      return TRUE;
+    }
+  } starter;
+  TavikSetUiSeams(&starter);
+  Select({0, 1});
+  Command(32839);
+  Command(32840);
+  TavikSetUiSeams(&seams_);
+  ASSERT_EQ(3u, starter.lines.size());
+  const std::wstring expected[] = {result, first, second};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NE(std::wstring::npos, starter.lines[i].find(L"/select, \"" + expected[i] + L"\"")) << i;
+}
+
+TEST_F(MonitorPageTest, AtAnotherDpiTheControlsScaleAndThePageShrinks) {
+  struct ScaledHost : TestHost {
+    int GetDpi() override { return 120; }
+    float GetLayoutFactorX() override { return 0.1f; }
+    float GetLayoutFactorY() override { return 0.2f; }
+  } scaledHost;
+  CKivResultDlg scaled(&scaledHost, &app_);
+  scaled.SetJobEventNames(userName_.c_str(), autoName_.c_str());
+  ASSERT_TRUE(scaled.Create(parent_));
+  auto rectOf = [](HWND page, int id) {
+    RECT rect;
+    GetWindowRect(GetDlgItem(page, id), &rect);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  // The fixture's page is the unscaled template.
+  HWND plain = page_.m_hWnd;
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1024), 0.1f, 0.2f, true), rectOf(scaled.m_hWnd, 1024)));
+  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1057), 0.1f, 0.2f, false), rectOf(scaled.m_hWnd, 1057)));
+  // The two progress labels move right by int(w * fx * (1 - fx)).
+  RECT label = ScaleControlRect(rectOf(plain, 1062), 0.1f, 0.2f, false);
+  int shift = static_cast<int>((label.right - label.left) * 0.1f * 0.9f);
+  EXPECT_EQ(label.left + shift, rectOf(scaled.m_hWnd, 1062).left);
+
+  RECT template_ = {}, own = {};
+  // A page made without factors keeps its template size.
+  CKivResultDlg unscaled(nullptr, &app_);
+  unscaled.SetJobEventNames(userName_.c_str(), autoName_.c_str());
+  ASSERT_TRUE(unscaled.Create(parent_));
+  GetWindowRect(unscaled.m_hWnd, &template_);
+  GetWindowRect(scaled.m_hWnd, &own);
+  int width = template_.right - template_.left, height = template_.bottom - template_.top;
+  EXPECT_EQ(width - static_cast<int>(width * 0.1f), own.right - own.left);
+  EXPECT_EQ(height - static_cast<int>(height * 0.2f), own.bottom - own.top);
 }
 
 }  // namespace
