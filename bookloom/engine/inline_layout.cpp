@@ -7,6 +7,7 @@
 
 #include "block_layout.h"
 #include "id_generator.h"
+#include "page_flow.h"
 
 namespace {
 
@@ -52,15 +53,6 @@ CBLPage* PageOf(CBLBook* book, int32_t page) {
   return book->pages[static_cast<size_t>(page) - 1];
 }
 
-void MakePages(CBLStructureDoc* document, int32_t page) {
-  CBLBook* book = document->Book();
-  if (!book) return;
-  while (static_cast<int32_t>(book->pages.size()) < page) {
-    book->CreatePage();
-    if (book->fontProvider) book->fontProvider->OnNewPage(static_cast<int32_t>(book->pages.size()));
-  }
-}
-
 // One box of decorated inline text being extended along a line.
 struct OpenDecoration {
   bool open = false;
@@ -86,15 +78,17 @@ void FreePageItem(__BLPAGEITEM* item) {
 
 }  // namespace
 
-void AdvancePages(CBLStructureDoc* document, double* y, int32_t* page) {
-  const double contentHeight = document->ContentHeight();
-  if (contentHeight > 0) {
-    while (*y > document->Margins()[0] + contentHeight + kEpsilon) {
-      *y -= contentHeight;
-      ++*page;
-    }
+void MakePagesUpTo(CBLStructureDoc* document, int32_t page) {
+  CBLBook* book = document->Book();
+  if (!book) return;
+  if (page > kBLMaxPages) {
+    document->SetPageLimitReached();
+    return;
   }
-  MakePages(document, *page);
+  while (static_cast<int32_t>(book->pages.size()) < page) {
+    book->CreatePage();
+    if (book->fontProvider) book->fontProvider->OnNewPage(static_cast<int32_t>(book->pages.size()));
+  }
 }
 
 bool LayoutInline(CBLStructureDoc* document, __BLFLOWCURSOR* cursor, __BLPROCESSORENTRY* entry, int32_t* count,
@@ -214,7 +208,7 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       maxBottom = std::max(maxBottom, bottom);
       if (cursor->y + maxBottom - minTop >= contentHeight + kEpsilon) {
         ++cursor->page;
-        MakePages(document, cursor->page);
+        MakePagesUpTo(document, cursor->page);
         minTop = top;
         cursor->y = 0;
         cursor->collapseMargin = 0;

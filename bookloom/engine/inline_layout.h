@@ -24,9 +24,9 @@ struct __BLFLOWCURSOR {
   std::vector<StructureItem*> queue;  // pending inline items
 };
 
-// Moves y down page by page while it lies below the content, then makes
-// the book's pages up to `page`, telling the font provider of each.
-void AdvancePages(CBLStructureDoc* document, double* y, int32_t* page);
+// Makes the book's pages up to `page`, telling the font provider of each;
+// past kBLMaxPages nothing is made and the limit is recorded.
+void MakePagesUpTo(CBLStructureDoc* document, int32_t page);
 
 // Lays the cursor's queue out as wide as the cursor: strict first, then
 // lenient. False (count and height 0) when nothing could be laid out.

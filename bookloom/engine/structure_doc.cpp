@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "page_flow.h"
+
 // ---------------------------------------------------------------- pool
 
 void CBLLythManager::DestroyEntry(__BLPROCESSORENTRY* entry) {
@@ -69,6 +71,7 @@ CBLStructureDoc::~CBLStructureDoc() {
   if (styleTable_) styleTable_->DeletingDestructor();
   for (auto& pair : targets_) delete pair.second;
   for (wchar_t* text : texts_) delete[] text;
+  delete flow_;
   delete pool_;
   pieces_.Clear();
 }
@@ -116,4 +119,9 @@ BLPosition CBLStructureDoc::FindPosition(int32_t index, int32_t spine) const {
   if (document == positions_.end() || document->second.empty()) return BLPosition();
   auto found = document->second.lower_bound(index);
   return found != document->second.end() ? found->second : document->second.begin()->second;
+}
+
+BLFlowState* CBLStructureDoc::Flow() {
+  if (!flow_) flow_ = new (std::nothrow) BLFlowState();
+  return flow_;
 }

@@ -15,6 +15,10 @@
 #include "enumable_data.h"
 
 class CBLStructureDoc;
+struct BLFlowState;
+
+// The most pages a book may have; layout that would pass it stops.
+const int32_t kBLMaxPages = 100000;
 
 // What the line placement needs to know about one fed character or object.
 struct __BLRUNINFO {
@@ -176,6 +180,13 @@ class CBLStructureDoc final : public IBLStructureDoc {
   // Collects the boxes of decorated inline text for the decoration pass.
   void AddInlineDecorations(const BLInlineDecoration& box) { inlineDecorations_.push_back(box); }
   const std::vector<BLInlineDecoration>& InlineDecorations() const { return inlineDecorations_; }
+  void ClearInlineDecorations() { inlineDecorations_.clear(); }
+
+  // The page flow's state, made on first use; null when out of memory.
+  BLFlowState* Flow();
+  // Set once a layout step would have passed kBLMaxPages.
+  void SetPageLimitReached() { pageLimit_ = true; }
+  bool PageLimitReached() const { return pageLimit_; }
 
  private:
   CBLStyleTable* styleTable_ = nullptr;
@@ -198,4 +209,6 @@ class CBLStructureDoc final : public IBLStructureDoc {
   std::vector<wchar_t> breakCharacters_;
   std::map<int32_t, std::map<int32_t, BLPosition>> positions_;
   std::vector<BLInlineDecoration> inlineDecorations_;
+  BLFlowState* flow_ = nullptr;
+  bool pageLimit_ = false;
 };

@@ -15,6 +15,7 @@
 #include "default_style_sheet.h"
 #include "id_generator.h"
 #include "inline_layout.h"
+#include "page_flow.h"
 #include "style_sheet_parser.h"
 #include "style_tables_lifetime.h"
 #include "tag_vocabulary.h"
