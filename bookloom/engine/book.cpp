@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "book_objects.h"
+#include "page_flow.h"
 #include "structure_doc.h"
 
 CBLBook::CBLBook() {
@@ -158,6 +159,8 @@ int32_t CBLBook::RunPaginate() {
   for (int32_t p = 1; p <= n; ++p) {
     const SpineRecord* record = spine[static_cast<size_t>(p - 1)];
     if (!record || !record->structure) continue;
+    // The page limit stops the book: a partial layout is no result.
+    if (LayoutSpineDocument(structureDoc_, p, record->structure) != 0) return 8;
     if (progressSink) progressSink->SetProgress(static_cast<float>(p) / static_cast<float>(n));
     for (CBLOutlineElem* entry : outline_->Entries()) ResolveOutlineTarget(entry, p, record);
   }

@@ -65,6 +65,52 @@ struct Exports {
 
 Exports g_bl;
 
+
+// Every glyph of the book with its page and link.
+struct Glyph {
+  int32_t page;
+  wchar_t c;
+  double x, y;
+  const __BLTARGET* target;
+  const wchar_t* linkPath;
+};
+
+std::vector<Glyph> Glyphs(IBLBook* book) {
+  std::vector<Glyph> glyphs;
+  for (int32_t n = 1; n <= book->GetPageCount(); ++n) {
+    IBLPage* page = book->GetPage(n);
+    page->Reset();
+    while (page->MoveNext()) {
+      const __BLPAGEITEM* item = page->GetCurrent();
+      if (item->kind != BL_PAGEITEM_TEXT || !item->record) continue;
+      const __BLTEXTITEM* text = static_cast<const __BLTEXTITEM*>(item->record);
+      for (int32_t i = 0; i < text->glyphCount; ++i)
+        glyphs.push_back({n, static_cast<wchar_t>(text->glyphs[i].character), text->glyphs[i].x, text->glyphs[i].y,
+                          item->target, item->linkPath});
+    }
+  }
+  return glyphs;
+}
+
+// The first glyph of the first occurrence of `word`.
+const Glyph* Find(const std::vector<Glyph>& glyphs, const std::wstring& word) {
+  std::wstring all;
+  for (const Glyph& g : glyphs) all += g.c;
+  size_t at = all.find(word);
+  return at == std::wstring::npos ? nullptr : &glyphs[at];
+}
+
+// The target carries the page and position of the element starting with
+// `glyph`: its page, its x, and a y on the line above the baseline.
+void ExpectAt(const __BLTARGET* target, const Glyph* glyph) {
+  ASSERT_NE(nullptr, target);
+  ASSERT_NE(nullptr, glyph);
+  EXPECT_EQ(glyph->page, target->page);
+  EXPECT_NEAR(glyph->x, target->x, 0.01);
+  EXPECT_LT(target->y, glyph->y);
+  EXPECT_GT(target->y, glyph->y - 15);
+}
+
 class BookloomDll : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -172,6 +218,7 @@ TEST_F(BookloomDll, SurplusStopDoesNothingAndBooksLastUntilTheBalancingStop) {
   ASSERT_TRUE(g_bl.initialize(nullptr));
   g_bl.destroy();  // one start left: the tables stay
   EXPECT_EQ(0, Run(book));
+  EXPECT_GT(book->GetPageCount(), 0);
   Delete(book);  // books go before the last stop
   g_bl.destroy();
   EXPECT_EQ("LP_Destroy", Log("LP_").back());
@@ -287,6 +334,7 @@ TEST_F(Started, CoverImageComesWithPrepareAndItsPageWithPaginate) {
   ASSERT_EQ(0, book->Paginate());
   book->GetCoverImage(&image, &page);
   EXPECT_NE(nullptr, image);
+  EXPECT_GT(page, 0);
   EXPECT_EQ(book->GetFirstPage(1), page);
   book->FreeCoverImage(&image);
 }
@@ -339,6 +387,74 @@ TEST_F(Started, NavigationNestedVeryDeepIsHandledWithoutRecursion) {
   int levels = 0;
   for (; entry && levels < depth + 1; entry = entry->FirstChild()) ++levels;
   EXPECT_EQ(depth, levels);
+}
+
+TEST_F(Started, PagesAndFirstPages) {
+  IBLBook* book = Book(epubtest::ThreeChapters());
+  ASSERT_EQ(0, Run(book));
+  const int32_t count = book->GetPageCount();
+  ASSERT_GE(count, 3);  // every chapter starts a page
+  EXPECT_EQ(nullptr, book->GetPage(0));
+  EXPECT_EQ(nullptr, book->GetPage(count + 1));
+  EXPECT_NE(nullptr, book->GetPage(count));
+  EXPECT_EQ(0, book->GetFirstPage(0));
+  EXPECT_EQ(0, book->GetFirstPage(4));
+  EXPECT_EQ(1, book->GetFirstPage(1));
+  EXPECT_LT(book->GetFirstPage(1), book->GetFirstPage(2));
+  EXPECT_LT(book->GetFirstPage(2), book->GetFirstPage(3));
+  ASSERT_EQ(static_cast<size_t>(count), provider_.pages.size());  // OnNewPage once per page, in order
+  for (int32_t i = 0; i < count; ++i) EXPECT_EQ(i + 1, provider_.pages[static_cast<size_t>(i)]);
+
+  // A refused Open keeps what pagination made.
+  EXPECT_EQ(7602, book->Open(&sink_, &provider_));
+  EXPECT_EQ(count, book->GetPageCount());
+  EXPECT_NE(nullptr, book->GetPage(1));
+  EXPECT_EQ(7603, book->Open(&sink_, &provider_));
+}
+
+TEST_F(Started, LinkAndOutlineTargetsGetPagesAndPositions) {
+  IBLBook* book = Book(epubtest::ThreeChapters());
+  ASSERT_EQ(0, Run(book));
+  std::vector<Glyph> glyphs = Glyphs(book);
+
+  const Glyph* toSec = Find(glyphs, L"to sec");
+  ASSERT_NE(nullptr, toSec);
+  ExpectAt(toSec->target, Find(glyphs, L"Section"));
+
+  const Glyph* toTwo = Find(glyphs, L"to two");
+  ASSERT_NE(nullptr, toTwo);
+  ASSERT_NE(nullptr, toTwo->target);
+  EXPECT_EQ(book->GetFirstPage(2), toTwo->target->page);
+  EXPECT_EQ(0.0, toTwo->target->x);
+  EXPECT_EQ(0.0, toTwo->target->y);
+
+  // "#note1" names an element of its own document.
+  const Glyph* note = Find(glyphs, L"note");
+  ASSERT_NE(nullptr, note);
+  ExpectAt(note->target, Find(glyphs, L"The note."));
+
+  IBLOutline* outline = book->GetOutline();
+  IBLOutlineElem* one = outline->First();
+  IBLOutlineElem* two = outline->Next(one);
+  IBLOutlineElem* three = outline->Next(two);
+  ASSERT_TRUE(one && two && three);
+  ExpectAt(one->GetTarget(), Find(glyphs, L"One"));
+  ExpectAt(two->GetTarget(), Find(glyphs, L"Two"));
+  ExpectAt(three->GetTarget(), Find(glyphs, L"Three"));
+  IBLOutlineElem* sec = two->FirstChild();
+  ASSERT_NE(nullptr, sec);
+  ExpectAt(sec->GetTarget(), Find(glyphs, L"Section"));
+}
+
+TEST_F(Started, PageLimitFailsPaginate) {
+  BookSpec spec = epubtest::ThreeChapters();
+  spec.docs[0].xhtml = Xhtml("<p style='margin-top: 1e12px'>far down</p><p>after</p>");
+  IBLBook* book = Book(spec);
+  ASSERT_EQ(0, book->Open(&sink_, &provider_));
+  ASSERT_EQ(0, book->Prepare(0, 0));
+  EXPECT_EQ(8, book->Paginate());
+  EXPECT_EQ(7605, book->Paginate());  // the failed state
+  EXPECT_LE(book->GetPageCount(), 100000);
 }
 
 }  // namespace
