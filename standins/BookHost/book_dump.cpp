@@ -92,8 +92,11 @@ void DumpOutline(IBLBook* book, std::wstring* out) {
 }
 
 void DumpItem(const __BLPAGEITEM* item, std::wstring* out) {
+  // A link is a target in the book or a path as the book gives it: text
+  // only, never opened.
   std::wstring link;
-  if (item->linkPath) link = L" link=" + Quote(item->linkPath) + L" -> " + Target(item->target);
+  if (item->target) link = L" link -> " + Target(item->target);
+  else if (item->linkPath) link = L" link " + Quote(item->linkPath);
   switch (item->kind) {
     case BL_PAGEITEM_TEXT: {
       const __BLTEXTITEM* t = static_cast<const __BLTEXTITEM*>(item->record);

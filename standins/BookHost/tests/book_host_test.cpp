@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
 #include "epub_builder.h"
 #include "host_interfaces.h"
 #include "image_size.h"
+#include "png_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -162,8 +165,149 @@ TEST_F(HostRun, LinkPathsOutsideTheBookAreOnlyText) {
   std::wstring book = dir_ / L"links.epub";
   testsupport::WriteFileBytes(book, spec.Build());
   EXPECT_EQ(0, Run(book));
+  std::string dump = Dump();
+  EXPECT_NE(std::string::npos, dump.find("link \"file:///C:/windows/notepad.exe\""));
+  EXPECT_NE(std::string::npos, dump.find("link \"http://example.invalid/x\""));
   std::string calls = testsupport::ReadFileBytes(dir_ / L"calls.txt");
   EXPECT_NE(std::string::npos, calls.find("sink SetPhase 1 0"));
+}
+
+std::wstring GoldenDir() { return testsupport::SourceDir() + L"standins\\BookHost\\tests\\golden\\"; }
+
+// A small PNG of solid colour, as the tests' books carry.
+std::string SmallPng(int width, int height) {
+  testsupport::TempDir dir;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0x40);
+  WritePng(dir / L"p.png", width, height, rgb);
+  return testsupport::ReadFileBytes(dir / L"p.png");
+}
+
+epubtest::BookSpec LatinBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>Latin</dc:title><dc:language>en</dc:language>";
+  spec.docs.push_back({"c1.xhtml", epubtest::Xhtml(
+      "<h1>Heading One</h1><p>A first paragraph with <em>emphasis</em> and <strong>strong</strong> words that "
+      "runs over more than one line of the page.</p><h2>Heading Two</h2><ul><li>first item</li>"
+      "<li>second item</li></ul><p>Closing words.</p>")});
+  spec.navMap = epubtest::NavPoint("Heading One", "c1.xhtml");
+  return spec;
+}
+
+epubtest::BookSpec TableBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>Table</dc:title>";
+  spec.docs.push_back({"t1.xhtml", epubtest::Xhtml(
+      "<table><tr><td style='border: 2px solid #800000; padding: 4px'>bordered cell</td>"
+      "<td><a href='t2.xhtml#target'>into the book</a></td></tr></table>")});
+  spec.docs.push_back({"t2.xhtml", epubtest::Xhtml("<p>before</p><p id='target'>the target</p>")});
+  spec.navMap = epubtest::NavPoint("Table", "t1.xhtml") + epubtest::NavPoint("Target", "t2.xhtml#target");
+  return spec;
+}
+
+epubtest::BookSpec ChineseBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>\xe4\xb8\xad\xe6\x96\x87</dc:title><dc:language>zh</dc:language>";
+  spec.docs.push_back({"z1.xhtml", epubtest::Xhtml(
+      "<p>\xe4\xb8\xad\xe6\x96\x87\xe5\x92\x8c Latin \xe6\xb7\xb7\xe5\x90\x88\xe3\x80\x82</p>"
+      "<p><img src='pic.png' alt='pic'/></p>")});
+  spec.manifestExtra = "<item id='pic' href='pic.png' media-type='image/png'/>";
+  spec.extra.push_back({"OEBPS/pic.png", SmallPng(40, 30), 0});
+  return spec;
+}
+
+// Compares the dump with its golden file; with TAVIK_UPDATE_GOLDEN set the
+// golden file is written instead.
+void ExpectGolden(const std::string& dump, const std::wstring& name) {
+  std::wstring path = GoldenDir() + name;
+  wchar_t flag[8];
+  if (GetEnvironmentVariableW(L"TAVIK_UPDATE_GOLDEN", flag, 8) > 0) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, dump));
+    return;
+  }
+  std::string golden = testsupport::ReadFileBytes(path);
+  ASSERT_FALSE(golden.empty()) << testsupport::Narrow(path);
+  EXPECT_EQ(golden, dump) << testsupport::Narrow(name);
+}
+
+TEST_F(HostRun, GoldenDumpsOfThreeSmallBooks) {
+  struct Case {
+    const wchar_t* name;
+    epubtest::BookSpec spec;
+  } cases[] = {{L"latin", LatinBook()}, {L"table", TableBook()}, {L"chinese", ChineseBook()}};
+  for (const Case& c : cases) {
+    std::wstring book = dir_ / (std::wstring(c.name) + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, c.spec.Build()));
+    ASSERT_EQ(0, Run(book, L"--page 100x80 --margins 5,5,5,5"));
+    ExpectGolden(Dump(), std::wstring(c.name) + L".txt");
+  }
+}
+
+// The pixels of a PNG the host wrote (8-bit RGB, no filters).
+bool ReadPng(const std::string& png, int* width, int* height, std::string* rgb) {
+  if (png.size() < 33 || png.compare(12, 4, "IHDR") != 0) return false;
+  auto big = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8 | static_cast<uint8_t>(png[at + 3]);
+  };
+  *width = static_cast<int>(big(16));
+  *height = static_cast<int>(big(20));
+  size_t at = 33;
+  std::string packed;
+  while (at + 8 <= png.size()) {
+    uint32_t length = big(at);
+    if (png.compare(at + 4, 4, "IDAT") == 0) packed += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  uLongf size = static_cast<uLongf>((*width * 3 + 1) * *height);
+  std::string raw(size, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(&raw[0]), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                 static_cast<uLong>(packed.size())) != Z_OK)
+    return false;
+  rgb->clear();
+  for (int y = 0; y < *height; ++y) rgb->append(raw, static_cast<size_t>(y * (*width * 3 + 1) + 1), *width * 3);
+  return true;
+}
+
+// Dark pixels inside the rectangle (pixels).
+int Ink(const std::string& rgb, int width, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      size_t i = static_cast<size_t>(y * width + x) * 3;
+      if (static_cast<uint8_t>(rgb[i]) + static_cast<uint8_t>(rgb[i + 1]) + static_cast<uint8_t>(rgb[i + 2]) < 384)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(HostRun, PagePicturesHaveInkInTheTextArea) {
+  std::wstring w3c = testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\cnt-css-fonts_tt";
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+  } cases[] = {{L"latin", LatinBook().Build()},
+               {L"chinese", ChineseBook().Build()},
+               {L"cnt-css-fonts_tt", testsupport::FileExists(w3c + L"\\mimetype")
+                                         ? ziptest::BuildZip(ziptest::EntriesOfFolder(w3c))
+                                         : std::string()}};
+  std::wstring artifacts = testsupport::ProgramDir() + L"..\\artifacts\\";
+  CreateDirectoryW(artifacts.c_str(), nullptr);
+  for (const Case& c : cases) {
+    if (c.bytes.empty()) continue;  // the test publications are absent
+    SCOPED_TRACE(testsupport::Narrow(c.name));
+    std::wstring book = dir_ / (std::wstring(c.name) + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, c.bytes));
+    ASSERT_EQ(0, Run(book, L"--draw 1 --page 210x297 --margins 20,20,20,20"));
+    std::string png = testsupport::ReadFileBytes(dir_ / L"page-1.png");
+    int width = 0, height = 0;
+    std::string rgb;
+    ASSERT_TRUE(ReadPng(png, &width, &height, &rgb));
+    const int margin = static_cast<int>(20 * 96 / 25.4);
+    EXPECT_GT(Ink(rgb, width, margin, margin, width - margin, height - margin), 50);
+    EXPECT_EQ(0, Ink(rgb, width, 0, 0, width, margin / 2));  // nothing above the text area
+    testsupport::WriteFileBytes(artifacts + L"bookhost-" + c.name + L".png", png);
+  }
 }
 
 }  // namespace
