@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,95 @@ TEST_F(HostRun, PagePicturesHaveInkInTheTextArea) {
     EXPECT_GT(Ink(rgb, width, margin, margin, width - margin, height - margin), 50);
     EXPECT_EQ(0, Ink(rgb, width, 0, 0, width, margin / 2));  // nothing above the text area
     testsupport::WriteFileBytes(artifacts + L"bookhost-" + c.name + L".png", png);
+  }
+}
+
+std::wstring CorpusDir() { return testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\"; }
+
+std::vector<std::wstring> CorpusFolders() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((CorpusDir() + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.find(L'-') != std::wstring::npos)
+      names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// What the dump of one book says about its pages and fonts.
+struct DumpFacts {
+  int pages = -1;
+  bool glyphsOnPages = true;
+  std::vector<int> textNodes;    // font node of every text item
+  std::vector<int> bookFontNodes;  // font nodes with the book's own font data
+};
+
+DumpFacts ReadFacts(const std::string& dump, double widthMm, double heightMm) {
+  DumpFacts facts;
+  for (const std::string& line : Lines(dump)) {
+    int a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "pages %d", &a) == 1) facts.pages = a;
+    if (line.compare(0, 8, "  text #") == 0 && std::sscanf(line.c_str(), "  text #%d piece %*d node %d", &a, &b) == 2)
+      facts.textNodes.push_back(b);
+    if (line.compare(0, 13, "  font node #") == 0 && line.find(" data 0 ") == std::string::npos &&
+        std::sscanf(line.c_str(), "  font node #%d", &a) == 1)
+      facts.bookFontNodes.push_back(a);
+    if (line.compare(0, 4, "    ") == 0 && line.compare(0, 5, "    \"") != 0) {
+      const char* p = line.c_str();
+      double x = 0, y = 0;
+      int used = 0;
+      while (std::sscanf(p, " %lf,%lf%n", &x, &y, &used) == 2) {
+        if (x < -0.01 || y < -0.01 || x > widthMm + 0.01 || y > heightMm + 0.01) facts.glyphsOnPages = false;
+        p += used;
+      }
+    }
+  }
+  return facts;
+}
+
+TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
+  std::vector<std::wstring> folders = CorpusFolders();
+  if (folders.empty()) GTEST_SKIP() << "test publications not found under " << testsupport::Narrow(CorpusDir());
+  for (const std::wstring& name : folders) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    std::wstring book = dir_ / (name + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, ziptest::BuildZip(ziptest::EntriesOfFolder(CorpusDir() + name))));
+    int code = Run(book);
+    EXPECT_GE(code, 0);
+    EXPECT_LT(code, 9000);  // a library code, not a crash, a time-out or the host's own failure
+    std::string dump = Dump();
+    DumpFacts facts = ReadFacts(dump, 210, 297);
+    EXPECT_TRUE(facts.glyphsOnPages);
+    // OnNewPage once per page, in order.
+    std::vector<std::string> newPages;
+    for (const std::string& line : Lines(testsupport::ReadFileBytes(dir_ / L"calls.txt")))
+      if (line.compare(0, 10, "OnNewPage ") == 0) newPages.push_back(line);
+    ASSERT_EQ(static_cast<size_t>(facts.pages < 0 ? 0 : facts.pages), newPages.size());
+    for (size_t i = 0; i < newPages.size(); ++i) EXPECT_EQ("OnNewPage " + std::to_string(i + 1), newPages[i]);
+
+    // Embedded TrueType and OpenType faces are the book's font nodes; the
+    // WOFF ones fall back to the host's fonts.
+    bool bookFont = false;
+    for (int node : facts.textNodes)
+      for (int own : facts.bookFontNodes) bookFont = bookFont || node == own;
+    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") EXPECT_TRUE(bookFont);
+    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") EXPECT_FALSE(bookFont);
   }
 }
 
