@@ -33,7 +33,8 @@ html, body { margin: 0; padding: 0; font-size: 11pt; }
 CSS
 cat > "$work/layout.js" <<'JS'
 setUserCSS(read(scriptArgs[1]));
-var doc = Document.openDocument(scriptArgs[0]);
+var doc = typeof Document.openDocument == "function" ? Document.openDocument(scriptArgs[0])
+                                                     : new Document(scriptArgs[0]);
 doc.layout(595, 842, 11);
 print(doc.countPages());
 JS
