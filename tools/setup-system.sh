@@ -9,7 +9,7 @@ pkgs=(
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   mingw-w64-tools libz-mingw-w64-dev libwine-dev
-  wine wine64 xvfb xauth ghostscript fonts-wqy-microhei fonts-dejavu-core
+  wine wine64 xvfb xauth ghostscript fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra
   googletest locales
 )
 

@@ -54,32 +54,6 @@ __BLRAWDATA* CBLBookImpl::ReadResource(const wchar_t* path) {
 
 // ---------------------------------------------------------------- book
 
-CBLBook::CBLBook() {
-  idCounter = new CBLIDGenerator();
-  impl = new CBLBookImpl();
-  impl->idCounter = idCounter;
-}
-
-CBLBook::~CBLBook() {
-  for (CBLPage* page : pages)
-    if (page) page->DeletingDestructor();
-  delete impl;
-  impl = nullptr;
-  if (idCounter) idCounter->DeletingDestructor();
-}
-
-CBLPage* CBLBook::CreatePage() {
-  CBLPage* page = new (std::nothrow) CBLPage();
-  pages.push_back(page);
-  return page;
-}
-
-void CBLBook::FreeCoverImage(__BLRAWDATA** cover) {
-  if (!cover) return;
-  FreeRawData(*cover);
-  *cover = nullptr;
-}
-
 double CBLBook::PageWidth() const { return std::fabs(pageRect[2] - pageRect[0]); }
 double CBLBook::PageHeight() const { return std::fabs(pageRect[3] - pageRect[1]); }
 

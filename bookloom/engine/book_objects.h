@@ -19,20 +19,54 @@ class CBLResource;
 // Frees a record made by ReadResource: the data, then the record. Null is ignored.
 void FreeRawData(__BLRAWDATA* record);
 
-// The book: paths, id counter, layout settings and pages. Owns its book
-// implementation, its id counter and its pages.
-class CBLBook : public IBLBook {
+class CBLOutline;
+class CBLOutlineElem;
+class CBLStructureDoc;
+
+// The book: paths, id counter, layout settings, the steps Open, Prepare and
+// Paginate with their state, and what they make. Owns its book
+// implementation, its id counter, its pages and the objects it hands out.
+class CBLBook final : public IBLBook {
  public:
+  // 0 new, 1 open failed, 2 opened, 3 prepare failed, 4 prepared,
+  // 5 paginate failed, 6 paginated.
+  enum State : int32_t { kNew = 0, kOpenFailed, kOpened, kPrepareFailed, kPrepared, kPaginateFailed, kPaginated };
+
+  // A book for in-library fixtures: its implementation exists at once.
   CBLBook();
+  // A book as BL_CreateFile makes it: the implementation comes with Open.
+  // Check idCounter: null when memory ran out.
+  CBLBook(const wchar_t* epubPath, const wchar_t* tempFolder);
   ~CBLBook();
   CBLBook(const CBLBook&) = delete;
   CBLBook& operator=(const CBLBook&) = delete;
 
+  int32_t Open(IBLProgressSink* sink, IBLFontProvider* provider) override;
+  int32_t Prepare(int32_t dpi, int32_t spare) override;
+  int32_t Paginate() override;
+  int32_t GetPageCount() override { return static_cast<int32_t>(pages.size()); }
+  IBLPage* GetPage(int32_t number) override;
+  IBLStructureDoc* GetStructureDoc() override;
+  IBLResource* GetResource() override;
+  IBLOutline* GetOutline() override;
+  void GetCoverImage(__BLRAWDATA** image, int32_t* page) override;
+  // Null when the cover record is null; sets it to null.
+  void FreeCoverImage(__BLRAWDATA** cover) override;
+  int32_t GetFirstPage(int32_t spinePosition) override;
+  __BLMETADATA* GetMetadata() override { return metadata_; }
+  __BLRAWDATA* ReadResource(const wchar_t* path) override;
+  void SetPageMargins(const double* values) override;
+  void SetPageRect(const double* values) override;
+  void SetSpareRatio(double value) override { spareRatio = value; }
+  void SetSpareFraction(double value) override { spareFraction = value; }
+  void SetDefaultFontSize(double pixels) override { defaultFontSize = pixels; }
+  void SetRunConstant(int32_t value) override { runConstant = value; }
+  void SetSpareInteger(int32_t value) override { spareInteger = value; }
+  void DeletingDestructor() override { delete this; }
+
   // Appends a new empty page; on allocation failure a null entry is
   // appended and null returned. The page number is the page count.
   CBLPage* CreatePage();
-  // Null when the cover record is null; sets it to null.
-  void FreeCoverImage(__BLRAWDATA** cover);
 
   CWideString filePath;
   CWideString tempFolder;  // where embedded fonts are written for the host
@@ -42,14 +76,34 @@ class CBLBook : public IBLBook {
   int32_t resolution = 96;
   double margins[4] = {0, 0, 0, 0};  // top, bottom, left, right
   double pageRect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  double spareRatio = 1.0;
+  double spareFraction = 0.5;
   double defaultFontSize = 16.0;
   double runConstant = 0;
+  int32_t spareInteger = 2;
   std::map<int32_t, int32_t> firstPageOfSpine;  // spine position -> first page
+  IBLProgressSink* progressSink = nullptr;      // borrowed; may be null
   IBLFontProvider* fontProvider = nullptr;      // borrowed; may be null
-  CBLResource* resources = nullptr;             // borrowed
+  CBLResource* resources = nullptr;             // borrowed (Prepare's own, or a fixture's)
+  int32_t state = kNew;
 
   double PageWidth() const;
   double PageHeight() const;
+
+ private:
+  int32_t RunOpen(IBLProgressSink* sink, IBLFontProvider* provider);
+  int32_t RunPrepare(int32_t dpi, int32_t spare);
+  int32_t RunPaginate();
+  // Gives an outline entry and its descendants whose target lies in spine
+  // document p the page and position of their element.
+  void ResolveOutlineTarget(CBLOutlineElem* entry, int32_t p, const SpineRecord* record);
+  void ResolveLinkTargets(int32_t p, const SpineRecord* record);
+  int32_t CoverPage(const ManifestItem* item) const;
+
+  CBLStructureDoc* structureDoc_ = nullptr;  // owned, made by Prepare
+  CBLOutline* outline_ = nullptr;            // owned, made by Prepare
+  CBLResource* ownResources_ = nullptr;      // owned, made by Prepare
+  __BLMETADATA* metadata_ = nullptr;         // owned, made by Open; texts are the implementation's
 };
 
 class CBLPage final : public IBLPage {

@@ -230,6 +230,26 @@ static_assert(sizeof(__BLPATHITEM) == 80 && offsetof(__BLPATHITEM, strokeColour)
               "__BLPATHITEM");
 #endif
 
+// Book results: 0 success; 1 Paginate without a layout processor; 8 no
+// memory; 7200 library tables not built; 7201 no container; 7202 package
+// already failed; 7203 no rootfile path; 7205 spine record without a
+// manifest item; 7601 no EPUB path; 7602 step called in the wrong state;
+// 7603 after a failed Open; 7604 after a failed Prepare; 7605 after a
+// failed Paginate. Codes of the container and readers pass through.
+enum BLBookResult : int32_t {
+  BL_E_NO_PROCESSOR = 1,
+  BL_E_NO_TABLES = 7200,
+  BL_E_NO_CONTAINER = 7201,
+  BL_E_PACKAGE_FAILED = 7202,
+  BL_E_NO_ROOTFILE = 7203,
+  BL_E_NO_MANIFEST_ITEM = 7205,
+  BL_E_NO_PATH = 7601,
+  BL_E_STATE = 7602,
+  BL_E_OPEN_FAILED = 7603,
+  BL_E_PREPARE_FAILED = 7604,
+  BL_E_PAGINATE_FAILED = 7605,
+};
+
 // A font file chosen by the host; the texts are the host's and are copied.
 struct FontChoice {
   const wchar_t* path = nullptr;
@@ -251,9 +271,57 @@ class IBLFontProvider {
   ~IBLFontProvider() = default;
 };
 
-// The book as the host sees it; its operations come with the library's
-// entry points.
-class IBLBook {};
+// Passed in by the host, borrowed; the library calls only SetPhase, Begin
+// and SetProgress, all from Paginate.
+class IBLProgressSink {
+ public:
+  virtual void Reserved0() = 0;                                 // 0: never called
+  virtual void SetPhase(int32_t phase, int32_t step) = 0;       // 1: (1, 0) when Paginate starts
+  virtual void Reserved2() = 0;                                 // 2: never called
+  virtual void Begin() = 0;                                     // 3: right after SetPhase
+  virtual void SetProgress(float fraction) = 0;                 // 4: after each laid-out spine document
+
+ protected:
+  ~IBLProgressSink() = default;
+};
+
+class IBLPage;
+class IBLOutline;
+class IBLResource;
+class IBLStructureDoc;
+
+// One book. Steps in order: Open, Prepare, Paginate; each runs only in the
+// state the previous one left (results 7602 to 7605 otherwise). Every
+// object it hands out belongs to the book, except the __BLRAWDATA records
+// of GetCoverImage and ReadResource, which the caller frees with
+// FreeCoverImage. Destroy it with BL_DeleteFile.
+class IBLBook {
+ public:
+  virtual int32_t Open(IBLProgressSink* sink, IBLFontProvider* provider) = 0;       // 0
+  virtual int32_t Prepare(int32_t dpi, int32_t spare) = 0;                          // 1
+  virtual int32_t Paginate() = 0;                                                   // 2
+  virtual int32_t GetPageCount() = 0;                                               // 3
+  virtual IBLPage* GetPage(int32_t number) = 0;                                     // 4: 1-based
+  virtual IBLStructureDoc* GetStructureDoc() = 0;                                   // 5
+  virtual IBLResource* GetResource() = 0;                                           // 6
+  virtual IBLOutline* GetOutline() = 0;                                             // 7
+  virtual void GetCoverImage(__BLRAWDATA** image, int32_t* page) = 0;               // 8
+  virtual void FreeCoverImage(__BLRAWDATA** image) = 0;                             // 9
+  virtual int32_t GetFirstPage(int32_t spinePosition) = 0;                          // 10
+  virtual __BLMETADATA* GetMetadata() = 0;                                          // 11
+  virtual __BLRAWDATA* ReadResource(const wchar_t* path) = 0;                       // 12
+  virtual void SetPageMargins(const double* topBottomLeftRight) = 0;                // 13
+  virtual void SetPageRect(const double* x0y0x1y1) = 0;                             // 14
+  virtual void SetSpareRatio(double value) = 0;                                     // 15
+  virtual void SetSpareFraction(double value) = 0;                                  // 16
+  virtual void SetDefaultFontSize(double pixels) = 0;                               // 17
+  virtual void SetRunConstant(int32_t value) = 0;                                   // 18
+  virtual void SetSpareInteger(int32_t value) = 0;                                  // 19
+  virtual void DeletingDestructor() = 0;                                            // 20
+
+ protected:
+  ~IBLBook() = default;
+};
 
 // Interfaces: slots in declaration order, the last the deleting destructor.
 class IBLPage {
@@ -344,3 +412,15 @@ class IBLStructureDoc {
  protected:
   ~IBLStructureDoc() = default;
 };
+
+// The library's exports, looked up by these plain names (C calling
+// convention). BL_Initialize (folder or null: the library's own folder)
+// and BL_Destroy are counted: the first start and the last stop do the
+// work. BL_CreateFile copies both paths; BL_DeleteFile destroys the book.
+extern "C" {
+typedef bool (*BL_InitializeFn)(const wchar_t* folder);
+typedef IBLBook* (*BL_CreateFileFn)(const wchar_t* epubPath, const wchar_t* tempFolder);
+typedef bool (*BL_DeleteFileFn)(IBLBook* book);
+typedef bool (*BL_DestroyFn)();
+typedef IBLRawPageProvider* (*BL_CreateRawPageProviderFn)(IBLBook* book);
+}

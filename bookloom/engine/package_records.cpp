@@ -1,6 +1,8 @@
 #include "package_records.h"
 
+#include "content_parser.h"
 #include "document_structure.h"
+#include "style_sheet_parser.h"
 
 void DestroyNavPoint(NavPoint* point) {
   // A hostile navigation document may nest points arbitrarily deep: walk
@@ -27,6 +29,12 @@ void DestroyNavPoints(std::vector<NavPoint*>* points) {
 }
 
 CBLBookImpl::~CBLBookImpl() {
+  // The readers and the archive go before the records they fed.
+  container.reset();
+  if (contentParser) contentParser->DeletingDestructor();
+  contentParser = nullptr;
+  if (styleParser) styleParser->DeletingDestructor();
+  styleParser = nullptr;
   DestroyNavPoints(&outlineRoots);
   for (GuideReference* g : guideList) delete g;
   for (auto& entry : spineMap) {

@@ -79,6 +79,9 @@ void DestroyNavPoints(std::vector<NavPoint*>* points);
 
 using BLPathMap = std::map<CWideString, ManifestItem*, CWideStringLess>;
 
+class CBLBookPageParser;
+class CBLPageStyleParser;
+
 // The opened package of a book. Owns every record held in its maps, its
 // guide list, its outline roots and its style tables; the cover candidates, the navigation
 // item and the spine vector only refer to records the maps own.
@@ -87,6 +90,10 @@ class CBLBookImpl {
   static constexpr int kMetadataSlots = 21;
 
   CBLBookImpl() = default;
+  // The implementation an opening book makes: its archive container for
+  // the temporary folder, its content parser and its style-sheet reader
+  // (each left null when it cannot be made).
+  CBLBookImpl(const CWideString& path, const wchar_t* tempFolder, CBLIDGenerator* counter);
   ~CBLBookImpl();
   CBLBookImpl(const CBLBookImpl&) = delete;
   CBLBookImpl& operator=(const CBLBookImpl&) = delete;
@@ -95,6 +102,18 @@ class CBLBookImpl {
   void EnsureMetadataSlots();
   // The bytes of one archive entry (the caller owns them), or null.
   __BLRAWDATA* ReadResource(const wchar_t* path);
+
+  // Opens the archive and reads container.xml, the package document, the
+  // navigation document and the built-in style sheet. 0 when open (also
+  // when called again); a failure is kept and answered as 7202 later.
+  int32_t OpenPackage();
+  // Reads the navigation document into the outline roots; on failure the
+  // roots are emptied and the outline falls back to the guide.
+  int32_t LoadNavigation();
+  // Loads every spine record not loaded yet; each keeps its load status.
+  void LoadSpineDocuments();
+  // Parses one content document, then the frame documents it queued.
+  int32_t LoadDocument(SpineRecord* record);
 
   std::vector<CWideString> metadata;      // slots 1..20, empty until a text is stored
   std::vector<NavPoint*> outlineRoots;
@@ -118,6 +137,11 @@ class CBLBookImpl {
   int32_t fallbackId = 0;
   // Rules, merged and computed styles, sheets and font families.
   BLStyleTables styleTables;
+  CWideString epubPath;
+  CBLBookPageParser* contentParser = nullptr;  // owned
+  CBLPageStyleParser* styleParser = nullptr;   // owned
+  int32_t packageState = -1;  // -1 not opened, 0 opened, else the failure code
+  int32_t spare = 0;          // from Prepare; read by nothing
   // The book's archive; declared last, so it goes first.
   OCFContainerPtr container;
 };

@@ -156,6 +156,8 @@ class CBLStructureDoc final : public IBLStructureDoc {
   __BLPROCESSORENTRY* Processor() const { return entry_; }
   // The zeroed target kept for one link of the book, made on first use.
   __BLTARGET* TargetFor(const LinkTarget* link);
+  // Every link target made so far, by link.
+  const std::map<const LinkTarget*, __BLTARGET*>& Targets() const { return targets_; }
   // Keeps a text handed to the processor until the document dies.
   void KeepText(wchar_t* text) { texts_.push_back(text); }
   bool IsBreakCharacter(wchar_t c) const;

@@ -1,0 +1,403 @@
+// The book host: its font provider and image sizes, and the program run
+// on books the tests' archive writer makes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "epub_builder.h"
+#include "host_interfaces.h"
+#include "image_size.h"
+#include "png_writer.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(ImageSize, FromEachHeader) {
+  std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string("\0\0\x01\x2c\0\0\0\xc8", 8);
+  std::string gif = std::string("GIF89a\x40\x01\x20\x00", 10);
+  std::string bmp = "BM" + std::string(16, '\0') + std::string("\x10\0\0\0\xf0\xff\xff\xff", 8);  // top-down
+  std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x04\0\0\xff\xc0\0\x0b\x08\x00\x30\x00\x50\x01", 18);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t width, height;
+  } cases[] = {{"png", png, 300, 200}, {"gif", gif, 320, 32}, {"bmp", bmp, 16, 16}, {"jpeg", jpeg, 80, 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t w = -1, h = -1;
+    ASSERT_TRUE(ReadImageSize(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &w, &h));
+    EXPECT_EQ(c.width, w);
+    EXPECT_EQ(c.height, h);
+    // Cut anywhere inside the header, the sizes are left alone.
+    for (size_t n = 0; n + 1 < c.bytes.size(); ++n) {
+      w = h = -7;
+      ReadImageSize(reinterpret_cast<const uint8_t*>(c.bytes.data()), n, &w, &h);
+      EXPECT_EQ(-7, w) << n;
+      EXPECT_EQ(-7, h) << n;
+    }
+  }
+}
+
+TEST(ImageSize, ProviderLeavesSizesForNullOrUnknownBytes) {
+  CHostFontProvider provider(L"F:\\", L"F:\\cjk.ttc");
+  int32_t w = 5, h = 6;
+  provider.GetImageSize(nullptr, &w, &h);
+  __BLRAWDATA unknown = {};
+  uint8_t text[] = "plain text";
+  unknown.data = text;
+  unknown.size = sizeof text;
+  provider.GetImageSize(&unknown, &w, &h);
+  EXPECT_EQ(5, w);
+  EXPECT_EQ(6, h);
+  std::string gif = std::string("GIF87a\x02\x00\x03\x00", 10);
+  __BLRAWDATA image = {};
+  image.data = reinterpret_cast<uint8_t*>(&gif[0]);
+  image.size = static_cast<int32_t>(gif.size());
+  provider.noSizes = true;
+  provider.GetImageSize(&image, &w, &h);
+  EXPECT_EQ(5, w);
+  provider.noSizes = false;
+  provider.GetImageSize(&image, &w, &h);
+  EXPECT_EQ(2, w);
+  EXPECT_EQ(3, h);
+}
+
+__BLFONTFACE Face(const wchar_t* name, int32_t generic, int32_t style, int32_t weight, bool sources = false,
+                  int32_t id = 0) {
+  __BLFONTFACE face = {};
+  face.id = id;
+  face.name = name;
+  face.genericFamily = generic;
+  face.style = style;
+  face.weight = weight;
+  face.hasSources = sources;
+  return face;
+}
+
+TEST(HostFontProvider, ChoosesByFamilyStyleWeightAndCharacterSet) {
+  struct Case {
+    std::vector<__BLFONTFACE> faces;
+    int32_t charset;
+    std::wstring path;
+    std::wstring face;
+    int32_t node;
+  } cases[] = {
+      {{Face(L"serif", 1, 2, 7)}, 0, L"F:\\DejaVuSerif-BoldItalic.ttf", L"DejaVu Serif", 0},
+      {{Face(L"serif", 1, 1, 4)}, 0, L"F:\\DejaVuSerif.ttf", L"DejaVu Serif", 0},
+      {{Face(L"Unknown Face", 0, 1, 4), Face(L"sans-serif", 2, 1, 4)}, 0, L"F:\\DejaVuSans.ttf", L"DejaVu Sans", 0},
+      {{Face(L"sans-serif", 2, 3, 7)}, 0, L"F:\\DejaVuSans-BoldOblique.ttf", L"DejaVu Sans", 0},
+      {{Face(L"monospace", 5, 1, 7)}, 0, L"F:\\DejaVuSansMono-Bold.ttf", L"DejaVu Sans Mono", 0},
+      {{}, 0, L"F:\\DejaVuSerif.ttf", L"DejaVu Serif", 0},
+      {{Face(L"serif", 1, 1, 4)}, 134, L"F:\\cjk.ttc", L"WenQuanYi Micro Hei", 0},
+      {{Face(L"serif", 1, 1, 4), Face(L"Book Face", 0, 1, 4, true, 17)}, 0, L"", L"", 17},
+  };
+  for (const Case& c : cases) {
+    CHostFontProvider provider(L"F:\\", L"F:\\cjk.ttc");
+    std::vector<__BLFONTFACE> faces = c.faces;
+    std::vector<__BLFONTFACE*> pointers;
+    for (__BLFONTFACE& f : faces) pointers.push_back(&f);
+    FontChoice answer;
+    provider.ChooseFont(&answer, pointers.empty() ? nullptr : pointers.data(), static_cast<int32_t>(pointers.size()),
+                        c.charset);
+    SCOPED_TRACE(testsupport::Narrow(c.path));
+    EXPECT_EQ(c.path, answer.path ? answer.path : L"");
+    EXPECT_EQ(c.face, answer.faceName ? answer.faceName : L"");
+    EXPECT_EQ(c.node, answer.fontNodeId);
+    EXPECT_EQ(1u, provider.calls.size());
+  }
+}
+
+TEST(HostFontProvider, ToldToAnswerNullLeavesTheAnswerEmpty) {
+  CHostFontProvider provider(L"F:\\", L"F:\\cjk.ttc");
+  provider.nullPaths = true;
+  __BLFONTFACE face = Face(L"serif", 1, 1, 4);
+  __BLFONTFACE* faces[] = {&face};
+  FontChoice answer;
+  provider.ChooseFont(&answer, faces, 1, 0);
+  EXPECT_EQ(nullptr, answer.path);
+  EXPECT_EQ(nullptr, answer.faceName);
+  EXPECT_EQ(nullptr, provider.GetFontPath(L"Simsun", 134));
+  provider.nullPaths = false;
+  EXPECT_STREQ(L"F:\\cjk.ttc", provider.GetFontPath(L"Simsun", 134));
+}
+
+// The host program run on a book written into a temporary folder.
+class HostRun : public ::testing::Test {
+ protected:
+  int Run(const std::wstring& book, const std::wstring& more = L"") {
+    // Without its trailing backslash, which would quote the closing quote.
+    std::wstring out = dir_.Path().substr(0, dir_.Path().size() - 1);
+    std::wstring command = L"\"" + testsupport::ProgramDir() + L"BookHost.exe\" \"" + book + L"\" --out \"" + out +
+                           L"\" --fixed-metrics " + more;
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
+    int code = testsupport::RunProcess(command, 120000);
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    return code;
+  }
+  std::string Dump() { return testsupport::ReadFileBytes(dir_ / L"book.txt"); }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(HostRun, ExitCodeIsTheFirstFailingStep) {
+  EXPECT_EQ(6006, Run(dir_ / L"absent.epub"));
+  std::wstring text = dir_ / L"text.epub";
+  testsupport::WriteFileBytes(text, "not an archive");
+  EXPECT_EQ(7209, Run(text));
+  EXPECT_NE(std::string::npos, Dump().find("metadata (null)"));
+  EXPECT_EQ(9000, Run(text, L"--dpi nonsense"));
+}
+
+TEST_F(HostRun, SplitArchivePartFailsOpenCleanly) {
+  std::wstring part = testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\ocf-zip-mult.z01";
+  if (!testsupport::FileExists(part)) GTEST_SKIP() << "test publications not found: " << testsupport::Narrow(part);
+  EXPECT_EQ(7209, Run(part));
+}
+
+TEST_F(HostRun, LinkPathsOutsideTheBookAreOnlyText) {
+  epubtest::BookSpec spec;
+  spec.docs.push_back({"c.xhtml", epubtest::Xhtml("<p><a href='file:///C:/windows/notepad.exe'>run</a> "
+                                                  "<a href='http://example.invalid/x'>web</a></p>")});
+  std::wstring book = dir_ / L"links.epub";
+  testsupport::WriteFileBytes(book, spec.Build());
+  EXPECT_EQ(0, Run(book));
+  std::string dump = Dump();
+  EXPECT_NE(std::string::npos, dump.find("link \"file:///C:/windows/notepad.exe\""));
+  EXPECT_NE(std::string::npos, dump.find("link \"http://example.invalid/x\""));
+  std::string calls = testsupport::ReadFileBytes(dir_ / L"calls.txt");
+  EXPECT_NE(std::string::npos, calls.find("sink SetPhase 1 0"));
+}
+
+std::wstring GoldenDir() { return testsupport::SourceDir() + L"standins\\BookHost\\tests\\golden\\"; }
+
+// A small PNG of solid colour, as the tests' books carry.
+std::string SmallPng(int width, int height) {
+  testsupport::TempDir dir;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0x40);
+  WritePng(dir / L"p.png", width, height, rgb);
+  return testsupport::ReadFileBytes(dir / L"p.png");
+}
+
+epubtest::BookSpec LatinBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>Latin</dc:title><dc:language>en</dc:language>";
+  spec.docs.push_back({"c1.xhtml", epubtest::Xhtml(
+      "<h1>Heading One</h1><p>A first paragraph with <em>emphasis</em> and <strong>strong</strong> words that "
+      "runs over more than one line of the page.</p><h2>Heading Two</h2><ul><li>first item</li>"
+      "<li>second item</li></ul><p>Closing words.</p>")});
+  spec.navMap = epubtest::NavPoint("Heading One", "c1.xhtml");
+  return spec;
+}
+
+epubtest::BookSpec TableBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>Table</dc:title>";
+  spec.docs.push_back({"t1.xhtml", epubtest::Xhtml(
+      "<table><tr><td style='border: 2px solid #800000; padding: 4px'>bordered cell</td>"
+      "<td><a href='t2.xhtml#target'>into the book</a></td></tr></table>")});
+  spec.docs.push_back({"t2.xhtml", epubtest::Xhtml("<p>before</p><p id='target'>the target</p>")});
+  spec.navMap = epubtest::NavPoint("Table", "t1.xhtml") + epubtest::NavPoint("Target", "t2.xhtml#target");
+  return spec;
+}
+
+epubtest::BookSpec ChineseBook() {
+  epubtest::BookSpec spec;
+  spec.metadata = "<dc:title>\xe4\xb8\xad\xe6\x96\x87</dc:title><dc:language>zh</dc:language>";
+  spec.docs.push_back({"z1.xhtml", epubtest::Xhtml(
+      "<p>\xe4\xb8\xad\xe6\x96\x87\xe5\x92\x8c Latin \xe6\xb7\xb7\xe5\x90\x88\xe3\x80\x82</p>"
+      "<p><img src='pic.png' alt='pic'/></p>")});
+  spec.manifestExtra = "<item id='pic' href='pic.png' media-type='image/png'/>";
+  spec.extra.push_back({"OEBPS/pic.png", SmallPng(40, 30), 0});
+  return spec;
+}
+
+// Compares the dump with its golden file; with TAVIK_UPDATE_GOLDEN set the
+// golden file is written instead.
+void ExpectGolden(const std::string& dump, const std::wstring& name) {
+  std::wstring path = GoldenDir() + name;
+  wchar_t flag[8];
+  if (GetEnvironmentVariableW(L"TAVIK_UPDATE_GOLDEN", flag, 8) > 0) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, dump));
+    return;
+  }
+  std::string golden = testsupport::ReadFileBytes(path);
+  ASSERT_FALSE(golden.empty()) << testsupport::Narrow(path);
+  EXPECT_EQ(golden, dump) << testsupport::Narrow(name);
+}
+
+TEST_F(HostRun, GoldenDumpsOfThreeSmallBooks) {
+  struct Case {
+    const wchar_t* name;
+    epubtest::BookSpec spec;
+  } cases[] = {{L"latin", LatinBook()}, {L"table", TableBook()}, {L"chinese", ChineseBook()}};
+  for (const Case& c : cases) {
+    std::wstring book = dir_ / (std::wstring(c.name) + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, c.spec.Build()));
+    ASSERT_EQ(0, Run(book, L"--page 100x80 --margins 5,5,5,5"));
+    ExpectGolden(Dump(), std::wstring(c.name) + L".txt");
+  }
+}
+
+// The pixels of a PNG the host wrote (8-bit RGB, no filters).
+bool ReadPng(const std::string& png, int* width, int* height, std::string* rgb) {
+  if (png.size() < 33 || png.compare(12, 4, "IHDR") != 0) return false;
+  auto big = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8 | static_cast<uint8_t>(png[at + 3]);
+  };
+  *width = static_cast<int>(big(16));
+  *height = static_cast<int>(big(20));
+  size_t at = 33;
+  std::string packed;
+  while (at + 8 <= png.size()) {
+    uint32_t length = big(at);
+    if (png.compare(at + 4, 4, "IDAT") == 0) packed += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  uLongf size = static_cast<uLongf>((*width * 3 + 1) * *height);
+  std::string raw(size, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(&raw[0]), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                 static_cast<uLong>(packed.size())) != Z_OK)
+    return false;
+  rgb->clear();
+  for (int y = 0; y < *height; ++y) rgb->append(raw, static_cast<size_t>(y * (*width * 3 + 1) + 1), *width * 3);
+  return true;
+}
+
+// Dark pixels inside the rectangle (pixels).
+int Ink(const std::string& rgb, int width, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      size_t i = static_cast<size_t>(y * width + x) * 3;
+      if (static_cast<uint8_t>(rgb[i]) + static_cast<uint8_t>(rgb[i + 1]) + static_cast<uint8_t>(rgb[i + 2]) < 384)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(HostRun, PagePicturesHaveInkInTheTextArea) {
+  std::wstring w3c = testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\cnt-css-fonts_tt";
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+  } cases[] = {{L"latin", LatinBook().Build()},
+               {L"chinese", ChineseBook().Build()},
+               {L"cnt-css-fonts_tt", testsupport::FileExists(w3c + L"\\mimetype")
+                                         ? ziptest::BuildZip(ziptest::EntriesOfFolder(w3c))
+                                         : std::string()}};
+  std::wstring artifacts = testsupport::ProgramDir() + L"..\\artifacts\\";
+  CreateDirectoryW(artifacts.c_str(), nullptr);
+  for (const Case& c : cases) {
+    if (c.bytes.empty()) continue;  // the test publications are absent
+    SCOPED_TRACE(testsupport::Narrow(c.name));
+    std::wstring book = dir_ / (std::wstring(c.name) + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, c.bytes));
+    ASSERT_EQ(0, Run(book, L"--draw 1 --page 210x297 --margins 20,20,20,20"));
+    std::string png = testsupport::ReadFileBytes(dir_ / L"page-1.png");
+    int width = 0, height = 0;
+    std::string rgb;
+    ASSERT_TRUE(ReadPng(png, &width, &height, &rgb));
+    const int margin = static_cast<int>(20 * 96 / 25.4);
+    EXPECT_GT(Ink(rgb, width, margin, margin, width - margin, height - margin), 50);
+    EXPECT_EQ(0, Ink(rgb, width, 0, 0, width, margin / 2));  // nothing above the text area
+    testsupport::WriteFileBytes(artifacts + L"bookhost-" + c.name + L".png", png);
+  }
+}
+
+std::wstring CorpusDir() { return testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\"; }
+
+std::vector<std::wstring> CorpusFolders() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((CorpusDir() + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.find(L'-') != std::wstring::npos)
+      names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// What the dump of one book says about its pages and fonts.
+struct DumpFacts {
+  int pages = -1;
+  bool glyphsOnPages = true;
+  std::vector<int> textNodes;    // font node of every text item
+  std::vector<int> bookFontNodes;  // font nodes with the book's own font data
+};
+
+DumpFacts ReadFacts(const std::string& dump, double widthMm, double heightMm) {
+  DumpFacts facts;
+  for (const std::string& line : Lines(dump)) {
+    int a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "pages %d", &a) == 1) facts.pages = a;
+    if (line.compare(0, 8, "  text #") == 0 && std::sscanf(line.c_str(), "  text #%d piece %*d node %d", &a, &b) == 2)
+      facts.textNodes.push_back(b);
+    if (line.compare(0, 13, "  font node #") == 0 && line.find(" data 0 ") == std::string::npos &&
+        std::sscanf(line.c_str(), "  font node #%d", &a) == 1)
+      facts.bookFontNodes.push_back(a);
+    if (line.compare(0, 4, "    ") == 0 && line.compare(0, 5, "    \"") != 0) {
+      const char* p = line.c_str();
+      double x = 0, y = 0;
+      int used = 0;
+      while (std::sscanf(p, " %lf,%lf%n", &x, &y, &used) == 2) {
+        if (x < -0.01 || y < -0.01 || x > widthMm + 0.01 || y > heightMm + 0.01) facts.glyphsOnPages = false;
+        p += used;
+      }
+    }
+  }
+  return facts;
+}
+
+TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
+  std::vector<std::wstring> folders = CorpusFolders();
+  if (folders.empty()) GTEST_SKIP() << "test publications not found under " << testsupport::Narrow(CorpusDir());
+  for (const std::wstring& name : folders) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    std::wstring book = dir_ / (name + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, ziptest::BuildZip(ziptest::EntriesOfFolder(CorpusDir() + name))));
+    int code = Run(book);
+    EXPECT_GE(code, 0);
+    EXPECT_LT(code, 9000);  // a library code, not a crash, a time-out or the host's own failure
+    std::string dump = Dump();
+    DumpFacts facts = ReadFacts(dump, 210, 297);
+    EXPECT_TRUE(facts.glyphsOnPages);
+    // OnNewPage once per page, in order.
+    std::vector<std::string> newPages;
+    for (const std::string& line : Lines(testsupport::ReadFileBytes(dir_ / L"calls.txt")))
+      if (line.compare(0, 10, "OnNewPage ") == 0) newPages.push_back(line);
+    ASSERT_EQ(static_cast<size_t>(facts.pages < 0 ? 0 : facts.pages), newPages.size());
+    for (size_t i = 0; i < newPages.size(); ++i) EXPECT_EQ("OnNewPage " + std::to_string(i + 1), newPages[i]);
+
+    // Embedded TrueType and OpenType faces are the book's font nodes; the
+    // WOFF ones fall back to the host's fonts.
+    bool bookFont = false;
+    for (int node : facts.textNodes)
+      for (int own : facts.bookFontNodes) bookFont = bookFont || node == own;
+    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") EXPECT_TRUE(bookFont);
+    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") EXPECT_FALSE(bookFont);
+  }
+}
+
+}  // namespace
