@@ -3,6 +3,7 @@
 // windows rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,40 @@ std::vector<Row> PresenceTable() {
       // Splash pictures: start mode, about mode.
       {RT_BITMAP, Id(287), {}},
       {RT_BITMAP, Id(317), {}},
+      // Convert page: its template (a child page, its controls read by the
+      // page's own tests) and button pictures.
+      {RT_DIALOG, Id(156), {}},
+      {RT_BITMAP, Id(11089), {}},
+      {RT_BITMAP, Id(11092), {}},
+      {RT_BITMAP, Id(11090), {}},
+      {RT_BITMAP, Id(11124), {}},
+      {RT_BITMAP, Id(11127), {}},
+      {RT_BITMAP, Id(11125), {}},
+      {RT_BITMAP, Id(11120), {}},
+      {RT_BITMAP, Id(11123), {}},
+      {RT_BITMAP, Id(11121), {}},
+      {RT_BITMAP, Id(11158), {}},
+      {RT_BITMAP, Id(11159), {}},
+      {RT_BITMAP, Id(11160), {}},
+      {RT_BITMAP, Id(11093), {}},
+      {RT_BITMAP, Id(11096), {}},
+      {RT_BITMAP, Id(11094), {}},
+      {RT_BITMAP, Id(11154), {}},
+      {RT_BITMAP, Id(11155), {}},
+      {RT_BITMAP, Id(11156), {}},
+      {RT_BITMAP, Id(11062), {}},
+      {RT_BITMAP, Id(11065), {}},
+      {RT_BITMAP, Id(11063), {}},
+      {RT_BITMAP, Id(11064), {}},
   };
 }
 
 // String-table entries the windows load.
-const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025};
+const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
+                        // Convert page.
+                        160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
+                        282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
+                        57651};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -108,6 +138,35 @@ TEST(ResourcePresence, SharedIdsKeepBothResources) {
     ASSERT_NE(nullptr, library);
     wchar_t text[256] = {};
     EXPECT_GT(LoadStringW(library, 241, text, 256), 0) << testsupport::Narrow(name);
+    FreeLibrary(library);
+  }
+}
+
+// Texts the convert page builds on: a filter pair around one "%s", two
+// complete filters, and a cover title holding the word that the older
+// format replaces.
+TEST(ResourcePresence, ConvertPageTextsHaveTheirShapes) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    auto text = [&](UINT id) {
+      wchar_t buffer[512] = {};
+      int length = LoadStringW(library, id, buffer, 512);
+      return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    };
+    std::wstring pair = text(176);
+    size_t at = pair.find(L"%s");
+    ASSERT_NE(std::wstring::npos, at);
+    EXPECT_EQ(std::wstring::npos, pair.find(L'%', at + 1));
+    EXPECT_EQ(L"|%s|", pair.substr(at - 1));
+    EXPECT_EQ(std::wstring::npos, pair.substr(0, at - 1).find(L'|'));
+    for (UINT complete : {180u, 380u}) {
+      std::wstring filter = text(complete);
+      EXPECT_EQ(L"||", filter.substr(filter.size() - 2)) << complete;
+      EXPECT_EQ(3, std::count(filter.begin(), filter.end(), L'|')) << complete;
+    }
+    EXPECT_NE(std::wstring::npos, text(249).find(text(182)));
     FreeLibrary(library);
   }
 }
