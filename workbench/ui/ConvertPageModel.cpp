@@ -278,17 +278,17 @@ void CConvertPageModel::OnSourceChanged() {
 }
 
 void CConvertPageModel::SourceChosen(const wchar_t* path) {
-  m_source = path;
-  if (!IsAcceptedSource(m_source)) {
-    Refuse(m_source, kIdsNotSupported);
+  if (!IsAcceptedSource(path)) {
+    Refuse(path, kIdsNotSupported);
     m_source.Empty();
     view_->RefreshControls();
     return;
   }
-  if (m_source.GetLength() >= static_cast<int>(kPathChars)) {
+  if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
     Refuse(nullptr, kIdsPathTooLong);
     return;
   }
+  m_source = path;
   if (options_) {
     CopyField(options_->Directory, MAX_PATH, FolderPart(m_source));
     CopyField(options_->FileName, MAX_PATH, m_source);
@@ -299,11 +299,11 @@ void CConvertPageModel::SourceChosen(const wchar_t* path) {
 }
 
 void CConvertPageModel::OutputChosen(const wchar_t* path) {
-  m_output = path;
-  if (!HasExtension(m_output, L"lum") && !HasExtension(m_output, L"lumx")) {
-    Refuse(m_output, kIdsNotSupported);
+  if (!HasExtension(path, L"lum") && !HasExtension(path, L"lumx")) {
+    Refuse(path, kIdsNotSupported);
     return;
   }
+  m_output = path;
   view_->RefreshControls();
   UpdateConvertButton();
 }
@@ -318,11 +318,11 @@ void CConvertPageModel::CoverChosen(const wchar_t* path) {
 }
 
 void CConvertPageModel::MergeDocumentChosen(const wchar_t* path) {
-  m_mergeDocument = path;
   if (!IsAcceptedMergeDocument(path)) {
     Refuse(path, kIdsNotSupported);
     return;
   }
+  m_mergeDocument = path;
   view_->RefreshControls();
 }
 

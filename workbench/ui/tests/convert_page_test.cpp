@@ -276,4 +276,119 @@ TEST_F(ConvertPage, KeyboardAndScreenshot) {
   EXPECT_EQ(L"", ItemText(1004));
 }
 
+TEST_F(ConvertPage, BrowseDialogs) {
+  const std::wstring source = MakeFile(L"notes.txt");
+  const std::wstring unknown = MakeFile(L"data.xyz");
+  const std::wstring cover = MakeFile(L"front.jpg");
+  Open();
+  // Source: an unknown type is refused and empties the edit; a known one
+  // names the output and becomes the remembered folder and file.
+  Type(1004, L"draft");
+  seams_.fileAnswers = {unknown, source};
+  seams_.boxAnswers = {IDOK};
+  Click(1005);
+  EXPECT_EQ(L"", ItemText(1004));
+  Click(1005);
+  EXPECT_EQ(source, ItemText(1004));
+  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(1006));
+  EXPECT_EQ(files_.Path(), std::wstring(host_->options.Directory));
+  EXPECT_EQ(source, std::wstring(host_->options.FileName));
+  ASSERT_EQ(2u, seams_.fileRequests.size());
+  std::wstring filter = page_->Model().SourceFilter().Str();
+  EXPECT_EQ(filter.substr(0, filter.size() - 1), seams_.fileRequests[0].filter);
+  EXPECT_EQ(static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY),
+            seams_.fileRequests[0].flags & (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT));
+
+  // Output: only lum and lumx names are taken.
+  seams_.fileAnswers = {files_ / L"book.pdf", files_ / L"book.lumx"};
+  seams_.boxAnswers = {IDOK};
+  Click(1007);
+  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(1006));
+  Click(1007);
+  EXPECT_EQ(files_ / L"book.lumx", ItemText(1006));
+  EXPECT_EQ(files_.Path() + L"notes.lumx", seams_.fileRequests[2].initialName);
+  EXPECT_EQ(L"*.lumx", seams_.fileRequests[2].defaultExtension);
+  EXPECT_EQ(L"LUMX Files(*.lumx)|*.lumx|", seams_.fileRequests[2].filter);
+  Type(1006, L"");
+  seams_.fileAnswers = {L""};
+  Click(1007);
+  EXPECT_EQ(L".lumx", seams_.fileRequests[4].initialName);
+  EXPECT_FALSE(IsWindowEnabled(Item(1053)));
+
+  // Cover: only pictures.
+  seams_.fileAnswers = {files_ / L"front.gif", cover};
+  seams_.boxAnswers = {IDOK};
+  Click(1013);
+  EXPECT_EQ(L"", ItemText(1008));
+  Click(1013);
+  EXPECT_EQ(cover, ItemText(1008));
+  EXPECT_EQ((std::vector<std::wstring>{unknown + L" " + Str(250), files_ / L"book.pdf " + Str(250),
+                                       files_ / L"front.gif " + Str(250)}),
+            Boxes());
+
+  // The template manager keeps the name it was given when that still exists.
+  SendMessageW(Item(1039), CB_SETCURSEL, 2, 0);
+  Click(1010);
+  EXPECT_EQ(1, host_->editedTemplates);
+  EXPECT_EQ(L"Text book", ItemText(1039));
+}
+
+TEST_F(ConvertPage, ColoursAreWhiteForButtonsStaticsAndBackground) {
+  Open();
+  HDC dc = GetDC(page_->GetHwnd());
+  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  const struct {
+    UINT message;
+    UINT control;
+    bool white;
+  } cases[] = {{WM_CTLCOLORSTATIC, 1071, true}, {WM_CTLCOLORBTN, 1005, true}, {WM_CTLCOLORDLG, 0, true},
+               {WM_CTLCOLORSCROLLBAR, 0, true}, {WM_CTLCOLOREDIT, 1004, false}, {WM_CTLCOLORLISTBOX, 1039, false}};
+  for (const auto& c : cases) {
+    LRESULT brush = SendMessageW(page_->GetHwnd(), c.message, reinterpret_cast<WPARAM>(dc),
+                                 reinterpret_cast<LPARAM>(c.control ? Item(c.control) : page_->GetHwnd()));
+    EXPECT_EQ(c.white, reinterpret_cast<HBRUSH>(brush) == white) << c.message;
+  }
+  ReleaseDC(page_->GetHwnd(), dc);
+}
+
+// Seams of a screen at 120 dots per inch.
+class WideScreenSeams : public ScriptedSeams {
+ public:
+  int GetDpi() override { return 120; }
+};
+
+TEST_F(ConvertPage, ControlsScaleByTheLayoutFactors) {
+  WideScreenSeams seams;
+  TavikSetUiSeams(&seams);
+  frame_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
+  // The template's own rectangles, as a page at 96 dots per inch has them.
+  CKivConvertDlg plain(host_.get());
+  ASSERT_TRUE(plain.CreatePage(frame_));
+  auto rectOf = [](HWND page, UINT id) {
+    RECT rect;
+    GetWindowRect(GetDlgItem(page, id), &rect);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  TavikSetUiSeams(&seams_);
+  RECT edit = rectOf(plain.GetHwnd(), 1004), box = rectOf(plain.GetHwnd(), 1081);
+  plain.DestroyWindow();
+
+  TavikSetUiSeams(&seams);
+  page_.reset(new CKivConvertDlg(host_.get()));
+  page_->SetLayoutFactors(0.25, 0.5);
+  ASSERT_TRUE(page_->CreatePage(frame_));
+  TavikSetUiSeams(&seams_);
+  RECT scaledEdit = rectOf(page_->GetHwnd(), 1004), scaledBox = rectOf(page_->GetHwnd(), 1081);
+  int w = edit.right - edit.left, h = edit.bottom - edit.top;
+  EXPECT_EQ(edit.left - static_cast<int>(edit.left * 0.25), scaledEdit.left);
+  EXPECT_EQ(edit.top - static_cast<int>(edit.top * 0.5), scaledEdit.top);
+  EXPECT_EQ(edit.right - static_cast<int>(edit.left * 0.25 + w * 0.25), scaledEdit.right);
+  EXPECT_EQ(edit.bottom - static_cast<int>(edit.top * 0.5 + h * 0.5), scaledEdit.bottom);
+  // A check box keeps its size, then loses width by the narrowing rule.
+  int boxWidth = (box.right - box.left);
+  EXPECT_EQ(box.left - static_cast<int>(box.left * 0.25), scaledBox.left);
+  EXPECT_EQ(boxWidth - static_cast<int>(boxWidth * 0.25 * 0.75), scaledBox.right - scaledBox.left);
+}
+
 }  // namespace
