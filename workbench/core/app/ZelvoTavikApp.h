@@ -71,6 +71,23 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   CKivEstimateEngine* GetEstimateEngine() override { return estimator_; }
   int GetCurrentJobId() const { return currentJobId_; }
   bool IsNative64() const { return native64_; }
+  // Layout values the main window computes once and the pages read: logical
+  // pixels per inch and the two control-scaling factors.
+  int GetDpi() const { return dpi_; }
+  float GetLayoutFactorX() const { return layoutFactorX_; }
+  float GetLayoutFactorY() const { return layoutFactorY_; }
+  void SetLayoutValues(int dpi, float factorX, float factorY) {
+    dpi_ = dpi;
+    layoutFactorX_ = factorX;
+    layoutFactorY_ = factorY;
+  }
+  // The process command line as the main window reads it; a test may set
+  // its own text in its place.
+  CString GetCommandLineText() const { return commandLineSet_ ? commandLine_ : CString(GetCommandLineW()); }
+  void SetCommandLineText(const wchar_t* text) {
+    commandLineSet_ = true;
+    commandLine_ = text ? text : L"";
+  }
   bool IsEnglishUi() const { return englishUi_; }
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
   CDayLog* GetDayLogWriter() override { return dayLog_; }
@@ -183,6 +200,11 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   bool englishUi_ = false;
   bool native64_ = false;
   int currentJobId_ = 19999;
+  int dpi_ = 96;
+  float layoutFactorX_ = 0.0f;
+  float layoutFactorY_ = 0.0f;
+  bool commandLineSet_ = false;
+  CString commandLine_;
   ULONG_PTR gdiplusToken_ = 0;
   bool mutexOwner_ = false;
   // [FileHistory] is written back only when it was read at this start, so a

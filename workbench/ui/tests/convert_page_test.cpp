@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ConvertPage.h"
+#include "KivConvertDlg.h"
 #include "ConvertTestHost.h"
 #include "DataFolders.h"
 #include "QueuedJob.h"
@@ -27,8 +27,8 @@ class ConvertPage : public ConvertTest {
                              720, 420, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, frame_);
     page_.reset(new CKivConvertDlg(host_.get()));
-    ASSERT_TRUE(page_->CreatePage(frame_));
-    page_->ShowPage(TRUE);
+    ASSERT_TRUE(page_->CreatePage(frame_, CPageLayout()));
+    page_->ShowPage(1);
     PumpMessages();
   }
   HWND Item(UINT id) const { return GetDlgItem(page_->GetHwnd(), id); }
@@ -351,34 +351,27 @@ TEST_F(ConvertPage, ColoursAreWhiteForButtonsStaticsAndBackground) {
   ReleaseDC(page_->GetHwnd(), dc);
 }
 
-// Seams of a screen at 120 dots per inch.
-class WideScreenSeams : public ScriptedSeams {
- public:
-  int GetDpi() override { return 120; }
-};
-
 TEST_F(ConvertPage, ControlsScaleByTheLayoutFactors) {
-  WideScreenSeams seams;
-  TavikSetUiSeams(&seams);
   frame_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 900, 500, nullptr, nullptr, nullptr, nullptr);
-  // The template's own rectangles, as a page at 96 dots per inch has them.
-  CKivConvertDlg plain(host_.get());
-  ASSERT_TRUE(plain.CreatePage(frame_));
   auto rectOf = [](HWND page, UINT id) {
     RECT rect;
     GetWindowRect(GetDlgItem(page, id), &rect);
     MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
   };
-  TavikSetUiSeams(&seams_);
+  // The template's own rectangles; at 96 dots per inch nothing moves.
+  CPageLayout plainLayout;
+  plainLayout.factorX = 0.25f;
+  plainLayout.factorY = 0.5f;
+  CKivConvertDlg plain(host_.get());
+  ASSERT_TRUE(plain.CreatePage(frame_, plainLayout));
   RECT edit = rectOf(plain.GetHwnd(), 1004), box = rectOf(plain.GetHwnd(), 1081);
   plain.DestroyWindow();
 
-  TavikSetUiSeams(&seams);
+  CPageLayout layout = plainLayout;
+  layout.dpi = 120;
   page_.reset(new CKivConvertDlg(host_.get()));
-  page_->SetLayoutFactors(0.25, 0.5);
-  ASSERT_TRUE(page_->CreatePage(frame_));
-  TavikSetUiSeams(&seams_);
+  ASSERT_TRUE(page_->CreatePage(frame_, layout));
   RECT scaledEdit = rectOf(page_->GetHwnd(), 1004), scaledBox = rectOf(page_->GetHwnd(), 1081);
   int w = edit.right - edit.left, h = edit.bottom - edit.top;
   EXPECT_EQ(edit.left - static_cast<int>(edit.left * 0.25), scaledEdit.left);

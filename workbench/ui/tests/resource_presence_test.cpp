@@ -58,9 +58,8 @@ std::vector<Row> PresenceTable() {
       // Splash pictures: start mode, about mode.
       {RT_BITMAP, Id(287), {}},
       {RT_BITMAP, Id(317), {}},
-      // Convert page: its template (a child page, its controls read by the
-      // page's own tests) and button pictures.
-      {RT_DIALOG, Id(156), {}},
+      // Convert page: button pictures (its template, a child page, is with the
+      // main window's pages below; its controls are read by the page's tests).
       {RT_BITMAP, Id(11089), {}},
       {RT_BITMAP, Id(11092), {}},
       {RT_BITMAP, Id(11090), {}},
@@ -83,11 +82,44 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11065), {}},
       {RT_BITMAP, Id(11063), {}},
       {RT_BITMAP, Id(11064), {}},
+      // Main window (its frame is row 102 above): icon, background, menu
+      // buttons and tab labels; the four page templates (child dialogs, made
+      // by the main window's tests).
+      {RT_GROUP_ICON, Id(128), {}},
+      {RT_BITMAP, Id(11152), {}},
+      {RT_DIALOG, Id(156), {}},
+      {RT_DIALOG, Id(223), {}},
+      {RT_DIALOG, Id(196), {}},
+      {RT_DIALOG, Id(157), {}},
+      {RT_BITMAP, Id(11086), {}},
+      {RT_BITMAP, Id(11087), {}},
+      {RT_BITMAP, Id(11088), {}},
+      {RT_BITMAP, Id(11128), {}},
+      {RT_BITMAP, Id(11129), {}},
+      {RT_BITMAP, Id(11130), {}},
+      {RT_BITMAP, Id(11131), {}},
+      {RT_BITMAP, Id(11132), {}},
+      {RT_BITMAP, Id(11133), {}},
+      {RT_BITMAP, Id(11105), {}},
+      {RT_BITMAP, Id(11106), {}},
+      {RT_BITMAP, Id(11107), {}},
+      {RT_BITMAP, Id(11108), {}},
+      {RT_BITMAP, Id(11109), {}},
+      {RT_BITMAP, Id(11110), {}},
+      {RT_BITMAP, Id(11111), {}},
+      {RT_BITMAP, Id(11112), {}},
+      {RT_BITMAP, Id(11113), {}},
+      {RT_BITMAP, Id(11114), {}},
+      {RT_BITMAP, Id(11115), {}},
+      {RT_BITMAP, Id(11116), {}},
+      {RT_BITMAP, Id(11117), {}},
+      {RT_BITMAP, Id(11118), {}},
+      {RT_BITMAP, Id(11119), {}},
   };
 }
 
 // String-table entries the windows load.
-const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
+const int kStrings[] = {158, 204, 205, 241, 255, 261, 291, 314, 1024, 1025,
                         // Convert page.
                         160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
                         282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,

@@ -13,11 +13,11 @@
 #include "Dialog.h"
 #include "KivAdvanceButton.h"
 #include "KivDynamicButton.h"
+#include "PlaceholderPage.h"
 
 constexpr UINT kConvertPageTemplate = 156;
 
-// The application object as the page's host; layout factors come from the
-// main window once it computes them.
+// The application object as the page's host.
 class CAppConvertHost : public IConvertHost {
  public:
   CZelvoTavikOptions* GetOptions() override;
@@ -47,8 +47,11 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   explicit CKivConvertDlg(IConvertHost* host = nullptr, IFileProbe* probe = nullptr);
   ~CKivConvertDlg() override;
 
-  bool CreatePage(HWND parent) { return Create(kConvertPageTemplate, parent); }
-  virtual void ShowPage(BOOL show);
+  // A hidden child page of parent; the layout values are the main window's.
+  bool CreatePage(HWND parent, const CPageLayout& layout);
+  virtual void ShowPage(int show);
+  // The packaged-e-book switch.
+  int IsLumxOutput() const { return model_.m_lumxOutput; }
   void FillTemplateList() { model_.FillTemplateList(); }
   void FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachments) {
     model_.FillFromJob(lumJobs, psJobs, merges, attachments);
@@ -59,11 +62,6 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   void BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges, CAttachmentFile** attachments,
                            int makeCover) {
     model_.BuildJobDescription(lumJobs, psJobs, merges, attachments, makeCover);
-  }
-  // Layout factors of the main window (0 when unknown: nothing moves).
-  void SetLayoutFactors(double fx, double fy) {
-    fx_ = fx;
-    fy_ = fy;
   }
 
   CConvertPageModel& Model() { return model_; }
@@ -94,8 +92,6 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   void ClickAdvancedToggle() override;
   HWND GetOwner() override { return m_hWnd; }
 
-  void ScaleControl(UINT id, int resize);
-  void NarrowCheckBox(UINT id);
   void OnBrowseSource();
   void OnBrowseOutput();
   void OnBrowseCover();
@@ -115,5 +111,5 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   // Set while the controls are written, so their change notices do not
   // re-enter the handlers.
   int refreshing_ = 0;
-  double fx_ = 0, fy_ = 0;
+  CPageLayout layout_;
 };

@@ -1,4 +1,4 @@
-#include "ConvertPage.h"
+#include "KivConvertDlg.h"
 
 #include <shellapi.h>
 
@@ -6,6 +6,7 @@
 
 #include "DirTplMap.h"
 #include "FileDialog.h"
+#include "Layout.h"
 #include "LUMXCore.h"
 #include "PageColour.h"
 #include "ParamTemplates.h"
@@ -147,48 +148,23 @@ void CKivConvertDlg::RefreshControls() {
   --refreshing_;
 }
 
-void CKivConvertDlg::ScaleControl(UINT id, int resize) {
-  HWND control = GetDlgItem(id);
-  if (!control) return;
-  RECT rect;
-  ::GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-  int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  int l = rect.left, t = rect.top;
-  RECT moved = {l - static_cast<int>(l * fx_), t - static_cast<int>(t * fy_), 0, 0};
-  if (resize) {
-    moved.right = rect.right - static_cast<int>(l * fx_ + w * fx_);
-    moved.bottom = rect.bottom - static_cast<int>(t * fy_ + h * fy_);
-  } else {
-    moved.right = rect.right - static_cast<int>(l * fx_);
-    moved.bottom = rect.bottom - static_cast<int>(t * fy_);
-  }
-  ::MoveWindow(control, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, TRUE);
-}
-
-void CKivConvertDlg::NarrowCheckBox(UINT id) {
-  if (!(fx_ > 0 && fx_ < 1)) return;
-  HWND control = GetDlgItem(id);
-  RECT rect;
-  ::GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-  int w = rect.right - rect.left;
-  rect.right -= static_cast<int>(w * fx_ * (1 - fx_));
-  ::MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+bool CKivConvertDlg::CreatePage(HWND parent, const CPageLayout& layout) {
+  layout_ = layout;
+  return Create(kConvertPageTemplate, parent);
 }
 
 BOOL CKivConvertDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetFocus(GetDlgItem(1004));
-  if (UiSeams()->GetDpi() != 96) {
+  if (layout_.dpi != 96) {
     const struct {
       UINT id;
       int resize;
     } order[] = {{1011, 1}, {1008, 1}, {1012, 1}, {1006, 1}, {1004, 1}, {1016, 1}, {1014, 1}, {1013, 1}, {1010, 1},
                  {1015, 1}, {1007, 1}, {1005, 1}, {1053, 1}, {1081, 0}, {1082, 0}, {1039, 1}, {1071, 0}, {1087, 1}};
     for (const auto& control : order) {
-      ScaleControl(control.id, control.resize);
-      if (control.id == 1081 || control.id == 1082) NarrowCheckBox(control.id);
+      ::ScaleControl(m_hWnd, control.id, layout_.factorX, layout_.factorY, control.resize != 0);
+      if (control.id == 1081 || control.id == 1082) ::NarrowCheckBox(m_hWnd, control.id, layout_.factorX);
     }
   }
   source_.SubclassDlgItem(1005, m_hWnd);
@@ -230,14 +206,14 @@ BOOL CKivConvertDlg::OnInitDialog() {
   RefreshControls();
   RECT rect;
   GetWindowRect(&rect);
-  rect.right -= static_cast<int>((rect.right - rect.left) * fx_);
-  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * fy_);
+  rect.right -= static_cast<int>((rect.right - rect.left) * layout_.factorX);
+  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * layout_.factorY);
   if (HWND parent = GetParent()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
   ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
   return TRUE;
 }
 
-void CKivConvertDlg::ShowPage(BOOL show) {
+void CKivConvertDlg::ShowPage(int show) {
   if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1004)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
 }

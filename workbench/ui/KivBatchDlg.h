@@ -1,0 +1,19 @@
+// CKivBatchDlg: the batch and watch-folder page (page 1, template 223). For
+// now a placeholder page: its controls, no behaviour of its own; it records
+// the main window's calls.
+#pragma once
+
+#include "PlaceholderPage.h"
+
+constexpr UINT kBatchPageTemplate = 223;
+
+class CKivBatchDlg : public CPlaceholderPage {
+ public:
+  CKivBatchDlg() : CPlaceholderPage(kBatchPageTemplate) {}
+
+  void FillTemplateList() { Record(L"FillTemplateList"); }
+  // The packaged-e-book switch.
+  int IsLumxOutput() const { return m_lumx; }
+
+  int m_lumx = 1;
+};

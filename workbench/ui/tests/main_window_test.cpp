@@ -1,0 +1,505 @@
+// The main window in-process with the application object behind it: frame,
+// tabs and pages, the command line, keys, closing with waiting jobs, jobs
+// kept from the last run, and WM_COPYDATA reaching the pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DirTplMap.h"
+#include "TestInstallTree.h"
+#include "UiTestSupport.h"
+#include "ZelvoTavikApp.h"
+#include "ZelvoTavikDlg.h"
+#include "test_support.h"
+
+using testsupport::Narrow;
+
+namespace {
+
+const wchar_t* const kPageNames[kPageCount] = {L"convert", L"batch", L"merge", L"split", L"monitor"};
+
+// The main window with the menu commands recorded instead of run.
+class TestMainDlg : public CZelvoTavikDlg {
+ public:
+  TestMainDlg() : CZelvoTavikDlg(nullptr) {}
+  std::vector<UINT> commands;
+  using CZelvoTavikDlg::PreTranslateMessage;
+
+ protected:
+  void OnMenuCommand(UINT id) override { commands.push_back(id); }
+};
+
+RECT ChildRect(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring Text(UINT id) {
+  wchar_t text[256] = {};
+  LoadStringW(GetModuleHandleW(L"LexpackEN.dll"), id, text, 256);
+  return text;
+}
+
+std::wstring ReadKey(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+  wchar_t value[300] = {};
+  GetPrivateProfileStringW(section, key, L"<none>", value, 300, file.c_str());
+  return value;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void Click(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A saved job the converter stand-in reads back: one document to one output.
+std::string JobText(const std::string& source) {
+  return "[FerrywellJob]\nKind=1\nLumJob\nOutput=D:\\out\\book.lum\nPsFile\nPath=" + source +
+         "\nPsJob\nSource=" + source + "\nTemplate=Default\n";
+}
+
+class MainWindow : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    WNDCLASSEXW dialogClass = {sizeof(dialogClass)};
+    ASSERT_TRUE(GetClassInfoExW(nullptr, MAKEINTRESOURCEW(0x8002), &dialogClass));
+    dialogClass.lpszClassName = kMainWindowClass;
+    dialogClass.hInstance = resources_;
+    RegisterClassExW(&dialogClass);
+    wchar_t old[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", old, MAX_PATH);
+    oldTemp_ = old;
+    GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+    oldTmp_ = old;
+    // The work folder %TEMP%\Tavik of this test alone.
+    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
+    app_.SetCommandLineText(L"");
+  }
+
+  void TearDown() override {
+    app_.ExitInstance();
+    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
+    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    UiTest::TearDown();
+  }
+
+  // Runs the main window; body runs once it is up and ends it unless it
+  // closed it itself.
+  void Run(TestMainDlg& dialog, std::function<void(TestMainDlg&)> body) {
+    OnModal([&](CDialog*) {
+      body(dialog);
+      if (dialog.m_hWnd && !dialog.IsClosing()) dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+  }
+
+  std::wstring MapFile() const { return tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map"; }
+  void SetOption(const wchar_t* key, const wchar_t* value) {
+    WritePrivateProfileStringW(L"Option", key, value, MapFile().c_str());
+  }
+  std::wstring Option(const wchar_t* key) { return ReadKey(MapFile(), L"Option", key); }
+  std::wstring History(const wchar_t* key) { return ReadKey(MapFile(), L"JobHistory", key); }
+
+  // A saved job file in a folder of the test; returns its path.
+  std::wstring SavedJob(const std::wstring& name, const std::string& source) {
+    std::wstring path = saved_ / name;
+    testsupport::WriteFileBytes(path, JobText(source));
+    return path;
+  }
+
+  static std::vector<std::wstring> PendingJobFiles(CZelvoTavikApp& app, std::vector<int>* paused = nullptr) {
+    std::vector<std::wstring> files;
+    CJobListGuard guard(app.GetJobListLock());
+    CPtrArray* pending = app.GetPendingJobs();
+    for (int i = 0; pending && i < pending->GetSize(); ++i) {
+      auto* job = static_cast<CQueuedJob*>(pending->GetAt(i));
+      files.push_back(job->jobFile);
+      if (paused) paused->push_back(job->paused);
+    }
+    return files;
+  }
+
+  wbtest::CTestInstallTree tree_;
+  testsupport::TempDir temp_;
+  testsupport::TempDir records_;
+  testsupport::TempDir saved_;
+  std::wstring oldTemp_, oldTmp_;
+  CZelvoTavikApp app_;
+};
+
+TEST(MainWindowLayout, FactorsFromWindowAndPicture) {
+  struct Case {
+    int w, h, bw, bh;
+    float fx, fy;
+  } cases[] = {
+      {780, 500, 780, 500, 0.0f, 0.0f},
+      {975, 625, 780, 500, 0.15f, 0.11f},
+      {800, 400, 780, 500, 0.01875f, -0.1375f},
+      {0, 0, 780, 500, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float fx = -1, fy = -1;
+    ComputeLayoutFactors(c.w, c.h, c.bw, c.bh, &fx, &fy);
+    EXPECT_FLOAT_EQ(c.fx, fx) << c.w;
+    EXPECT_FLOAT_EQ(c.fy, fy) << c.h;
+  }
+}
+
+TEST_F(MainWindow, FrameTabsAndPages) {
+  // One packaged-e-book template for the convert page's list.
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    HWND window = main.m_hWnd;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    EXPECT_STREQ(kMainWindowClass, className);
+    wchar_t title[128] = {};
+    GetWindowTextW(window, title, 128);
+    EXPECT_EQ(L"Zelvo Tavik" + Text(kIdsTitleSuffix), std::wstring(title));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_MINIMIZEBOX);
+
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(783, frame.right - frame.left);
+    EXPECT_EQ(500, frame.bottom - frame.top);
+    EXPECT_EQ(96, main.GetLayout().dpi);
+    EXPECT_EQ(0.0f, main.GetLayout().factorX);
+    EXPECT_EQ(0.0f, main.GetLayout().factorY);
+    EXPECT_EQ(0.0f, app_.GetLayoutFactorX());
+
+    for (int i = 0; i < kPageCount; ++i) {
+      RECT tab = ChildRect(window, main.GetTab(i).m_hWnd);
+      EXPECT_EQ(24, tab.left) << i;
+      EXPECT_EQ(126, tab.right) << i;
+      EXPECT_EQ(84 + 74 * i, tab.top) << i;
+      EXPECT_EQ(72, tab.bottom - tab.top) << i;
+    }
+    HWND pages[kPageCount] = {main.GetConvertPage().m_hWnd, main.GetBatchPage().m_hWnd, main.GetMeldPage().m_hWnd,
+                              main.GetSplitPage().m_hWnd, main.GetResultPage().m_hWnd};
+    for (int i = 0; i < kPageCount; ++i) {
+      ASSERT_NE(nullptr, pages[i]) << i;
+      RECT rect = ChildRect(window, pages[i]);
+      EXPECT_EQ(128, rect.left);
+      EXPECT_EQ(80, rect.top);
+      EXPECT_EQ(756, rect.right);
+      EXPECT_EQ(458, rect.bottom);
+      EXPECT_EQ(i == 0, IsWindowVisible(pages[i]) != FALSE) << i;
+    }
+    EXPECT_EQ(2, main.GetTab(0).GetState());
+
+    // Each tab click shows its page; the screenshot of every page is kept.
+    HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
+    for (int page : {1, 2, 3, 4, 0}) {
+      SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
+      main.GetBatchPage().ClearCalls();
+      main.GetSplitPage().ClearCalls();
+      SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+      SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+      EXPECT_EQ(page, main.GetCurrentPage());
+      for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(i == page, IsWindowVisible(pages[i]) != FALSE) << page << i;
+      EXPECT_EQ(2, main.GetTab(page).GetState());
+      // Pages with a template list refresh it when they come up.
+      auto refreshed = [](const std::vector<std::wstring>& calls, const wchar_t* name) {
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+      };
+      EXPECT_EQ(page == 0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
+      EXPECT_EQ(page == 1, refreshed(main.GetBatchPage().GetCalls(), L"FillTemplateList")) << page;
+      EXPECT_EQ(page == 3, refreshed(main.GetSplitPage().GetCalls(), L"RefreshTemplateList")) << page;
+      EXPECT_TRUE(SaveScreenshot(window, (std::wstring(L"ui-main-") + kPageNames[page]).c_str()));
+    }
+
+    // The selected tab does nothing.
+    SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
+    SendMessageW(main.GetTab(0).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, main.GetCurrentPage());
+  });
+}
+
+// Job files the converter stand-in was asked to write for source: they are
+// named after its file name, in the work folder's "JobXML\".
+size_t JobFilesWritten(const std::wstring& records, const std::wstring& source) {
+  std::string name = "\\JobXML\\" + Narrow(source.substr(source.rfind(L'\\') + 1));
+  size_t count = 0;
+  for (const std::string& line : testsupport::StandinLog(records, L"Ferrywell"))
+    if (line.rfind("CreateJobFile ", 0) == 0 && line.find(name) != std::string::npos) ++count;
+  return count;
+}
+
+TEST_F(MainWindow, CommandLineAtStart) {
+  // A Convert command line queues its document, and the job monitor comes up.
+  const std::wstring source = saved_ / L"a.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring convertLine = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
+  struct Case {
+    const wchar_t* text;
+    int page;
+    size_t convertJobs;
+    const wchar_t* meldCall;
+  } cases[] = {
+      {convertLine.c_str(), 4, 1, nullptr},
+      {L"Meld 8 C:\\a.pdf ", 2, 0, L"ApplyCommandLine Meld 8 C:\\a.pdf "},
+      {L"Batch 3 C:\\x", 0, 0, nullptr},
+      {L"", 0, 0, nullptr},
+  };
+  size_t jobsBefore = 0;
+  for (const Case& c : cases) {
+    app_.SetCommandLineText(c.text);
+    TestMainDlg dialog;
+    Run(dialog, [&](TestMainDlg& main) {
+      EXPECT_EQ(c.page, main.GetCurrentPage()) << Narrow(c.text);
+      auto has = [](const std::vector<std::wstring>& calls, const wchar_t* call) {
+        for (const std::wstring& made : calls)
+          if (made.rfind(L"ApplyCommandLine", 0) == 0) return call && made == call;
+        return call == nullptr;
+      };
+      size_t jobs = JobFilesWritten(records_.Path(), source);
+      EXPECT_EQ(c.convertJobs, jobs - jobsBefore) << Narrow(c.text);
+      jobsBefore = jobs;
+      EXPECT_TRUE(has(main.GetMeldPage().GetCalls(), c.meldCall)) << Narrow(c.text);
+      EXPECT_EQ(c.page == 2, IsWindowVisible(main.GetMeldPage().m_hWnd) != FALSE);
+    });
+    app_.ExitInstance();
+  }
+}
+
+TEST_F(MainWindow, KeysAndBackgroundClick) {
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    HWND window = main.m_hWnd;
+    auto key = [&](HWND target, WPARAM code) {
+      MSG message = {target, WM_KEYDOWN, code, 0};
+      return main.PreTranslateMessage(&message);
+    };
+    // Enter on a menu button runs its command; elsewhere it goes on.
+    for (UINT id : {1003u, 1004u, 1005u}) {
+      main.commands.clear();
+      EXPECT_TRUE(key(GetDlgItem(window, static_cast<int>(id)), VK_RETURN)) << id;
+      EXPECT_EQ(std::vector<UINT>{id}, main.commands);
+    }
+    main.commands.clear();
+    EXPECT_FALSE(key(main.GetConvertPage().m_hWnd, VK_RETURN));
+    EXPECT_TRUE(key(window, VK_ESCAPE));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(key(window, VK_F1));
+    EXPECT_FALSE(key(window, 'L')) << "L without Ctrl";
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(key(window, 'L'));
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ((std::vector<UINT>{kCmdWebPage, kCmdOpenLastJob}), main.commands);
+    EXPECT_FALSE(key(window, 'A'));
+
+    // Enter on the minimise button minimises.
+    EXPECT_TRUE(key(GetDlgItem(window, 1001), VK_RETURN));
+    EXPECT_TRUE(IsIconic(window));
+    ShowWindow(window, SW_RESTORE);
+
+    // A click on the background drags the window.
+    PumpMessages();
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 470));
+    MSG posted = {};
+    ASSERT_TRUE(PeekMessageW(&posted, window, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(static_cast<WPARAM>(HTCAPTION), posted.wParam);
+    EXPECT_EQ(MAKELPARAM(400, 470), posted.lParam);
+    // Help requests are swallowed.
+    HELPINFO help = {sizeof(help)};
+    EXPECT_EQ(TRUE, SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)));
+  });
+  EXPECT_FALSE(dialog.IsClosing());
+}
+
+TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    struct Case {
+      int page, convert, batch, outputType, split, expected;
+    } cases[] = {
+        {0, 1, 0, 0, 0, 1}, {0, 0, 1, 2, 1, 0}, {1, 0, 1, 0, 0, 1}, {1, 1, 0, 2, 1, 0},
+        {2, 0, 0, 2, 0, 1}, {2, 1, 1, 1, 1, 0}, {3, 0, 0, 0, 1, 1}, {3, 1, 1, 2, 0, 0},
+        {4, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+      main.GetConvertPage().Model().m_lumxOutput = c.convert;
+      main.GetBatchPage().m_lumx = c.batch;
+      main.GetMeldPage().m_outputType = c.outputType;
+      main.GetSplitPage().m_lumx = c.split;
+      main.SelectPage(c.page);
+      EXPECT_EQ(c.expected, main.IsLumxOutput()) << c.page << " " << c.convert << c.batch << c.outputType << c.split;
+    }
+  });
+}
+
+TEST_F(MainWindow, CopyDataReachesThePagesAndOtherThreadsShowTheMonitor) {
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    HWND window = main.m_hWnd;
+    auto send = [&](ULONG_PTR kind, const std::wstring& text, DWORD bytes) {
+      COPYDATASTRUCT data = {kind, bytes, const_cast<wchar_t*>(text.c_str())};
+      return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    };
+    auto whole = [](const std::wstring& text) { return static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)); };
+    // A Convert line from another process queues its document and shows the monitor.
+    const std::wstring source = saved_ / L"sent.txt";
+    testsupport::WriteFileBytes(source, "text");
+    const std::wstring line = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
+    EXPECT_EQ(1, send(7, line, whole(line)));
+    EXPECT_EQ(1u, JobFilesWritten(records_.Path(), source));
+    EXPECT_EQ(4, main.GetCurrentPage());
+    EXPECT_EQ(0, send(7, L"", whole(L"")));
+    EXPECT_EQ(1, send(0, L"Meld", whole(L"Meld")));
+    EXPECT_EQ(2, main.GetCurrentPage());
+    EXPECT_EQ(std::wstring(L"ApplyCommandLine Meld"), main.GetMeldPage().GetCalls().back());
+
+    // Another thread's request is carried to the window's thread.
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void* target) -> DWORD {
+          static_cast<TestMainDlg*>(target)->ShowResultPage();
+          return 0;
+        },
+        &main, 0, nullptr);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    EXPECT_EQ(2, main.GetCurrentPage()) << "not from the other thread itself";
+    PumpMessages();
+    EXPECT_EQ(4, main.GetCurrentPage());
+    EXPECT_TRUE(IsWindowVisible(main.GetResultPage().m_hWnd));
+  });
+}
+
+TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
+  enum Answer { kNone, kYes, kNo };
+  struct Case {
+    const char* name;
+    const wchar_t* keep;    // KeepIgnoreSkipOperation stored, or null
+    const wchar_t* ignore;  // IgnoreSkip stored, or null
+    Answer answer;          // the question's answer (with the box ticked)
+    bool kept;
+    const wchar_t* storedKeep;
+    const wchar_t* storedIgnore;
+  } cases[] = {
+      {"remembered drop", L"TRUE", L"TRUE", kNone, false, L"TRUE", L"TRUE"},
+      {"remembered keep", L"TRUE", L"FALSE", kNone, true, L"TRUE", L"FALSE"},
+      {"asked, yes", nullptr, nullptr, kYes, false, L"TRUE", L"TRUE"},
+      {"asked, no", L"FALSE", nullptr, kNo, true, L"TRUE", L"FALSE"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(MapFile().c_str());
+    if (c.keep) SetOption(L"KeepIgnoreSkipOperation", c.keep);
+    if (c.ignore) SetOption(L"IgnoreSkip", c.ignore);
+    std::wstring saved = SavedJob(L"kept.job", "C:\\in\\a.doc");
+    bool asked = false;
+    TestMainDlg dialog;
+    Run(dialog, [&](TestMainDlg& main) {
+      ASSERT_EQ(1, app_.AddJobFile(saved.c_str(), L"2026-12-14"));
+      if (c.answer != kNone) {
+        OnModal([&](CDialog* question) {
+          asked = true;
+          SendDlgItemMessageW(question->m_hWnd, 11028, BM_SETCHECK, BST_CHECKED, 0);
+          Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
+        });
+      }
+      SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+      EXPECT_TRUE(main.IsClosing());
+    });
+    EXPECT_EQ(c.answer != kNone, asked) << c.name;
+    EXPECT_EQ(std::wstring(c.storedKeep), Option(L"KeepIgnoreSkipOperation")) << c.name;
+    EXPECT_EQ(std::wstring(c.storedIgnore), Option(L"IgnoreSkip")) << c.name;
+    std::wstring keptPath = tree_.UserDataFolder() + L"ParamTPL\\kept.job";
+    if (c.kept) {
+      EXPECT_EQ(0, lstrcmpiW(keptPath.c_str(), History(L"JobFile0").c_str())) << c.name;
+      EXPECT_EQ(L"2026-12-14", History(L"JobTime0")) << c.name;
+      EXPECT_EQ(L"1", Option(L"JobHistoryCount")) << c.name;
+      EXPECT_TRUE(Exists(keptPath)) << c.name;
+      EXPECT_FALSE(Exists(saved)) << c.name;
+    } else {
+      EXPECT_EQ(L"<none>", History(L"JobFile0")) << c.name;
+      EXPECT_TRUE(Exists(saved)) << c.name;
+    }
+    app_.ExitInstance();
+    DeleteFileW(keptPath.c_str());
+    DeleteFileW(saved.c_str());
+  }
+}
+
+TEST_F(MainWindow, ClosingWithoutWaitingJobsAsksNothing) {
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) { SendMessageW(main.m_hWnd, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_TRUE(dialog.IsClosing());
+  EXPECT_EQ(L"<none>", Option(L"JobHistoryCount"));
+  EXPECT_EQ(L"<none>", Option(L"KeepIgnoreSkipOperation"));
+}
+
+TEST_F(MainWindow, KeptJobsComeBackAtStart) {
+  enum Answer { kNone, kYes, kNo };
+  struct Case {
+    const char* name;
+    const wchar_t* keep;
+    const wchar_t* skip;
+    Answer answer;
+    bool paused;
+    const wchar_t* storedSkip;
+  } cases[] = {
+      {"asked, no", nullptr, nullptr, kNo, true, L"TRUE"},
+      {"remembered skip", L"TRUE", L"TRUE", kNone, true, L"TRUE"},
+      {"asked, yes", nullptr, nullptr, kYes, false, L"FALSE"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(MapFile().c_str());
+    std::wstring first = SavedJob(L"first.job", "C:\\in\\a.doc");
+    std::wstring third = SavedJob(L"third.job", "C:\\in\\c.doc");
+    SetOption(L"JobHistoryCount", L"3");
+    WritePrivateProfileStringW(L"JobHistory", L"JobFile0", first.c_str(), MapFile().c_str());
+    WritePrivateProfileStringW(L"JobHistory", L"JobTime0", L"2026-12-1", MapFile().c_str());
+    WritePrivateProfileStringW(L"JobHistory", L"JobFile1", (saved_ / L"gone.job").c_str(), MapFile().c_str());
+    WritePrivateProfileStringW(L"JobHistory", L"JobTime1", L"2026-12-2", MapFile().c_str());
+    WritePrivateProfileStringW(L"JobHistory", L"JobFile2", third.c_str(), MapFile().c_str());
+    WritePrivateProfileStringW(L"JobHistory", L"JobTime2", L"2026-12-3", MapFile().c_str());
+    if (c.keep) SetOption(L"KeepSkipStartJobOperation", c.keep);
+    if (c.skip) SetOption(L"SkipStartJob", c.skip);
+    if (c.answer != kNone) {
+      OnModal([&](CDialog* question) {
+        // The execution thread is not woken before the answer.
+        HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, kUserJobEvent);
+        EXPECT_NE(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << c.name;
+        CloseHandle(event);
+        SendDlgItemMessageW(question->m_hWnd, 11028, BM_SETCHECK, BST_CHECKED, 0);
+        Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
+      });
+    }
+    TestMainDlg dialog;
+    Run(dialog, [&](TestMainDlg& main) {
+      // The rows came in the kept order, the missing file skipped.
+      std::vector<std::wstring> rows;
+      for (const std::wstring& line : main.GetResultPage().GetLines())
+        if (line.rfind(L"Queued: ", 0) == 0) rows.push_back(line);
+      EXPECT_EQ((std::vector<std::wstring>{L"Queued: C:\\in\\a.doc", L"Queued: C:\\in\\c.doc"}), rows) << c.name;
+      if (c.paused) {
+        std::vector<int> paused;
+        std::vector<std::wstring> files = PendingJobFiles(app_, &paused);
+        ASSERT_EQ(2u, files.size()) << c.name;
+        EXPECT_EQ((std::vector<int>{1, 1}), paused) << c.name;
+        EXPECT_EQ(0, lstrcmpiW((temp_ / L"Tavik\\first.job").c_str(), files[0].c_str())) << Narrow(files[0]);
+        EXPECT_EQ(0, lstrcmpiW((temp_ / L"Tavik\\third.job").c_str(), files[1].c_str())) << Narrow(files[1]);
+      }
+    });
+    EXPECT_EQ(std::wstring(c.storedSkip), Option(L"SkipStartJob")) << c.name;
+    EXPECT_EQ(L"TRUE", Option(L"KeepSkipStartJobOperation")) << c.name;
+    EXPECT_FALSE(Exists(first)) << "moved into the work folder";
+    app_.ExitInstance();
+  }
+}
+
+}  // namespace
