@@ -8,6 +8,9 @@
 # or on a virtual display of its own when none is set. Afterwards the day log
 # and the stand-ins' records are printed.
 # TAVIK_BUILD_DIR names the 64-bit build tree (default build/win64).
+# TAVIK_CONVERT_FILE names a document that is handed to the running workbench
+# as a "Convert" command line (TavikSend, as another process does); the
+# e-book lands beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${TAVIK_BUILD_DIR:-$root/build/win64}")
@@ -43,16 +46,33 @@ if [ -n "$appdata" ]; then
   printf '[LanguageVersion]\r\nLanguage=%s\r\n' "$language" > "$sysdata/SysParam.ini"
 fi
 
+# Sends the document once the main window is up (TavikSend answers 255
+# while there is no window).
+send_document() {
+  local file=$1 path line i rc
+  path=$(winpath "$(realpath "$file")")
+  line="Convert ${#path} $path|"
+  for i in $(seq 1 30); do
+    rc=0
+    run "$build/bin/TavikSend.exe" line "$line" >/dev/null 2>&1 || rc=$?
+    if [ "$rc" -ne 255 ]; then
+      echo "Sent to the workbench: $line"
+      return 0
+    fi
+    sleep 1
+  done
+  echo "run-workbench: the workbench window did not come up; nothing sent" >&2
+}
+
+run "$tree/bin/ZelvoTavik.exe" &
+pid=$!
+[ -n "${TAVIK_CONVERT_FILE:-}" ] && send_document "$TAVIK_CONVERT_FILE"
 if [ "$seconds" -gt 0 ]; then
-  run "$tree/bin/ZelvoTavik.exe" &
-  pid=$!
   sleep "$seconds"
   # taskkill without /f closes the windows, which is the normal stop.
   run taskkill /im ZelvoTavik.exe >/dev/null 2>&1 || true
-  wait "$pid" || true
-else
-  run "$tree/bin/ZelvoTavik.exe" || true
 fi
+wait "$pid" || true
 # The tray program outlives the workbench, as it does in an installation.
 run taskkill /im ZelTavikTray.exe >/dev/null 2>&1 || true
 WINEPREFIX=$build/wineprefix /usr/lib/wine/wineserver64 -w || true
