@@ -78,6 +78,8 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow, public IPageSwitcher,
   CKivConvertDlg& GetConvertPage() { return convert_; }
   CKivBatchDlg& GetBatchPage() { return batch_; }
   CKivMeldDlg& GetMeldPage() { return meld_; }
+  // The background picture (null without one); the pages draw their part of it.
+  HBITMAP GetBackgroundBitmap() const { return background_.GetSafeHandle(); }
   CKivUnBindDlg& GetSplitPage() { return split_; }
   CResultPagePlaceholder& GetResultPage() { return result_; }
   CKivStatic& GetTab(int index) { return tabs_[index]; }

@@ -244,12 +244,12 @@ TEST_F(MainWindow, CommandLineAtStart) {
     const wchar_t* text;
     int page;
     size_t convertJobs;
-    const wchar_t* meldCall;
+    size_t meldRows;
   } cases[] = {
-      {convertLine.c_str(), 4, 1, nullptr},
-      {L"Meld 8 C:\\a.pdf ", 2, 0, L"ApplyCommandLine Meld 8 C:\\a.pdf "},
-      {L"Batch 3 C:\\x", 0, 0, nullptr},
-      {L"", 0, 0, nullptr},
+      {convertLine.c_str(), 4, 1, 0},
+      {L"Meld 8 C:\\a.pdf ", 2, 0, 1},
+      {L"Batch 3 C:\\x", 0, 0, 0},
+      {L"", 0, 0, 0},
   };
   size_t jobsBefore = 0;
   for (const Case& c : cases) {
@@ -257,15 +257,10 @@ TEST_F(MainWindow, CommandLineAtStart) {
     TestMainDlg dialog;
     Run(dialog, [&](TestMainDlg& main) {
       EXPECT_EQ(c.page, main.GetCurrentPage()) << Narrow(c.text);
-      auto has = [](const std::vector<std::wstring>& calls, const wchar_t* call) {
-        for (const std::wstring& made : calls)
-          if (made.rfind(L"ApplyCommandLine", 0) == 0) return call && made == call;
-        return call == nullptr;
-      };
       size_t jobs = JobFilesWritten(records_.Path(), source);
       EXPECT_EQ(c.convertJobs, jobs - jobsBefore) << Narrow(c.text);
       jobsBefore = jobs;
-      EXPECT_TRUE(has(main.GetMeldPage().GetCalls(), c.meldCall)) << Narrow(c.text);
+      EXPECT_EQ(c.meldRows, main.GetMeldPage().Model().rows.size()) << Narrow(c.text);
       EXPECT_EQ(c.page == 2, IsWindowVisible(main.GetMeldPage().m_hWnd) != FALSE);
     });
     app_.ExitInstance();
@@ -334,7 +329,7 @@ TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
     for (const Case& c : cases) {
       main.GetConvertPage().Model().m_lumxOutput = c.convert;
       main.GetBatchPage().m_lumx = c.batch;
-      main.GetMeldPage().m_outputType = c.outputType;
+      main.GetMeldPage().Model().outputType = c.outputType;
       main.GetSplitPage().m_lumx = c.split;
       main.SelectPage(c.page);
       EXPECT_EQ(c.expected, main.IsLumxOutput()) << c.page << " " << c.convert << c.batch << c.outputType << c.split;
@@ -359,9 +354,14 @@ TEST_F(MainWindow, CopyDataReachesThePagesAndOtherThreadsShowTheMonitor) {
     EXPECT_EQ(1u, JobFilesWritten(records_.Path(), source));
     EXPECT_EQ(4, main.GetCurrentPage());
     EXPECT_EQ(0, send(7, L"", whole(L"")));
-    EXPECT_EQ(1, send(0, L"Meld", whole(L"Meld")));
+    const std::wstring meld = L"Meld 10 C:\\a b.pdf 6 b.lumx ";
+    EXPECT_EQ(1, send(0, meld, whole(meld)));
     EXPECT_EQ(2, main.GetCurrentPage());
-    EXPECT_EQ(std::wstring(L"ApplyCommandLine Meld"), main.GetMeldPage().GetCalls().back());
+    const auto& rows = main.GetMeldPage().Model().rows;
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(std::wstring(L"a b.pdf"), rows[0].cells[0].Str());
+    EXPECT_EQ(std::wstring(L"b.lumx"), rows[1].cells[0].Str());
+    EXPECT_EQ(2, ListView_GetItemCount(main.GetMeldPage().List().m_hWnd));
 
     // Another thread's request is carried to the window's thread.
     HANDLE thread = CreateThread(

@@ -1,6 +1,9 @@
 // The resources that the workbench's windows name, present in both
 // resource libraries with the type, control ids, classes and styles the
 // windows rely on.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +118,38 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11117), {}},
       {RT_BITMAP, Id(11118), {}},
       {RT_BITMAP, Id(11119), {}},
+      // Merge page: template, context menu, button pictures.
+      {RT_DIALOG,
+       Id(196),
+       {{1040, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {1095, L"ComboBox", CBS_DROPDOWNLIST}, {1051, L"Edit", 0}, {1029, L"Edit", 0}, {1030, L"Edit", 0},
+        {1031, L"Edit", 0}, {1018, L"Button", 0}, {1019, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0},
+        {1022, L"Button", 0}, {1027, L"Button", 0}, {1032, L"Button", 0}, {1033, L"Button", 0},
+        {1034, L"Button", 0}, {1036, L"Button", 0}, {1041, L"Button", 0}, {1042, L"Button", 0},
+        {1043, L"Static", 0}, {1089, L"Static", 0}, {1096, L"Static", 0}}},
+      {RT_MENU, Id(321), {}},
+      {RT_BITMAP, Id(204), {}},
+      {RT_BITMAP, Id(205), {}},
+      {RT_BITMAP, Id(206), {}},
+      {RT_BITMAP, Id(208), {}},
+      {RT_BITMAP, Id(209), {}},
+      {RT_BITMAP, Id(210), {}},
+      {RT_BITMAP, Id(255), {}},
+      {RT_BITMAP, Id(256), {}},
+      {RT_BITMAP, Id(11070), {}},
+      {RT_BITMAP, Id(11071), {}},
+      {RT_BITMAP, Id(11072), {}},
+      {RT_BITMAP, Id(11073), {}},
+      {RT_BITMAP, Id(11074), {}},
+      {RT_BITMAP, Id(11075), {}},
+      {RT_BITMAP, Id(11076), {}},
+      {RT_BITMAP, Id(11077), {}},
+      {RT_BITMAP, Id(11095), {}},
+      {RT_BITMAP, Id(11101), {}},
+      {RT_BITMAP, Id(11102), {}},
+      {RT_BITMAP, Id(11103), {}},
+      {RT_BITMAP, Id(11104), {}},
+      {RT_BITMAP, Id(11126), {}},
   };
 }
 
@@ -123,11 +158,16 @@ const int kStrings[] = {158, 204, 205, 241, 255, 261, 291, 314, 1024, 1025,
                         // Convert page.
                         160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
                         282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
-                        57651};
+                        57651,
+                        // Merge page.
+                        152, 153, 155, 184, 185, 186, 262, 263, 273, 328, 333};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 void CheckLibrary(const wchar_t* name) {
+  // Templates with list views need the common control classes.
+  INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&classes);
   HMODULE library = LoadLibraryW(name);
   ASSERT_NE(nullptr, library) << testsupport::Narrow(name);
   for (const Row& row : PresenceTable()) {
@@ -137,8 +177,10 @@ void CheckLibrary(const wchar_t* name) {
     EXPECT_NE(nullptr, FindResourceW(library, row.name, row.type)) << what;
     if (row.type != RT_DIALOG || row.controls.empty()) continue;
     // The template is made (hidden, without its own class) to read its controls back.
-    HWND dialog = CreateDialogParamW(library, row.name, nullptr, &Quiet, 0);
-    ASSERT_NE(nullptr, dialog) << what;
+    // Child templates (the pages) need a parent window.
+    HWND parent = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateDialogParamW(library, row.name, parent, &Quiet, 0);
+    ASSERT_NE(nullptr, dialog) << what << " error " << GetLastError();
     for (const Control& control : row.controls) {
       HWND item = GetDlgItem(dialog, control.id);
       EXPECT_NE(nullptr, item) << what << " control " << control.id;
@@ -150,6 +192,7 @@ void CheckLibrary(const wchar_t* name) {
           << what << " control " << control.id;
     }
     DestroyWindow(dialog);
+    DestroyWindow(parent);
   }
   for (int id : kStrings) {
     wchar_t text[512] = {};
@@ -215,3 +258,32 @@ TEST(ResourcePresence, ChineseStringReadsBackAsItsUtf8Source) {
 }
 
 }  // namespace
+
+// Texts the merge page builds on: two filter heads around one "%s", titles
+// whose "LUM" becomes "LUMX" once, and a cover title holding the cover word.
+TEST(ResourcePresence, MergePageTextsHaveTheirShapes) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    auto text = [&](UINT id) {
+      wchar_t buffer[512] = {};
+      int length = LoadStringW(library, id, buffer, 512);
+      return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    };
+    for (UINT pair : {153u, 155u}) {
+      std::wstring head = text(pair);
+      size_t at = head.find(L"%s");
+      ASSERT_NE(std::wstring::npos, at) << pair;
+      EXPECT_EQ(std::wstring::npos, head.find(L'%', at + 1)) << pair;
+    }
+    for (UINT title : {262u, 263u, 273u}) {
+      std::wstring t = text(title);
+      size_t at = t.find(L"LUM");
+      ASSERT_NE(std::wstring::npos, at) << title;
+      EXPECT_EQ(std::wstring::npos, t.find(L"LUMX")) << title;
+    }
+    EXPECT_NE(std::wstring::npos, text(263).find(text(182)));
+    FreeLibrary(library);
+  }
+}
