@@ -9,21 +9,9 @@
 
 #include "ConvertTestHost.h"
 #include "MeldPageModel.h"
+#include "MeldTestTemplates.h"
 
 namespace {
-
-class FixedTemplates : public IMeldTemplates {
- public:
-  void ListTemplatesOfType(int type, CStringArray& names) override {
-    switch (type) {
-      case 1: names.Add(L"Standard template"); names.Add(L"Best quality"); break;
-      case 2: names.Add(L"LUMX"); names.Add(L"LUMX compact"); break;
-      case 4: names.Add(L"LUMX image"); break;
-      default: break;  // type 3 has no templates here
-    }
-  }
-  void EditLumxTemplates(wchar_t* name, int, int) override { lstrcpynW(name, L"Edited", 128); }
-};
 
 // Every path is a file except the named folders and missing paths.
 class FakeProbe : public IFileProbe {
