@@ -230,6 +230,26 @@ TEST_F(MeldPage, DropsKeysAndButtons) {
   }
 }
 
+TEST_F(MeldPage, DraggedRowDroppedBelowTheLastRowKeepsItsSource) {
+  Open();
+  DropRows({L"r0.pdf", L"r1.pdf", L"r2.pdf"});
+  RECT last = {};
+  ListView_GetItemRect(List(), 2, &last, LVIR_BOUNDS);
+  page_->DropDraggedRow(0, POINT{last.left + 5, last.bottom + 2});
+  EXPECT_EQ((std::vector<std::wstring>{L"r1.pdf", L"r2.pdf", L"r0.pdf"}), Names());
+  for (int row = 0; row < 3; ++row) {
+    const MeldRowRecord* record = page_->Model().rows[static_cast<size_t>(row)].record.get();
+    EXPECT_EQ(files_ / Cell(row, 0), std::wstring(record->path));
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    ListView_GetItem(List(), &item);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(record), item.lParam);
+  }
+  EXPECT_TRUE(Enabled(1041));
+  EXPECT_FALSE(Enabled(1042));
+}
+
 TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
   host_->english = true;
   Open();
