@@ -3,7 +3,8 @@
 # targets, turns a text file into PostScript through the plain-text input
 # plug-in (plainprint.ipn, loaded by the plug-in host) and renders its first
 # page to PNG with Ghostscript, then starts the workbench ZelvoTavik under
-# Wine in a prepared install tree with the stand-ins of its outside parts.
+# Wine in a prepared install tree with the stand-ins of its outside parts and
+# hands it a copy of the text file to convert.
 #   tools/run.sh [text file] [output folder]
 # Without a text file a bilingual sample is used; output goes to out/.
 # On the user's display the workbench runs until its window is closed; on a
@@ -45,6 +46,12 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 -I plugins/plainprint/tests/gs -s
 echo
 echo "PostScript: $ps"
 echo "First page: $png"
+
+# The workbench gets a copy of the text file as a "Convert" command line from
+# another process; its e-book lands beside the copy.
+copy="$outdir/$name.txt"
+[ "$input" -ef "$copy" ] || cp "$input" "$copy"
+export TAVIK_CONVERT_FILE=$copy
 
 echo
 if [ -n "${DISPLAY:-}" ]; then

@@ -11,10 +11,13 @@
 # out/workbench.png.
 # The document (by default the newest PostScript file in out/, the main job's
 # first step) is queued at start for conversion to <name>.lum beside it, then
-# a document that does not exist, then the document again as a packaged
-# e-book <name>.lumx (through the job runner); with seconds the workbench is
-# closed once the three jobs have ended (at most 120 s). Afterwards the
-# day-log entries, the failed job's log, the outputs and the stand-ins'
+# a document that does not exist. Once the window is up, the text file
+# TAVIK_CONVERT_FILE (by default <name>.txt beside the document) is handed to
+# the running workbench as a "Convert" command line through the sender
+# program, as another process does: the convert page queues it as a packaged
+# e-book <name>.lumx beside it (through the job runner). With seconds the
+# workbench is closed once the jobs have ended (at most 120 s). Afterwards
+# the day-log entries, the failed job's log, the outputs and the stand-ins'
 # records are printed.
 # TAVIK_BUILD_DIR names the 64-bit build tree (default build/win64).
 set -euo pipefail
@@ -65,6 +68,7 @@ entries() {
 before=$(entries)
 logstart=0
 if [ -n "$daylog" ] && [ -f "$daylog" ]; then logstart=$(stat -c %s "$daylog"); fi
+jobs=0
 if [ -n "$document" ] && [ -f "$document" ]; then
   document=$(realpath "$document")
   base=${document%.*}
@@ -72,19 +76,47 @@ if [ -n "$document" ] && [ -f "$document" ]; then
   rm -f "$base.lum" "$base.lumx" "$base.log" "$missing.lum" "$missing.log"
   export TAVIK_START_JOBS
   TAVIK_START_JOBS="$(winpath "$document")|$(winpath "$base.lum")|$(winpath "$missing.doc")|$(winpath "$missing.lum")"
-  TAVIK_START_JOBS+="|$(winpath "$document")|$(winpath "$base.lumx")"
-  echo "Queued at start: $document -> $base.lum, the missing $missing.doc, and $document -> $base.lumx"
+  echo "Queued at start: $document -> $base.lum, and the missing $missing.doc"
+  jobs=2
 else
   document=
 fi
+convert_file=${TAVIK_CONVERT_FILE:-}
+if [ -z "$convert_file" ] && [ -n "$document" ] && [ -f "$base.txt" ]; then convert_file=$base.txt; fi
+if [ -n "$convert_file" ] && [ -f "$convert_file" ]; then
+  convert_file=$(realpath "$convert_file")
+  rm -f "${convert_file%.*}.lumx"
+  jobs=$((jobs + 1))
+else
+  convert_file=
+fi
 
+# Hands the text file to the running workbench once its window is up
+# (the sender program answers 255 while there is no window).
+send_document() {
+  local path line rc
+  path=$(winpath "$convert_file")
+  line="Convert ${#path} $path|"
+  for _ in $(seq 1 60); do
+    rc=0
+    run "$build/bin/TavikSend.exe" line "$line" >/dev/null 2>&1 || rc=$?
+    if [ "$rc" -ne 255 ]; then
+      echo "Sent to the workbench: $line"
+      return 0
+    fi
+    sleep 0.5
+  done
+  echo "run-workbench: the workbench window did not come up; nothing sent" >&2
+}
+
+run "$tree/bin/ZelvoTavik.exe" &
+pid=$!
+[ -n "$convert_file" ] && send_document
 if [ "$seconds" -gt 0 ]; then
-  run "$tree/bin/ZelvoTavik.exe" &
-  pid=$!
-  if [ -n "$document" ]; then
-    # The program's start entry and the three jobs' end entries.
+  if [ "$jobs" -gt 0 ]; then
+    # The program's start entry and the jobs' end entries.
     for _ in $(seq 1 240); do
-      [ "$(entries)" -ge $((before + 4)) ] && break
+      [ "$(entries)" -ge $((before + 1 + jobs)) ] && break
       sleep 0.5
     done
     sleep 1
@@ -96,10 +128,8 @@ if [ "$seconds" -gt 0 ]; then
   fi
   # taskkill without /f closes the windows, which is the normal stop.
   run taskkill /im ZelvoTavik.exe >/dev/null 2>&1 || true
-  wait "$pid" || true
-else
-  run "$tree/bin/ZelvoTavik.exe" || true
 fi
+wait "$pid" || true
 # The tray program outlives the workbench, as it does in an installation.
 run taskkill /im ZelTavikTray.exe >/dev/null 2>&1 || true
 WINEPREFIX=$build/wineprefix /usr/lib/wine/wineserver64 -w || true
@@ -109,10 +139,12 @@ echo "Day log of this run:"
 if [ -n "$document" ]; then
   echo "Log of the failed job ($missing.log):"
   [ -f "$missing.log" ] && tr -d '\r' < "$missing.log" | iconv -f GBK -t UTF-8 -c | sed 's/^/  /'
-  for out in "$base.lum" "$base.lumx"; do
-    echo "Output $out:"
-    [ -f "$out" ] && tr -d '\r' < "$out" | sed 's/^/  /'
-  done
+  echo "Output $base.lum:"
+  [ -f "$base.lum" ] && tr -d '\r' < "$base.lum" | sed 's/^/  /'
+fi
+if [ -n "$convert_file" ]; then
+  echo "Output ${convert_file%.*}.lumx:"
+  [ -f "${convert_file%.*}.lumx" ] && tr -d '\r' < "${convert_file%.*}.lumx" | sed 's/^/  /'
 fi
 for f in "$tree/records/"*.log; do
   [ -f "$f" ] || continue

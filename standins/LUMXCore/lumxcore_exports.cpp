@@ -15,7 +15,8 @@
 // placeholder file at every target path unless "ConvertJobToLUMX.writeOutputs=0".
 // Results come from the control keys of "LUMXCore.ctl" named after each
 // function: InitLUMXCoreDLL, DestroyLUMXCoreDLL, ConvertJobToLUMX (default 0),
-// GetPageCount (default 1), GetLUMXType (default 2).
+// GetPageCount (default 1), GetLUMXType (default 2; "GetLUMXType.<file name>"
+// answers for one file).
 #include <windows.h>
 
 #include <cstring>
@@ -116,5 +117,9 @@ int32_t OUTSIDE_CALL GetPageCount(const wchar_t* path) {
 
 int32_t OUTSIDE_CALL GetLUMXType(const wchar_t* path) {
   standin::Logf(kComponent, L"GetLUMXType %ls", path ? path : L"(null)");
-  return standin::ControlInt(kComponent, L"GetLUMXType", 2);
+  long fallback = standin::ControlInt(kComponent, L"GetLUMXType", 2);
+  if (!path) return fallback;
+  const wchar_t* name = wcsrchr(path, L'\\');
+  std::wstring key = std::wstring(L"GetLUMXType.") + (name ? name + 1 : path);
+  return standin::ControlInt(kComponent, key.c_str(), fallback);
 }

@@ -89,6 +89,8 @@ class CZelvoTavikDlg : public CDialog,
   CKivConvertDlg& GetConvertPage() { return convert_; }
   CKivBatchDlg& GetBatchPage() { return batch_; }
   CKivMeldDlg& GetMeldPage() { return meld_; }
+  // The background picture (null without one); the pages draw their part of it.
+  HBITMAP GetBackgroundBitmap() const { return background_.GetSafeHandle(); }
   CKivUnBindDlg& GetSplitPage() { return split_; }
   CKivResultDlg& GetResultPage() { return result_; }
   CKivStatic& GetTab(int index) { return tabs_[index]; }

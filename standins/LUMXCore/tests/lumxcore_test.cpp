@@ -133,3 +133,15 @@ TEST_F(LumxCoreTest, ResultsComeFromTheControlFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LumxCoreTest, PackagedTypeAnswersPerFileName) {
+  Control("GetLUMXType", "4");
+  Control("GetLUMXType.b.lumx", "3");
+  EXPECT_EQ(GetLUMXType(L"C:\\x\\b.lumx"), 3);
+  EXPECT_EQ(GetLUMXType(L"C:\\x\\a.lumx"), 4);
+  EXPECT_EQ(GetLUMXType(L"b.lumx"), 3);
+}
+
+}  // namespace

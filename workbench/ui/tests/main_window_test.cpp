@@ -154,6 +154,8 @@ TEST(MainWindowLayout, FactorsFromWindowAndPicture) {
 }
 
 TEST_F(MainWindow, FrameTabsAndPages) {
+  // One packaged-e-book template for the convert page's list.
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
   TestMainDlg dialog;
   Run(dialog, [&](TestMainDlg& main) {
     HWND window = main.m_hWnd;
@@ -195,8 +197,9 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     EXPECT_EQ(2, main.GetTab(0).GetState());
 
     // Each tab click shows its page; the screenshot of every page is kept.
+    HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
     for (int page : {1, 2, 3, 4, 0}) {
-      main.GetConvertPage().ClearCalls();
+      SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
       main.GetBatchPage().ClearCalls();
       main.GetSplitPage().ClearCalls();
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -208,44 +211,56 @@ TEST_F(MainWindow, FrameTabsAndPages) {
       auto refreshed = [](const std::vector<std::wstring>& calls, const wchar_t* name) {
         return std::find(calls.begin(), calls.end(), name) != calls.end();
       };
-      EXPECT_EQ(page == 0, refreshed(main.GetConvertPage().GetCalls(), L"FillTemplateList")) << page;
+      EXPECT_EQ(page == 0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_EQ(page == 1, refreshed(main.GetBatchPage().GetCalls(), L"FillTemplateList")) << page;
       EXPECT_EQ(page == 3, refreshed(main.GetSplitPage().GetCalls(), L"RefreshTemplateList")) << page;
       EXPECT_TRUE(SaveScreenshot(window, (std::wstring(L"ui-main-") + kPageNames[page]).c_str()));
     }
 
     // The selected tab does nothing.
-    main.GetConvertPage().ClearCalls();
+    SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
     SendMessageW(main.GetTab(0).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    EXPECT_TRUE(main.GetConvertPage().GetCalls().empty());
+    EXPECT_EQ(0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0));
     EXPECT_EQ(0, main.GetCurrentPage());
   });
 }
 
+// Job files the converter stand-in was asked to write for source: they are
+// named after its file name, in the work folder's "JobXML\".
+size_t JobFilesWritten(const std::wstring& records, const std::wstring& source) {
+  std::string name = "\\JobXML\\" + Narrow(source.substr(source.rfind(L'\\') + 1));
+  size_t count = 0;
+  for (const std::string& line : testsupport::StandinLog(records, L"Ferrywell"))
+    if (line.rfind("CreateJobFile ", 0) == 0 && line.find(name) != std::string::npos) ++count;
+  return count;
+}
+
 TEST_F(MainWindow, CommandLineAtStart) {
+  // A Convert command line queues its document, and the job monitor comes up.
+  const std::wstring source = saved_ / L"a.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring convertLine = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
   struct Case {
     const wchar_t* text;
     int page;
-    const wchar_t* convertCall;
-    const wchar_t* meldCall;
+    size_t convertJobs;
+    size_t meldRows;
   } cases[] = {
-      {L"Convert 11 C:\\in\\a.doc|", 0, L"ApplyCommandLine Convert 11 C:\\in\\a.doc|", nullptr},
-      {L"Meld 8 C:\\a.pdf ", 2, nullptr, L"ApplyCommandLine Meld 8 C:\\a.pdf "},
-      {L"Batch 3 C:\\x", 0, nullptr, nullptr},
-      {L"", 0, nullptr, nullptr},
+      {convertLine.c_str(), 4, 1, 0},
+      {L"Meld 8 C:\\a.pdf ", 2, 0, 1},
+      {L"Batch 3 C:\\x", 0, 0, 0},
+      {L"", 0, 0, 0},
   };
+  size_t jobsBefore = 0;
   for (const Case& c : cases) {
     app_.SetCommandLineText(c.text);
     TestMainDlg dialog;
     Run(dialog, [&](TestMainDlg& main) {
       EXPECT_EQ(c.page, main.GetCurrentPage()) << Narrow(c.text);
-      auto has = [](const std::vector<std::wstring>& calls, const wchar_t* call) {
-        for (const std::wstring& made : calls)
-          if (made.rfind(L"ApplyCommandLine", 0) == 0) return call && made == call;
-        return call == nullptr;
-      };
-      EXPECT_TRUE(has(main.GetConvertPage().GetCalls(), c.convertCall)) << Narrow(c.text);
-      EXPECT_TRUE(has(main.GetMeldPage().GetCalls(), c.meldCall)) << Narrow(c.text);
+      size_t jobs = JobFilesWritten(records_.Path(), source);
+      EXPECT_EQ(c.convertJobs, jobs - jobsBefore) << Narrow(c.text);
+      jobsBefore = jobs;
+      EXPECT_EQ(c.meldRows, main.GetMeldPage().Model().rows.size()) << Narrow(c.text);
       EXPECT_EQ(c.page == 2, IsWindowVisible(main.GetMeldPage().m_hWnd) != FALSE);
     });
     app_.ExitInstance();
@@ -312,9 +327,9 @@ TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
         {4, 0, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
-      main.GetConvertPage().m_lumx = c.convert;
+      main.GetConvertPage().Model().m_lumxOutput = c.convert;
       main.GetBatchPage().m_lumx = c.batch;
-      main.GetMeldPage().m_outputType = c.outputType;
+      main.GetMeldPage().Model().outputType = c.outputType;
       main.GetSplitPage().m_lumx = c.split;
       main.SelectPage(c.page);
       EXPECT_EQ(c.expected, main.IsLumxOutput()) << c.page << " " << c.convert << c.batch << c.outputType << c.split;
@@ -331,13 +346,22 @@ TEST_F(MainWindow, CopyDataReachesThePagesAndOtherThreadsShowTheMonitor) {
       return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     };
     auto whole = [](const std::wstring& text) { return static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)); };
-    EXPECT_EQ(1, send(7, L"Convert 11 C:\\in\\a.doc|", whole(L"Convert 11 C:\\in\\a.doc|")));
-    EXPECT_EQ(0, main.GetCurrentPage());
-    EXPECT_EQ(std::wstring(L"ApplyCommandLine Convert 11 C:\\in\\a.doc|"), main.GetConvertPage().GetCalls().back());
+    // A Convert line from another process queues its document and shows the monitor.
+    const std::wstring source = saved_ / L"sent.txt";
+    testsupport::WriteFileBytes(source, "text");
+    const std::wstring line = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
+    EXPECT_EQ(1, send(7, line, whole(line)));
+    EXPECT_EQ(1u, JobFilesWritten(records_.Path(), source));
+    EXPECT_EQ(4, main.GetCurrentPage());
     EXPECT_EQ(0, send(7, L"", whole(L"")));
-    EXPECT_EQ(1, send(0, L"Meld", whole(L"Meld")));
+    const std::wstring meld = L"Meld 10 C:\\a b.pdf 6 b.lumx ";
+    EXPECT_EQ(1, send(0, meld, whole(meld)));
     EXPECT_EQ(2, main.GetCurrentPage());
-    EXPECT_EQ(std::wstring(L"ApplyCommandLine Meld"), main.GetMeldPage().GetCalls().back());
+    const auto& rows = main.GetMeldPage().Model().rows;
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(std::wstring(L"a b.pdf"), rows[0].cells[0].Str());
+    EXPECT_EQ(std::wstring(L"b.lumx"), rows[1].cells[0].Str());
+    EXPECT_EQ(2, ListView_GetItemCount(main.GetMeldPage().List().m_hWnd));
 
     // Another thread's request is carried to the window's thread.
     HANDLE thread = CreateThread(

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,30 @@ std::vector<Row> PresenceTable() {
       // Splash pictures: start mode, about mode.
       {RT_BITMAP, Id(287), {}},
       {RT_BITMAP, Id(317), {}},
+      // Convert page: button pictures (its template, a child page, is with the
+      // main window's pages below; its controls are read by the page's tests).
+      {RT_BITMAP, Id(11089), {}},
+      {RT_BITMAP, Id(11092), {}},
+      {RT_BITMAP, Id(11090), {}},
+      {RT_BITMAP, Id(11124), {}},
+      {RT_BITMAP, Id(11127), {}},
+      {RT_BITMAP, Id(11125), {}},
+      {RT_BITMAP, Id(11120), {}},
+      {RT_BITMAP, Id(11123), {}},
+      {RT_BITMAP, Id(11121), {}},
+      {RT_BITMAP, Id(11158), {}},
+      {RT_BITMAP, Id(11159), {}},
+      {RT_BITMAP, Id(11160), {}},
+      {RT_BITMAP, Id(11093), {}},
+      {RT_BITMAP, Id(11096), {}},
+      {RT_BITMAP, Id(11094), {}},
+      {RT_BITMAP, Id(11154), {}},
+      {RT_BITMAP, Id(11155), {}},
+      {RT_BITMAP, Id(11156), {}},
+      {RT_BITMAP, Id(11062), {}},
+      {RT_BITMAP, Id(11065), {}},
+      {RT_BITMAP, Id(11063), {}},
+      {RT_BITMAP, Id(11064), {}},
       // Job monitor page: template, queue menu, row icons, button pictures.
       {RT_DIALOG,
        Id(242),
@@ -126,6 +151,38 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11117), {}},
       {RT_BITMAP, Id(11118), {}},
       {RT_BITMAP, Id(11119), {}},
+      // Merge page: template, context menu, button pictures.
+      {RT_DIALOG,
+       Id(196),
+       {{1040, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {1095, L"ComboBox", CBS_DROPDOWNLIST}, {1051, L"Edit", 0}, {1029, L"Edit", 0}, {1030, L"Edit", 0},
+        {1031, L"Edit", 0}, {1018, L"Button", 0}, {1019, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0},
+        {1022, L"Button", 0}, {1027, L"Button", 0}, {1032, L"Button", 0}, {1033, L"Button", 0},
+        {1034, L"Button", 0}, {1036, L"Button", 0}, {1041, L"Button", 0}, {1042, L"Button", 0},
+        {1043, L"Static", 0}, {1089, L"Static", 0}, {1096, L"Static", 0}}},
+      {RT_MENU, Id(321), {}},
+      {RT_BITMAP, Id(204), {}},
+      {RT_BITMAP, Id(205), {}},
+      {RT_BITMAP, Id(206), {}},
+      {RT_BITMAP, Id(208), {}},
+      {RT_BITMAP, Id(209), {}},
+      {RT_BITMAP, Id(210), {}},
+      {RT_BITMAP, Id(255), {}},
+      {RT_BITMAP, Id(256), {}},
+      {RT_BITMAP, Id(11070), {}},
+      {RT_BITMAP, Id(11071), {}},
+      {RT_BITMAP, Id(11072), {}},
+      {RT_BITMAP, Id(11073), {}},
+      {RT_BITMAP, Id(11074), {}},
+      {RT_BITMAP, Id(11075), {}},
+      {RT_BITMAP, Id(11076), {}},
+      {RT_BITMAP, Id(11077), {}},
+      {RT_BITMAP, Id(11095), {}},
+      {RT_BITMAP, Id(11101), {}},
+      {RT_BITMAP, Id(11102), {}},
+      {RT_BITMAP, Id(11103), {}},
+      {RT_BITMAP, Id(11104), {}},
+      {RT_BITMAP, Id(11126), {}},
   };
 }
 
@@ -134,11 +191,20 @@ const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
                         // Job monitor page.
                         189, 192, 193, 194, 207, 208, 209, 210, 220, 221, 226, 227, 228, 296, 302,
                         // Main window.
-                        158, 314};
+                        158, 314,
+                        // Convert page.
+                        160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
+                        282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
+                        57651,
+                        // Merge page.
+                        152, 153, 155, 184, 185, 186, 262, 263, 273, 328, 333};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 void CheckLibrary(const wchar_t* name) {
+  // Templates with list views need the common control classes.
+  INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&classes);
   LoadLibraryW(L"riched20.dll");  // the class of template 242's log pane
   // Child templates (the pages) are made inside a window.
   HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
@@ -189,6 +255,35 @@ TEST(ResourcePresence, SharedIdsKeepBothResources) {
   }
 }
 
+// Texts the convert page builds on: a filter pair around one "%s", two
+// complete filters, and a cover title holding the word that the older
+// format replaces.
+TEST(ResourcePresence, ConvertPageTextsHaveTheirShapes) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    auto text = [&](UINT id) {
+      wchar_t buffer[512] = {};
+      int length = LoadStringW(library, id, buffer, 512);
+      return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    };
+    std::wstring pair = text(176);
+    size_t at = pair.find(L"%s");
+    ASSERT_NE(std::wstring::npos, at);
+    EXPECT_EQ(std::wstring::npos, pair.find(L'%', at + 1));
+    EXPECT_EQ(L"|%s|", pair.substr(at - 1));
+    EXPECT_EQ(std::wstring::npos, pair.substr(0, at - 1).find(L'|'));
+    for (UINT complete : {180u, 380u}) {
+      std::wstring filter = text(complete);
+      EXPECT_EQ(L"||", filter.substr(filter.size() - 2)) << complete;
+      EXPECT_EQ(3, std::count(filter.begin(), filter.end(), L'|')) << complete;
+    }
+    EXPECT_NE(std::wstring::npos, text(249).find(text(182)));
+    FreeLibrary(library);
+  }
+}
+
 TEST(ResourcePresence, ChineseStringReadsBackAsItsUtf8Source) {
   HMODULE library = LoadLibraryExW(L"LexpackZH.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, library);
@@ -198,6 +293,35 @@ TEST(ResourcePresence, ChineseStringReadsBackAsItsUtf8Source) {
   length = LoadStringW(library, 341, text, 256);
   EXPECT_EQ(testsupport::Widen("成功：%d，失败：%d，运行时间：%s"), std::wstring(text, static_cast<size_t>(length)));
   FreeLibrary(library);
+}
+
+// Texts the merge page builds on: two filter heads around one "%s", titles
+// whose "LUM" becomes "LUMX" once, and a cover title holding the cover word.
+TEST(ResourcePresence, MergePageTextsHaveTheirShapes) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    auto text = [&](UINT id) {
+      wchar_t buffer[512] = {};
+      int length = LoadStringW(library, id, buffer, 512);
+      return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    };
+    for (UINT pair : {153u, 155u}) {
+      std::wstring head = text(pair);
+      size_t at = head.find(L"%s");
+      ASSERT_NE(std::wstring::npos, at) << pair;
+      EXPECT_EQ(std::wstring::npos, head.find(L'%', at + 1)) << pair;
+    }
+    for (UINT title : {262u, 263u, 273u}) {
+      std::wstring t = text(title);
+      size_t at = t.find(L"LUM");
+      ASSERT_NE(std::wstring::npos, at) << title;
+      EXPECT_EQ(std::wstring::npos, t.find(L"LUMX")) << title;
+    }
+    EXPECT_NE(std::wstring::npos, text(263).find(text(182)));
+    FreeLibrary(library);
+  }
 }
 
 }  // namespace

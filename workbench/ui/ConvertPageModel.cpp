@@ -1,0 +1,895 @@
+#include "ConvertPageModel.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <memory>
+
+#include "DataFolders.h"
+#include "InputFormats.h"
+#include "JobChains.h"
+#include "PathTests.h"
+#include "QueuedJob.h"
+#include "SmallDialogs.h"
+#include "TextConvert.h"
+#include "UiSeams.h"
+
+namespace {
+
+constexpr UINT kIdsSubmitFailed = 160;
+constexpr UINT kIdsTextFiles = 173;
+constexpr UINT kIdsFiles = 174;
+constexpr UINT kIdsAllSupported = 176;
+constexpr UINT kIdsImageFiles = 178;
+constexpr UINT kIdsAllFiles = 179;
+constexpr UINT kIdsCoverFilter = 180;
+constexpr UINT kIdsMergeDocuments = 181;
+constexpr UINT kIdsCoverWord = 182;
+constexpr UINT kIdsCoverWordOlder = 183;
+constexpr UINT kIdsStandardTemplate = 241;
+constexpr UINT kIdsCover = 249;
+constexpr UINT kIdsNotSupported = 250;
+constexpr UINT kIdsPathTooLong = 251;
+constexpr UINT kIdsMergeDocument = 252;
+constexpr UINT kIdsWarning = 255;
+constexpr UINT kIdsNotFound = 278;
+constexpr UINT kIdsNoSource = 281;
+constexpr UINT kIdsNoOutput = 282;
+constexpr UINT kIdsNoFolder = 283;
+constexpr UINT kIdsCannotWrite = 284;
+constexpr UINT kIdsOutputIsSource = 285;
+constexpr UINT kIdsOverwrite = 286;
+constexpr UINT kIdsTemplateMissing = 287;
+constexpr UINT kIdsOutputIsAttachment = 288;
+constexpr UINT kIdsDuplicateAttachment = 321;
+constexpr UINT kIdsInvalidName = 323;
+constexpr UINT kIdsLumxTemplate = 326;
+constexpr UINT kIdsMergeTypeMismatch = 334;
+constexpr UINT kIdsMergeIsOutput = 335;
+constexpr UINT kIdsCoverFilterOlder = 380;
+constexpr UINT kIdsArchives = 383;
+constexpr UINT kIdsTooLong = 32823;
+
+constexpr int kTemplateChars = 128;
+
+CString Text(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+CString FileNamePart(const wchar_t* path) {
+  wchar_t name[kPathChars] = {};
+  SplitPath(path, name, nullptr);
+  return name;
+}
+
+CString FolderPart(const wchar_t* path) {
+  wchar_t folder[kPathChars] = {};
+  SplitPath(path, nullptr, folder);
+  return folder;
+}
+
+// Text up to and including the last '.', else the whole text and a '.'.
+CString UpToLastDot(const CString& path) {
+  int dot = path.ReverseFind(L'.');
+  return dot < 0 ? path + L"." : path.Left(dot + 1);
+}
+
+CString Trim(const CString& text) {
+  const std::wstring& s = text.Str();
+  size_t first = 0, last = s.size();
+  while (first < last && iswspace(s[first])) ++first;
+  while (last > first && iswspace(s[last - 1])) --last;
+  return CString(s.substr(first, last - first));
+}
+
+void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+  if (what.empty()) return;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+void CopyField(wchar_t* field, size_t chars, const wchar_t* text) { lstrcpynW(field, text, static_cast<int>(chars)); }
+
+CString FromAnsi(const char* text) {
+  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
+  return wide ? CString(wide.get()) : CString();
+}
+
+std::string ToAnsi(const wchar_t* text) {
+  std::unique_ptr<char[]> ansi(WideToAnsi(text));
+  return ansi ? std::string(ansi.get()) : std::string();
+}
+
+}  // namespace
+
+bool IFileProbe::FileExists(const wchar_t* path) { return ::FileExists(path); }
+bool IFileProbe::IsDirectory(const wchar_t* path) { return ::IsDirectory(path); }
+bool IFileProbe::CanOpenForWrite(const wchar_t* path) { return ::CanOpenForWrite(path); }
+bool IFileProbe::CanCreateFile(const wchar_t* path) { return ::CanCreateFile(path); }
+
+void IConvertHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer) {
+  CPromptDialog prompt(target);
+  prompt.DoModal();
+  answer->overwrite = prompt.m_overwrite;
+  answer->rename = prompt.m_rename;
+  answer->remember = prompt.m_remember;
+  answer->target = prompt.m_target;
+}
+
+int AnsiLength(const wchar_t* text) {
+  if (!text || !*text) return 0;
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  return bytes > 0 ? bytes - 1 : 0;
+}
+
+bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths) {
+  paths.clear();
+  if (!text) return false;
+  std::wstring line(text);
+  size_t blank = line.find(L' ');
+  if (line.substr(0, blank) != L"Convert") return false;
+  size_t at = blank;
+  while (at != std::wstring::npos && at < line.size()) {
+    // One blank, the length, one blank.
+    if (line[at] != L' ') break;
+    size_t digits = at + 1, end = digits;
+    while (end < line.size() && iswdigit(line[end]) && line[end] < 0x80) ++end;
+    if (end == digits || end - digits > 3 || end >= line.size() || line[end] != L' ') break;
+    int length = std::stoi(line.substr(digits, end - digits));
+    size_t start = end + 1;
+    if (length < 1 || length >= static_cast<int>(kPathChars) || start + length > line.size()) break;
+    paths.push_back(CString(line.substr(start, static_cast<size_t>(length))));
+    // The separator; a later entry begins after it.
+    at = start + length + 1;
+  }
+  return true;
+}
+
+CConvertPageModel::CConvertPageModel(IConvertHost* host, IFileProbe* probe, IConvertView* view)
+    : host_(host), probe_(probe), view_(view) {}
+
+void CConvertPageModel::Initialise() {
+  title_ = host_->GetAppTitle();
+  options_ = host_->GetOptions();
+  printedExtensions_.RemoveAll();
+  host_->GetPrintedExtensions(printedExtensions_);
+  openFilters_.RemoveAll();
+  host_->GetOpenFilters(openFilters_);
+  printedMasks_ = host_->GetPrintedTypeMasks();
+  std::wstring masks = host_->GetInputTypeMasks().Str();
+  Replace(masks, L"*.lumx;", L"");
+  inputMasks_ = masks;
+  groupFilters_.RemoveAll();
+  host_->GetGroupOpenFilters(groupFilters_);
+  programFolder_ = host_->GetProgramFolder();
+  batchSettings_ = host_->GetBatchSettings();
+  formatPinned_ = host_->IsEnglishUi() || host_->IsNative64();
+  int packaged = formatPinned_ ? 1 : (options_ && options_->ConvertToLumx ? 1 : 0);
+  m_lumxOutput = packaged;
+  m_lumOutput = !packaged;
+  remembered_ = 0;
+  m_commandLineRun = 0;
+}
+
+void CConvertPageModel::RefuseText(const wchar_t* text) const {
+  UiSeams()->ShowMessageBox(view_->GetOwner(), text, title_, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CConvertPageModel::Refuse(const wchar_t* text, UINT id) const {
+  CString message(text);
+  if (id) message = message.IsEmpty() ? Text(id) : message + L" " + Text(id);
+  RefuseText(message);
+}
+
+bool CConvertPageModel::IsAcceptedSource(const wchar_t* path) const {
+  if (IsPackaged()) return ::IsInputType(path);
+  if (HasExtension(path, L"pdf")) return true;
+  for (const CString& ext : printedExtensions_)
+    if (HasExtension(path, ext)) return true;
+  return false;
+}
+
+bool CConvertPageModel::IsAcceptedMergeDocument(const wchar_t* path) const {
+  if (HasExtension(path, L"txt")) return false;
+  if (IsPackaged()) return !HasExtension(path, L"xls") && !HasExtension(path, L"xlsx") && IsSupportedInput(path);
+  return IsAcceptedSource(path) && !HasExtension(path, L"pdf");
+}
+
+CString CConvertPageModel::SourceFilter() const {
+  CString files = Text(kIdsFiles);
+  CString filter;
+  filter.Format(Text(kIdsAllSupported), IsPackaged() ? inputMasks_.GetString() : printedMasks_.GetString());
+  if (IsPackaged()) {
+    filter += L"LUM " + files + L"(*.lum)|*.lum|";
+    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+    filter += Text(kIdsArchives) + L"(*.zip;*.rar)|*.zip;*.rar|";
+    filter += Text(kIdsTextFiles) + L"(*.txt)|*.txt|";
+    filter += L"EPUB " + files + L"(*.epub)|*.epub|";
+    for (const CString& entry : groupFilters_) filter += entry;
+  } else {
+    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+    for (const CString& entry : openFilters_) filter += entry;
+  }
+  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  return filter;
+}
+
+CString CConvertPageModel::CoverFilter() const { return Text(IsPackaged() ? kIdsCoverFilter : kIdsCoverFilterOlder); }
+
+CString CConvertPageModel::CoverTitle() const {
+  std::wstring title = Text(kIdsCover).Str();
+  if (!IsPackaged()) Replace(title, Text(kIdsCoverWord).Str(), Text(kIdsCoverWordOlder).Str());
+  return title;
+}
+
+CString CConvertPageModel::MergeDocumentFilter() const {
+  CString files = Text(kIdsFiles);
+  CString filter = Text(kIdsMergeDocuments);
+  if (IsPackaged()) {
+    filter += L"|*.lumx;*.lum;*.pdf;*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.doc;*.docx;*.ppt;*.pptx;|";
+    filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
+    filter += L"LUM " + files + L"(*.lum)|*.lum|";
+    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+    for (const CString& entry : openFilters_) {
+      if (entry.Find(L"MS Office") != 0) continue;
+      std::wstring text = entry.Str();
+      Replace(text, L";*.xlsx", L"");
+      Replace(text, L";*.xls", L"");
+      filter += text.c_str();
+    }
+  } else {
+    std::wstring masks = printedMasks_.Str();
+    Replace(masks, L";*.txt", L"");
+    filter += L"|" + CString(masks) + L"|";
+    CString textFiles = Text(kIdsTextFiles);
+    for (const CString& entry : openFilters_)
+      if (entry.Find(textFiles) < 0) filter += entry;
+  }
+  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  return filter;
+}
+
+CString CConvertPageModel::OutputFilter() const {
+  return (IsPackaged() ? L"LUMX " : L"LUM ") + Text(kIdsFiles) +
+         (IsPackaged() ? L"(*.lumx)|*.lumx||" : L"(*.lum)|*.lum||");
+}
+
+CString CConvertPageModel::OutputDialogName() const {
+  CString ext = IsPackaged() ? L".lumx" : L".lum";
+  int dot = m_output.ReverseFind(L'.');
+  return (dot < 0 ? m_output : m_output.Left(dot)) + ext;
+}
+
+void CConvertPageModel::UpdateConvertButton() {
+  view_->SetConvertEnabled(!m_source.IsEmpty() && !m_output.IsEmpty());
+}
+
+void CConvertPageModel::OnSourceChanged() {
+  view_->TakeControls();
+  if (probe_->FileExists(m_source) && IsAcceptedSource(m_source)) {
+    int dot = m_source.ReverseFind(L'.');
+    m_output = (dot < 0 ? m_source : m_source.Left(dot)) + (IsPackaged() ? L".lumx" : L".lum");
+  }
+  UpdateConvertButton();
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::SourceChosen(const wchar_t* path) {
+  if (!IsAcceptedSource(path)) {
+    Refuse(path, kIdsNotSupported);
+    m_source.Empty();
+    view_->RefreshControls();
+    return;
+  }
+  if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
+    Refuse(nullptr, kIdsPathTooLong);
+    return;
+  }
+  m_source = path;
+  if (options_) {
+    CopyField(options_->Directory, MAX_PATH, FolderPart(m_source));
+    CopyField(options_->FileName, MAX_PATH, m_source);
+  }
+  if (probe_->FileExists(m_source)) m_output = UpToLastDot(m_source) + (IsPackaged() ? L"lumx" : L"lum");
+  view_->RefreshControls();
+  UpdateConvertButton();
+}
+
+void CConvertPageModel::OutputChosen(const wchar_t* path) {
+  if (!HasExtension(path, L"lum") && !HasExtension(path, L"lumx")) {
+    Refuse(path, kIdsNotSupported);
+    return;
+  }
+  m_output = path;
+  view_->RefreshControls();
+  UpdateConvertButton();
+}
+
+void CConvertPageModel::CoverChosen(const wchar_t* path) {
+  if (!IsImageFile(path)) {
+    Refuse(path, kIdsNotSupported);
+    return;
+  }
+  m_cover = path;
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::MergeDocumentChosen(const wchar_t* path) {
+  if (!IsAcceptedMergeDocument(path)) {
+    Refuse(path, kIdsNotSupported);
+    return;
+  }
+  m_mergeDocument = path;
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::AttachmentsChosen(const std::vector<CString>& paths) {
+  for (const CString& path : paths) {
+    if (path.GetLength() >= static_cast<int>(kPathChars)) {
+      Refuse(nullptr, kIdsPathTooLong);
+      m_attachmentText.Empty();
+      view_->RefreshControls();
+      return;
+    }
+    m_attachments.Add(path);
+    if (!m_attachmentText.IsEmpty()) m_attachmentText += L" | ";
+    m_attachmentText += path;
+  }
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::OnAttachmentsChanged() {
+  view_->TakeControls();
+  CollectAttachments(0);
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::ChooseFormat(int packaged) {
+  m_lumxOutput = packaged;
+  m_lumOutput = !packaged;
+  if (options_) options_->ConvertToLumx = packaged;
+}
+
+void CConvertPageModel::OnLumxOutput() {
+  view_->TakeControls();
+  ChooseFormat(1);
+  if (probe_->FileExists(m_source)) m_output = UpToLastDot(m_output) + L"lumx";
+  view_->HideAttachmentRow();
+  view_->RefreshControls();
+  FillTemplateList();
+  view_->SetCoverImages(1);
+}
+
+void CConvertPageModel::OnLumOutput() {
+  view_->TakeControls();
+  ChooseFormat(0);
+  if (probe_->FileExists(m_source)) m_output = UpToLastDot(m_output) + L"lum";
+  view_->RefreshControls();
+  FillTemplateList();
+  view_->SetCoverImages(0);
+}
+
+void CConvertPageModel::SetTemplateOption(const wchar_t* name) {
+  if (!options_) return;
+  CopyField(IsPackaged() ? options_->LUMXTpl : options_->ParamTpl, kTemplateChars, name);
+}
+
+void CConvertPageModel::FillTemplateList() {
+  m_templateNames.RemoveAll();
+  host_->ListTemplates(IsPackaged() ? 1 : 0, m_templateNames);
+  int selected = -1;
+  const wchar_t* option = options_ ? (IsPackaged() ? options_->LUMXTpl : options_->ParamTpl) : L"";
+  for (int i = 0; i < m_templateNames.GetSize(); ++i)
+    if (m_templateNames[i].Left(kTemplateChars) == option) selected = i;
+  if (selected < 0) {
+    SetTemplateOption(Text(IsPackaged() ? kIdsLumxTemplate : kIdsStandardTemplate));
+    selected = 0;
+  }
+  m_templateName = selected < m_templateNames.GetSize() ? m_templateNames[selected] : CString();
+  view_->ShowTemplates(selected);
+}
+
+void CConvertPageModel::TemplatesEdited(const wchar_t* name) {
+  m_templateNames.RemoveAll();
+  host_->ListTemplates(IsPackaged() ? 1 : 0, m_templateNames);
+  int selected = 0;
+  for (int i = 0; i < m_templateNames.GetSize(); ++i)
+    if (m_templateNames[i].CompareNoCase(name) == 0) {
+      selected = i;
+      break;
+    }
+  m_templateName = selected < m_templateNames.GetSize() ? m_templateNames[selected] : CString();
+  view_->ShowTemplates(selected);
+}
+
+int CConvertPageModel::CollectAttachments(int checkDuplicates) {
+  std::vector<CString> collected;
+  bool hadList = !m_attachments.IsEmpty();
+  int result = 1;
+  const std::wstring& text = m_attachmentText.Str();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t bar = text.find(L'|', start);
+    CString token = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
+    if (token.IsEmpty()) continue;
+    if (hadList) {
+      bool duplicate = false;
+      if (checkDuplicates) {
+        CString name = FileNamePart(token);
+        for (const CString& path : collected)
+          if (FileNamePart(path) == name) duplicate = true;
+      }
+      if (duplicate) {
+        result = 0;
+        continue;
+      }
+      collected.push_back(token);
+    } else if (probe_->FileExists(token) && !probe_->IsDirectory(token)) {
+      collected.push_back(token);
+    }
+  }
+  m_attachments.RemoveAll();
+  for (const CString& path : collected) m_attachments.Add(path);
+  return result;
+}
+
+int CConvertPageModel::CheckInputs(int quiet) {
+  int ok = 1;
+  // Steps 1 to 4: each subject's length and name; both tests of a step run.
+  struct Subject {
+    const CString* path;
+    int limit;
+  } subjects[] = {{&m_source, 260}, {&m_output, 254}, {&m_cover, 254}, {&m_mergeDocument, 260}};
+  for (const Subject& subject : subjects) {
+    if (!ok) break;
+    const CString& path = *subject.path;
+    if (AnsiLength(path) >= subject.limit) {
+      Refuse(path, kIdsTooLong);
+      ok = 0;
+    }
+    if (HasInvalidNameChars(FileNamePart(path))) {
+      Refuse(path, kIdsInvalidName);
+      ok = 0;
+    }
+  }
+  if (!ok) return 0;
+  for (int i = 0; i < m_attachments.GetSize(); ++i) {
+    const CString& path = m_attachments[i];
+    if (AnsiLength(path) > 260) {
+      Refuse(path, kIdsTooLong);
+      return 0;
+    }
+    if (HasInvalidNameChars(FileNamePart(path))) {
+      Refuse(path, kIdsInvalidName);
+      return 0;
+    }
+  }
+  if (m_source.IsEmpty()) {
+    Refuse(nullptr, kIdsNoSource);
+    return 0;
+  }
+  if (!probe_->FileExists(m_source) || probe_->IsDirectory(m_source)) {
+    Refuse(m_source, kIdsNotFound);
+    return 0;
+  }
+  if (!IsAcceptedSource(m_source)) {
+    Refuse(m_source, kIdsNotSupported);
+    return 0;
+  }
+  if (m_output.IsEmpty()) {
+    Refuse(nullptr, kIdsNoOutput);
+    return 0;
+  }
+  if (IsPackaged() && !HasExtension(m_output, L"lumx")) {
+    m_output += L".lumx";
+    view_->RefreshControls();
+  } else if (!IsPackaged() && !HasExtension(m_output, L"lum")) {
+    m_output += L".lum";
+    view_->RefreshControls();
+  }
+  CString folder = FolderPart(m_output);
+  if (!probe_->IsDirectory(folder)) {
+    Refuse(folder, kIdsNoFolder);
+    return 0;
+  }
+  if (probe_->FileExists(m_output)) {
+    if (m_commandLineRun) {
+      // The overwrite prompt has chosen to replace it; the job replaces it
+      // when it runs, so nothing here may touch the file.
+      if (!probe_->CanOpenForWrite(m_output)) {
+        Refuse(m_output, kIdsCannotWrite);
+        return 0;
+      }
+    } else {
+      if (!probe_->CanOpenForWrite(m_output)) {
+        Refuse(m_output, kIdsCannotWrite);
+        return 0;
+      }
+      if (m_output == m_source) {
+        Refuse(nullptr, kIdsOutputIsSource);
+        return 0;
+      }
+      if (!quiet) {
+        CString question = m_output + L" " + Text(kIdsOverwrite);
+        if (UiSeams()->ShowMessageBox(view_->GetOwner(), question, title_,
+                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+          return 0;
+      }
+    }
+  } else if (!probe_->CanCreateFile(m_output)) {
+    Refuse(m_output, kIdsCannotWrite);
+    return 0;
+  }
+  CString missing;
+  for (int i = 0; i < m_attachments.GetSize(); ++i) {
+    const CString& path = m_attachments[i];
+    if (path == m_output) {
+      Refuse(m_output, kIdsOutputIsAttachment);
+      return 0;
+    }
+    if (!probe_->FileExists(path)) missing += path + L" ";
+  }
+  if (!missing.IsEmpty()) {
+    RefuseText(missing + Text(kIdsNotFound));
+    return 0;
+  }
+  if (!m_cover.IsEmpty()) {
+    if (!probe_->FileExists(m_cover)) {
+      Refuse(m_cover, kIdsNotFound);
+      return 0;
+    }
+    if (!IsImageFile(m_cover) || (!IsPackaged() && (HasExtension(m_cover, L"bmp") || HasExtension(m_cover, L"png")))) {
+      RefuseText(Text(kIdsCover) + L"\n" + m_cover + L"\n" + Text(kIdsNotSupported));
+      return 0;
+    }
+  }
+  if (!m_mergeDocument.IsEmpty()) {
+    if (!probe_->FileExists(m_mergeDocument)) {
+      Refuse(m_mergeDocument, kIdsNotFound);
+      return 0;
+    }
+    if (!IsAcceptedMergeDocument(m_mergeDocument)) {
+      RefuseText(Text(kIdsMergeDocument) + L"\n" + m_mergeDocument + L"\n" + Text(kIdsNotSupported));
+      return 0;
+    }
+    if (m_mergeDocument.CompareNoCase(m_output) == 0) {
+      Refuse(nullptr, kIdsMergeIsOutput);
+      return 0;
+    }
+    if (HasExtension(m_mergeDocument, L"lumx")) {
+      int documentType = host_->GetLumxType(m_mergeDocument);
+      int templateType = host_->GetTemplateLumxType(m_templateName);
+      if ((documentType == 3 && templateType == 2) || (documentType == 2 && templateType == 3)) {
+        Refuse(m_mergeDocument, kIdsMergeTypeMismatch);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+void CConvertPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
+                                            CAttachmentFile** attachments, int makeCover) {
+  view_->TakeControls();
+  auto* job = new CLumJob;
+  SetRecordText(job->outputPath, m_output);
+  job->items = new CPsFileItem;
+
+  auto* firstAttachment = new CAttachmentFile;
+  CAttachmentFile* attachment = firstAttachment;
+  for (int i = 0; i < m_attachments.GetSize(); ++i) {
+    SetRecordText(attachment->path, m_attachments[i]);
+    if (i + 1 < m_attachments.GetSize()) {
+      attachment->next = new CAttachmentFile;
+      attachment = attachment->next;
+    }
+  }
+
+  if (makeCover && !m_cover.IsEmpty()) {
+    CString bitmap;
+    if (probe_->FileExists(m_cover)) {
+      CString folder;
+      GetWorkTempFolder(folder);
+      CString name = FileNamePart(m_cover);
+      int dot = name.ReverseFind(L'.');
+      bitmap = folder + (dot < 0 ? name : name.Left(dot)) + L"-cover.bmp";
+    }
+    if (CConverterLibrary* converter = host_->GetConverter())
+      converter->MakeCoverBitmap(ToAnsi(m_cover).c_str(), ToAnsi(bitmap).c_str());
+    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
+  }
+
+  CPsFileItem* item = job->items;
+  if (!m_cover.IsEmpty()) {
+    SetRecordText(item->path, m_cover);
+    item->firstPage = 1;
+    item->lastPage = 1;
+    item->coverFlag = 1;
+    item->next = new CPsFileItem;
+    item = item->next;
+  }
+  SetRecordText(item->path, m_source);
+  item->firstPage = 1;
+  item->lastPage = -1;
+  item->coverFlag = 0;
+  item->next = nullptr;
+
+  auto* psJob = new CPsJob;
+  SetRecordText(psJob->sourcePath, m_source);
+  SetRecordText(psJob->templateName, m_templateName);
+
+  CPageMerge* merge = nullptr;
+  if (!m_mergeDocument.IsEmpty()) {
+    merge = new CPageMerge;
+    SetRecordText(merge->outputPath, m_output);
+    merge->mergeValue = 1;
+    merge->items = new CPageMergePsItem;
+    SetRecordText(merge->items->path, m_mergeDocument);
+    merge->items->itemValue = 1;
+  }
+
+  if (options_) {
+    CopyField(options_->FileName, MAX_PATH, m_source);
+    SetTemplateOption(m_templateName.Left(kTemplateChars));
+  }
+  *lumJobs = job;
+  *psJobs = psJob;
+  *merges = merge;
+  *attachments = firstAttachment;
+  view_->RefreshControls();
+}
+
+void CConvertPageModel::OnConvert() {
+  view_->TakeControls();
+  if (IsPackaged()) {
+    // A packaged e-book never carries attachments.
+    m_attachmentText.Empty();
+    m_attachments.RemoveAll();
+    view_->RefreshControls();
+  }
+  if (!CollectAttachments(1)) {
+    Refuse(nullptr, kIdsDuplicateAttachment);
+    return;
+  }
+  if (!CheckInputs(0)) return;
+
+  auto* sourceItem = new CJobSourceItem;
+  CopyField(sourceItem->sourcePath, kPathChars, m_source);
+  CopyField(sourceItem->templateText, kPathChars, m_templateName);
+  auto* targetItem = new CJobTargetItem;
+  CopyField(targetItem->outputPath, kPathChars, m_output);
+
+  CJobDescription description = {};
+  BuildJobDescription(&description.lumJobs, &description.psJobs, &description.pageMerges, &description.attachments,
+                      1);
+  description.sourceItems = sourceItem;
+  description.targetItems = targetItem;
+  description.extra = 0;
+  description.kind = kJobKindConvert;
+
+  int queued = 0;
+  try {
+    queued = host_->SubmitJob(description);
+  } catch (...) {
+    queued = -1;
+  }
+  if (queued != 1) {
+    DWORD error = GetLastError();
+    CString message;
+    message.Format(Text(kIdsSubmitFailed), Text(kIdsCannotWrite).GetString(), static_cast<int>(error));
+    UiSeams()->ShowMessageBox(nullptr, message, Text(kIdsWarning), MB_OK);
+    // A refused description is still ours; after an exception its owner is
+    // unknown, so nothing is freed then.
+    if (queued == 0) {
+      FreeLumJobChain(description.lumJobs);
+      FreePsJobChain(description.psJobs);
+      FreePageMergeChain(description.pageMerges);
+      FreeAttachmentFileChain(description.attachments);
+      FreeJobSourceItemChain(description.sourceItems);
+      FreeJobTargetItemChain(description.targetItems);
+    }
+    return;
+  }
+
+  if (batchSettings_) {
+    CopyField(batchSettings_->FileName, MAX_PATH, m_source);
+    int slash = m_source.ReverseFind(L'\\');
+    // A source without a folder leaves the remembered folder as it was.
+    if (slash >= 0) CopyField(batchSettings_->Directory, MAX_PATH, m_source.Left(slash));
+    CopyField(batchSettings_->ParamTpl, kTemplateChars, m_templateName);
+    if (options_) {
+      CopyField(options_->Directory, MAX_PATH, batchSettings_->Directory);
+      CopyField(options_->FileName, MAX_PATH, batchSettings_->FileName);
+      CopyField(options_->ResetFontDir, MAX_PATH, batchSettings_->ResetFontDir);
+      CopyField(options_->AddFontDir, MAX_PATH, batchSettings_->AddFontDir);
+      SetTemplateOption(batchSettings_->ParamTpl);
+    }
+  }
+  host_->ShowJobMonitor();
+  view_->RefreshControls();
+  if (options_) host_->SaveFileHistory(options_);
+
+  m_attachments.RemoveAll();
+  m_source.Empty();
+  m_output.Empty();
+  m_cover.Empty();
+  m_attachmentText.Empty();
+  m_mergeDocument.Empty();
+  view_->SetConvertEnabled(false);
+  view_->RefreshControls();
+}
+
+bool CConvertPageModel::RunCommandLineEntry(const CString& path) {
+  m_source = path;
+  m_output = UpToLastDot(m_source) + L"lumx";
+  int go = 1;
+  if (probe_->FileExists(m_output)) {
+    if (!probe_->CanOpenForWrite(m_output)) {
+      Refuse(m_output, kIdsCannotWrite);
+      go = 0;
+    } else if (remembered_ && !rememberedRename_) {
+      go = rememberedOverwrite_;
+    } else {
+      OverwriteAnswer answer;
+      answer.target = m_output;
+      host_->RunOverwritePrompt(m_output, &answer);
+      go = answer.overwrite || answer.rename ? 1 : 0;
+      view_->RefreshControls();
+      if (answer.remember) {
+        remembered_ = 1;
+        rememberedOverwrite_ = answer.overwrite;
+        rememberedRename_ = answer.rename;
+      }
+      if (!answer.target.IsEmpty()) m_output = answer.target;
+      view_->SetConvertEnabled(true);
+    }
+  }
+  m_cover.Empty();
+  m_mergeDocument.Empty();
+  view_->RefreshControls();
+  OnLumxOutput();
+  if (go) {
+    OnConvert();
+    m_source.Empty();
+    m_output.Empty();
+  }
+  return go != 0;
+}
+
+int CConvertPageModel::ApplyCommandLine(const wchar_t* text) {
+  std::wstring own;
+  if (!text) {
+    // The process command line without the program's own name.
+    const wchar_t* line = GetCommandLineW();
+    bool quoted = false;
+    while (*line && (quoted || (*line != L' ' && *line != L'\t'))) {
+      if (*line == L'"') quoted = !quoted;
+      ++line;
+    }
+    while (*line == L' ' || *line == L'\t') ++line;
+    own = line;
+    text = own.c_str();
+  }
+  std::vector<CString> paths;
+  m_commandLineRun = 1;
+  if (ParseConvertCommandLine(text, paths)) {
+    view_->TakeControls();
+    ChooseFormat(1);
+    view_->SetCoverImages(1);
+    view_->HideAttachmentRow();
+    view_->RefreshControls();
+    for (const CString& path : paths) RunCommandLineEntry(path);
+    view_->RefreshControls();
+    view_->FocusSource();
+  }
+  remembered_ = 0;
+  m_commandLineRun = 0;
+  return 1;
+}
+
+void CConvertPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges,
+                                   CAttachmentFile* attachments) {
+  view_->TakeControls();
+  m_cover.Empty();
+  m_output.Empty();
+  m_source.Empty();
+  m_attachmentText.Empty();
+  m_mergeDocument.Empty();
+  if (merges && merges->items) m_mergeDocument = FromAnsi(merges->items->path.ansi);
+  if (lumJobs) {
+    m_output = FromAnsi(lumJobs->outputPath.ansi);
+    if (HasExtension(m_output, L"lumx")) {
+      ChooseFormat(1);
+    } else if (HasExtension(m_output, L"lum")) {
+      if (formatPinned_) {
+        m_output += L"x";
+        ChooseFormat(1);
+      } else {
+        ChooseFormat(0);
+      }
+    }
+    FillTemplateList();
+    for (CPsFileItem* item = lumJobs->items; item; item = item->next) {
+      if (item->coverFlag == 1)
+        m_cover = FromAnsi(item->path.ansi);
+      else
+        m_source = FromAnsi(item->path.ansi);
+    }
+    for (CPsJob* psJob = psJobs; psJob; psJob = psJob->next) {
+      CString name = FromAnsi(psJob->templateName.ansi);
+      int found = -1;
+      for (int i = 0; i < m_templateNames.GetSize() && found < 0; ++i)
+        if (m_templateNames[i].CompareNoCase(name) == 0) found = i;
+      if (found >= 0) {
+        m_templateName = name;
+        view_->ShowTemplates(found);
+      } else {
+        RefuseText(name + Text(kIdsTemplateMissing));
+      }
+    }
+  }
+  m_attachments.RemoveAll();
+  m_attachmentText.Empty();
+  for (CAttachmentFile* attachment = attachments; attachment; attachment = attachment->next) {
+    CString path = FromAnsi(attachment->path.ansi);
+    if (path.IsEmpty()) continue;
+    CString name = FileNamePart(path);
+    bool duplicate = false;
+    for (int i = 0; i < m_attachments.GetSize(); ++i)
+      if (FileNamePart(m_attachments[i]) == name) duplicate = true;
+    if (duplicate) continue;
+    m_attachments.Add(path);
+    m_attachmentText += path + L" | ";
+  }
+  UpdateConvertButton();
+  if ((!m_cover.IsEmpty() || !m_mergeDocument.IsEmpty() || !m_attachmentText.IsEmpty()) &&
+      !view_->IsCoverButtonVisible())
+    view_->ClickAdvancedToggle();
+  if (HasExtension(m_output, L"lumx")) view_->HideAttachmentRow();
+  view_->RefreshControls();
+  view_->SetCoverImages(IsPackaged() ? 1 : 0);
+}
+
+void CConvertPageModel::DropFile(DropTarget target, const wchar_t* path) {
+  if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
+    Refuse(nullptr, kIdsPathTooLong);
+    return;
+  }
+  if (!probe_->FileExists(path) || probe_->IsDirectory(path)) return;
+  switch (target) {
+    case DropTarget::Source:
+      if (!IsAcceptedSource(path)) {
+        Refuse(path, kIdsNotSupported);
+        return;
+      }
+      m_source = path;
+      view_->RefreshControls();
+      OnSourceChanged();
+      return;
+    case DropTarget::MergeDocument:
+      if (!IsAcceptedMergeDocument(path)) {
+        Refuse(path, kIdsNotSupported);
+        return;
+      }
+      m_mergeDocument = path;
+      view_->RefreshControls();
+      return;
+    case DropTarget::Cover:
+      if (!IsImageFile(path)) {
+        Refuse(path, kIdsNotSupported);
+        return;
+      }
+      m_cover = path;
+      view_->RefreshControls();
+      return;
+    case DropTarget::Attachments:
+      m_attachmentText = path;
+      view_->RefreshControls();
+      OnAttachmentsChanged();
+      return;
+  }
+}

@@ -1,0 +1,194 @@
+// CConvertPageModel: what the convert page knows and decides, without its
+// window. It holds the page's paths, output format and template choice,
+// checks them, builds the job description records and queues them, reads a
+// "Convert" command line and fills itself from a parsed job. The window
+// (CKivConvertDlg) binds its controls to these fields and answers the
+// IConvertView calls; everything outside the page comes through
+// IConvertHost, and every question about files through IFileProbe, so the
+// model runs in a test without a window.
+//
+// Message boxes go through UiSeams() with the application title as caption.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "BatchSettings.h"
+#include "ConverterLibrary.h"
+#include "JobDescription.h"
+#include "TavikContainers.h"
+#include "TavikString.h"
+#include "ZelvoTavikOptions.h"
+
+// File questions of the page; by default the real ones.
+class IFileProbe {
+ public:
+  virtual ~IFileProbe() = default;
+  virtual bool FileExists(const wchar_t* path);
+  virtual bool IsDirectory(const wchar_t* path);
+  virtual bool CanOpenForWrite(const wchar_t* path);
+  virtual bool CanCreateFile(const wchar_t* path);
+};
+
+// The answer of the overwrite prompt.
+struct OverwriteAnswer {
+  int overwrite = 0;
+  int rename = 0;
+  int remember = 0;
+  CString target;  // the output, or the new path when rename was chosen
+};
+
+// The application's side of the page.
+class IConvertHost {
+ public:
+  virtual ~IConvertHost() = default;
+  virtual CZelvoTavikOptions* GetOptions() = 0;
+  virtual CBatchSettings* GetBatchSettings() = 0;
+  virtual CConverterLibrary* GetConverter() = 0;  // null without one
+  virtual CString GetAppTitle() = 0;
+  virtual CString GetProgramFolder() = 0;
+  virtual bool IsEnglishUi() = 0;
+  virtual bool IsNative64() = 0;
+  // The input-format lists (Part of the application object).
+  virtual CString GetPrintedTypeMasks() = 0;
+  virtual CString GetInputTypeMasks() = 0;
+  virtual void GetPrintedExtensions(CStringList& list) = 0;
+  virtual void GetOpenFilters(CStringList& list) = 0;
+  virtual void GetGroupOpenFilters(CStringList& list) = 0;
+  // Template names of the older (packaged 0) or packaged format.
+  virtual void ListTemplates(int packaged, CStringArray& names) = 0;
+  virtual int GetTemplateLumxType(const wchar_t* name) = 0;
+  // Packaged type of a "lumx" file.
+  virtual int GetLumxType(const wchar_t* path) = 0;
+  // The template manager; name is a 128-character buffer, in and out.
+  virtual void EditTemplates(wchar_t* name, int packaged) = 0;
+  // 1 when queued (the records then belong to the queue), 0 when refused.
+  virtual int SubmitJob(const CJobDescription& description) = 0;
+  virtual void ShowJobMonitor() = 0;
+  virtual void SaveFileHistory(const CZelvoTavikOptions* options) = 0;
+  // Runs the overwrite prompt modally for target; a prompt closed without a
+  // choice leaves overwrite and rename at 0.
+  virtual void RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer);
+};
+
+// The window's side of the page; a model without a window ignores these.
+class IConvertView {
+ public:
+  virtual void TakeControls() {}
+  virtual void RefreshControls() {}
+  virtual void SetConvertEnabled(bool /*enabled*/) {}
+  // Cover button pictures of the packaged (1) or older (0) format.
+  virtual void SetCoverImages(int /*packaged*/) {}
+  virtual void HideAttachmentRow() {}
+  // The template combo box refilled from the model's names, with a selection.
+  virtual void ShowTemplates(int /*selected*/) {}
+  virtual bool IsCoverButtonVisible() { return true; }
+  virtual void ClickAdvancedToggle() {}
+  virtual void FocusSource() {}
+  virtual HWND GetOwner() { return nullptr; }
+
+ protected:
+  ~IConvertView() = default;
+};
+
+// Where a dropped file lands.
+enum class DropTarget { Source, Cover, MergeDocument, Attachments };
+
+class CConvertPageModel {
+ public:
+  CConvertPageModel(IConvertHost* host, IFileProbe* probe, IConvertView* view);
+
+  // Takes the lists, options and settings from the host and chooses the
+  // output format (initialisation steps 4 and 6).
+  void Initialise();
+
+  // Page state bound to the controls.
+  CString m_source, m_output, m_cover, m_mergeDocument, m_attachmentText, m_templateName;
+  int m_lumOutput = 0;   // older format
+  int m_lumxOutput = 1;  // packaged format
+  CStringArray m_attachments;
+  CStringArray m_templateNames;
+  int m_commandLineRun = 0;
+
+  bool IsPackaged() const { return m_lumxOutput != 0; }
+  // The format check boxes are hidden (English interface or 64-bit system).
+  bool FormatPinned() const { return formatPinned_; }
+
+  bool IsAcceptedSource(const wchar_t* path) const;
+  bool IsAcceptedMergeDocument(const wchar_t* path) const;
+
+  // Open-dialog filters with '|' separators, as built from the strings.
+  CString SourceFilter() const;
+  CString CoverFilter() const;
+  CString CoverTitle() const;
+  CString MergeDocumentFilter() const;
+  CString OutputFilter() const;
+
+  int CollectAttachments(int checkDuplicates);
+  int CheckInputs(int quiet);
+  void BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges, CAttachmentFile** attachments,
+                           int makeCover);
+  void OnConvert();
+  int ApplyCommandLine(const wchar_t* text);
+  void FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachments);
+  void FillTemplateList();
+  void DropFile(DropTarget target, const wchar_t* path);
+
+  // Handlers of the page that change the model.
+  void OnSourceChanged();
+  void OnLumxOutput();
+  void OnLumOutput();
+  void OnAttachmentsChanged();
+  // Source chosen in the open dialog.
+  void SourceChosen(const wchar_t* path);
+  // Output chosen in the save dialog.
+  void OutputChosen(const wchar_t* path);
+  // Cover chosen in the cover dialog.
+  void CoverChosen(const wchar_t* path);
+  void MergeDocumentChosen(const wchar_t* path);
+  // Attachments chosen in the attachments dialog.
+  void AttachmentsChosen(const std::vector<CString>& paths);
+  // The template manager ran: names rebuilt, the returned name selected.
+  void TemplatesEdited(const wchar_t* name);
+  // The output path with its extension replaced by the format's (the save
+  // dialog's initial name).
+  CString OutputDialogName() const;
+  // The Convert button rule.
+  void UpdateConvertButton();
+
+  IConvertHost* Host() const { return host_; }
+  CZelvoTavikOptions* Options() const { return options_; }
+  const CString& Title() const { return title_; }
+  const CString& ProgramFolder() const { return programFolder_; }
+
+  // Message box: text + blank + string id (id 0: the text alone).
+  void Refuse(const wchar_t* text, UINT id) const;
+  void RefuseText(const wchar_t* text) const;
+
+ private:
+  void ChooseFormat(int packaged);
+  void SetTemplateOption(const wchar_t* name);
+  bool RunCommandLineEntry(const CString& path);
+
+  IConvertHost* host_;
+  IFileProbe* probe_;
+  IConvertView* view_;
+  CZelvoTavikOptions* options_ = nullptr;
+  CBatchSettings* batchSettings_ = nullptr;
+  CString title_, programFolder_;
+  CString printedMasks_, inputMasks_;
+  CStringList printedExtensions_, openFilters_, groupFilters_;
+  bool formatPinned_ = false;
+  int remembered_ = 0, rememberedOverwrite_ = 0, rememberedRename_ = 0;
+};
+
+// The paths of a "Convert" command line: after the first word "Convert"
+// (case-sensitive), entries of a blank, a length of 1 to 259 in decimal
+// digits, a blank, that many characters and one separator, which only the
+// last entry may lack. Reading stops at the first malformed entry; the
+// entries before it stand. False when the first word is not "Convert".
+bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths);
+
+// Length of a wide text in bytes of the system code page.
+int AnsiLength(const wchar_t* text);

@@ -1,0 +1,54 @@
+// CKivMeldListCtrl: the merge page's source list (control 1040): file name,
+// template, first page and last page per row, drawn by the shared row
+// painter. A double click on the focused row opens a drop-down of the
+// output type's templates over the template cell, or an edit over a page
+// cell; a typed page range is corrected so that it stays a valid range.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "KivInPlace.h"
+#include "KivListCtrl.h"
+#include "MeldPageModel.h"
+
+constexpr UINT kInPlaceEditorId = 3000;
+
+class CKivMeldListCtrl : public CKivListCtrl {
+ public:
+  CKivMeldListCtrl();
+
+  void SetOutputType(int type) { outputType_ = type; }
+  int GetOutputType() const { return outputType_; }
+  // Lists the template names of an output type (by default the templates
+  // on disk).
+  void SetTemplateLister(std::function<void(int type, CStringArray& names)> lister) { lister_ = std::move(lister); }
+  // Told of every corrected cell (row, column, new text).
+  void SetCellChanged(std::function<void(int row, int column, const CString& text)> changed) {
+    cellChanged_ = std::move(changed);
+  }
+
+  // The row under point (client coordinates) and its column, or -1.
+  int HitTestCell(POINT point, int* column) const;
+  CKivInPlaceEdit* EditPageCell(int row, int column);
+  CKivInPlaceList* ShowTemplateList(int row, int column, const std::vector<CString>& names, int index);
+
+  // Shows the rows of model: texts, selection, focus and record.
+  void ShowRows(const CMeldPageModel& model);
+  // Copies the list's selection and focus into the model's rows.
+  void ReadSelection(CMeldPageModel& model) const;
+
+ protected:
+  bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnLButtonDblClk(UINT flags, POINT point) override;
+
+ private:
+  // Scrolls row into view and the cell's left edge into the client area;
+  // false when the row cannot be shown or the column is too narrow.
+  bool PlaceCell(int row, int column, int minWidth, RECT* cell);
+  void OnEndLabelEdit(int row, int column, const wchar_t* text);
+
+  int outputType_ = 1;
+  std::function<void(int, CStringArray&)> lister_;
+  std::function<void(int, int, const CString&)> cellChanged_;
+};

@@ -1,0 +1,615 @@
+#include "MeldPageModel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+
+#include "InputFormats.h"
+#include "ParamTemplates.h"
+#include "PathTests.h"
+#include "TextConvert.h"
+#include "UiSeams.h"
+#include "ZelvoTavikApp.h"
+
+namespace {
+
+constexpr UINT kIdsAllSupportedOlder = 155;
+constexpr UINT kIdsAllSupported = 153;
+constexpr UINT kIdsTextFiles = 173;
+constexpr UINT kIdsFiles = 174;
+constexpr UINT kIdsImageFiles = 178;
+constexpr UINT kIdsAllFiles = 179;
+constexpr UINT kIdsCoverFilter = 180;
+constexpr UINT kIdsMergeDocuments = 181;
+constexpr UINT kIdsCoverWord = 182;
+constexpr UINT kIdsCoverWordOlder = 183;
+constexpr UINT kIdsStandardTemplate = 241;
+constexpr UINT kIdsNotSupported = 250;
+constexpr UINT kIdsPathTooLong = 251;
+constexpr UINT kIdsAddTitle = 262;
+constexpr UINT kIdsCoverTitle = 263;
+constexpr UINT kIdsOutputTitle = 273;
+constexpr UINT kIdsCoverFilterOlder = 380;
+constexpr UINT kIdsTemplateType2 = 326;
+constexpr UINT kIdsTemplateType3 = 328;
+constexpr UINT kIdsTemplateType4 = 333;
+constexpr int kTemplateChars = 128;
+constexpr int kLastPage = 1000000;
+
+int aliveRecords = 0;
+
+CString Text(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+  if (what.empty()) return;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with) {
+  std::wstring s = text.Str();
+  Replace(s, what, with);
+  return s;
+}
+
+CString FileNamePart(const wchar_t* path) {
+  wchar_t name[MAX_PATH] = {};
+  SplitPath(path, name, nullptr);
+  return name;
+}
+
+CString FolderPart(const wchar_t* path) {
+  wchar_t folder[MAX_PATH] = {};
+  SplitPath(path, nullptr, folder);
+  return folder;
+}
+
+// The text from its last '.' on replaced by ext (with its dot), or ext
+// appended when there is no '.'.
+CString WithExtension(const CString& path, const wchar_t* ext) {
+  int dot = path.ReverseFind(L'.');
+  return (dot < 0 ? path : path.Left(dot)) + ext;
+}
+
+// A page number as typed: blanks, a sign, digits; anything else reads as 0.
+// Long numbers saturate instead of wrapping.
+long long ReadPage(const wchar_t* text) {
+  if (!text) return 0;
+  while (*text == L' ' || *text == L'\t') ++text;
+  bool negative = false;
+  if (*text == L'+' || *text == L'-') negative = (*text++ == L'-');
+  long long value = 0;
+  while (*text >= L'0' && *text <= L'9') {
+    value = value * 10 + (*text++ - L'0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return negative ? -value : value;
+}
+
+bool SameFirst128(const CString& a, const wchar_t* b) {
+  return wcsncmp(a.GetString(), b, kTemplateChars) == 0;
+}
+
+}  // namespace
+
+MeldRowRecord::MeldRowRecord(int rowPosition, const wchar_t* source) : position(rowPosition) {
+  lstrcpynW(path, source ? source : L"", MAX_PATH);
+  ++aliveRecords;
+}
+
+MeldRowRecord::~MeldRowRecord() { --aliveRecords; }
+
+int MeldRowRecord::Alive() { return aliveRecords; }
+
+CString CorrectPageRange(int column, const wchar_t* typed, const wchar_t* other) {
+  long long value = ReadPage(typed);
+  if (column == 2) {
+    wchar_t last[10] = {};
+    lstrcpynW(last, other ? other : L"", 10);
+    long long lastPage = ReadPage(last);
+    if (value > kLastPage) value = kLastPage;
+    if (value <= 0) value = 1;
+    // A last page that is not a page (the cells never hold one) bounds nothing.
+    if (lastPage != -1 && lastPage >= 1 && lastPage < value) value = lastPage;
+  } else {
+    long long firstPage = ReadPage(other);
+    if (value > kLastPage) value = kLastPage;
+    if (value != -1 && value < firstPage) value = firstPage;
+  }
+  CString text;
+  text.Format(L"%d", static_cast<int>(value));
+  return text;
+}
+
+bool ParseMeldCommandLine(const wchar_t* text, std::vector<CString>& paths) {
+  paths.clear();
+  if (!text) return false;
+  std::wstring line(text);
+  size_t blank = line.find(L' ');
+  if (line.substr(0, blank) != L"Meld") return false;
+  size_t at = blank;
+  while (at != std::wstring::npos && at < line.size()) {
+    if (line[at] != L' ') break;
+    size_t digits = at + 1, end = digits;
+    while (end < line.size() && line[end] >= L'0' && line[end] <= L'9') ++end;
+    if (end == digits || end >= line.size() || line[end] != L' ') break;
+    int length = 0;
+    for (size_t i = digits; i < end && length < MAX_PATH; ++i) length = length * 10 + (line[i] - L'0');
+    size_t start = end + 1;
+    if (length < 1 || length >= MAX_PATH || start + static_cast<size_t>(length) > line.size()) break;
+    size_t after = start + static_cast<size_t>(length);
+    if (after < line.size() && line[after] != L' ') break;
+    paths.push_back(CString(line.substr(start, static_cast<size_t>(length))));
+    at = after;
+    // The blank after a path only introduces the next entry.
+    if (at < line.size() && at + 1 == line.size()) break;
+  }
+  return true;
+}
+
+void IMeldTemplates::ListTemplatesOfType(int type, CStringArray& names) {
+  if (type == 1)
+    ListParamTemplates(names);
+  else
+    ListLumxTemplatesByType(names, type);
+}
+
+void IMeldTemplates::EditLumxTemplates(wchar_t* name, int packaged, int type) {
+  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditLumxTemplates(name, packaged, type);
+}
+
+CMeldPageModel::CMeldPageModel(IConvertHost* host, IMeldTemplates* templates, IFileProbe* probe)
+    : host_(host), templates_(templates), probe_(probe) {}
+
+void CMeldPageModel::LoadAppData() {
+  options_ = host_->GetOptions();
+  title_ = host_->GetAppTitle();
+  programFolder_ = host_->GetProgramFolder();
+  printedMasks_ = host_->GetPrintedTypeMasks();
+  printedExtensions_.RemoveAll();
+  host_->GetPrintedExtensions(printedExtensions_);
+  openFilters_.RemoveAll();
+  host_->GetOpenFilters(openFilters_);
+  groupFilters_.RemoveAll();
+  host_->GetGroupOpenFilters(groupFilters_);
+  inputMasks_ = Replaced(host_->GetInputTypeMasks(), L"*.zip;*.rar", L"");
+  output.Empty();
+  cover.Empty();
+  mergeDocument.Empty();
+  attachmentText.Empty();
+  attachments.RemoveAll();
+  sortColumn = 0;
+  ascending = 1;
+  flags = MeldFlags();
+}
+
+int CMeldPageModel::FirstSelected() const {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].selected) return static_cast<int>(i);
+  return -1;
+}
+
+void CMeldPageModel::Select(int row) {
+  for (MeldRow& r : rows) r.focused = false;
+  rows[row].selected = true;
+  rows[row].focused = true;
+}
+
+void CMeldPageModel::SelectOnly(int row) {
+  for (MeldRow& r : rows) r.selected = false;
+  Select(row);
+}
+
+bool CMeldPageModel::HasLumItem() const { return !host_->IsEnglishUi() && !host_->IsNative64(); }
+
+std::vector<CString> CMeldPageModel::TypeItems() const {
+  std::vector<CString> items;
+  if (HasLumItem()) items.push_back(L"LUM");
+  items.push_back(Text(kIdsTemplateType2));
+  items.push_back(Text(kIdsTemplateType4));
+  return items;
+}
+
+int CMeldPageModel::TypeItem() const {
+  int offset = HasLumItem() ? 0 : -1;
+  if (outputType <= 1) return HasLumItem() ? 0 : 0;
+  return (outputType == 2 ? 1 : 2) + offset;
+}
+
+int CMeldPageModel::TypeOfItem(int item) const {
+  int type = item + 1 + (HasLumItem() ? 0 : 1);
+  return type == 3 ? 4 : type;
+}
+
+bool CMeldPageModel::IsAcceptedSource(const wchar_t* path) const {
+  if (HasExtension(path, L"zip") || HasExtension(path, L"rar")) return false;
+  if (outputType == 1) {
+    if (HasExtension(path, L"pdf") || HasExtension(path, L"lum")) return true;
+    for (const CString& ext : printedExtensions_)
+      if (HasExtension(path, ext)) return true;
+    return false;
+  }
+  return HasExtension(path, L"lumx") || ::IsInputType(path);
+}
+
+bool CMeldPageModel::IsAcceptedMergeDocument(const wchar_t* path) const {
+  if (HasExtension(path, L"txt")) return false;
+  if (outputType > 1) return IsSupportedInput(path);
+  return IsAcceptedSource(path) && !HasExtension(path, L"pdf") && !HasExtension(path, L"lum");
+}
+
+bool CMeldPageModel::MergeDocumentDisabled() const {
+  return outputType == 1 && !rows.empty() && rows[0].record && HasExtension(rows[0].record->path, L"lum");
+}
+
+void CMeldPageModel::RebuildTemplates() {
+  templateNames.RemoveAll();
+  templates_->ListTemplatesOfType(outputType, templateNames);
+}
+
+CString CMeldPageModel::TemplateOption() const {
+  if (!options_) return CString();
+  return outputType == 1 ? options_->ParamTpl : options_->LUMXTpl;
+}
+
+void CMeldPageModel::SetTemplateOption(const wchar_t* name) {
+  if (!options_) return;
+  lstrcpynW(outputType == 1 ? options_->ParamTpl : options_->LUMXTpl, name, kTemplateChars);
+}
+
+CString CMeldPageModel::DefaultTemplateName() {
+  RebuildTemplates();
+  CString option = TemplateOption();
+  CString found;
+  bool any = false;
+  for (int i = 0; i < templateNames.GetSize(); ++i)
+    if (SameFirst128(templateNames[i], option)) {
+      found = templateNames[i];
+      any = true;
+    }
+  if (any) return found;
+  switch (outputType) {
+    case 1: return Text(kIdsStandardTemplate);
+    case 3: return Text(kIdsTemplateType3);
+    case 4: return Text(kIdsTemplateType4);
+    default: return Text(kIdsTemplateType2);
+  }
+}
+
+CString CMeldPageModel::AddFilter() const {
+  CString files = Text(kIdsFiles);
+  CString filter;
+  if (outputType == 1) {
+    filter.Format(Text(kIdsAllSupportedOlder), printedMasks_.GetString());
+    filter += L"LUM " + files + L"(*.lum)|*.lum|";
+    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+    for (const CString& entry : openFilters_) filter += entry;
+    filter += files + L"(*.*)|*.*||";
+    return filter;
+  }
+  filter.Format(Text(kIdsAllSupported), inputMasks_.GetString());
+  filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
+  filter += L"LUM " + files + L"(*.lum)|*.lum|";
+  filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+  filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+  filter += Text(kIdsTextFiles) + L"(*.txt)|*.txt|";
+  for (const CString& entry : groupFilters_) {
+    bool skip = false;
+    for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"})
+      if (entry.Find(mask) >= 0) skip = true;
+    if (!skip) filter += entry;
+  }
+  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  return filter;
+}
+
+CString CMeldPageModel::AddTitle() const {
+  CString title = Text(kIdsAddTitle);
+  return outputType == 1 ? title : Replaced(title, L"LUM", L"LUMX");
+}
+
+CString CMeldPageModel::MergeDocumentFilter() const {
+  CString files = Text(kIdsFiles);
+  CString textFiles = Text(kIdsTextFiles);
+  CString filter = Text(kIdsMergeDocuments) + L"|";
+  if (outputType == 1) {
+    std::wstring masks = printedMasks_.Str();
+    size_t txt = masks.find(L";*.txt");
+    if (txt != std::wstring::npos) masks.erase(txt, 6);
+    filter += CString(masks) + L"|";
+    for (const CString& entry : openFilters_)
+      if (entry.Find(textFiles) < 0) filter += entry;
+  } else {
+    filter += L"*.lumx;*.lum;*.pdf;*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp;*.doc;*.docx;*.ppt;*.pptx;|";
+    filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
+    filter += L"LUM " + files + L"(*.lum)|*.lum|";
+    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp|";
+    for (const CString& entry : openFilters_)
+      if (entry.Find(L"MS Office") == 0) filter += Replaced(Replaced(entry, L";*.xlsx", L""), L";*.xls", L"");
+  }
+  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  return filter;
+}
+
+CString CMeldPageModel::OutputFilter() const {
+  CString files = Text(kIdsFiles);
+  return outputType == 1 ? L"LUM " + files + L"(*.lum)|*.lum||" : L"LUMX " + files + L"(*.lumx)|*.lumx||";
+}
+
+CString CMeldPageModel::OutputTitle() const {
+  CString title = Text(kIdsOutputTitle);
+  return outputType == 1 ? title : Replaced(title, L"LUM", L"LUMX");
+}
+
+CString CMeldPageModel::OutputDialogName() const {
+  if (rows.empty() || !rows.back().record) return CString();
+  return WithExtension(rows.back().record->path, outputType == 1 ? L".lum" : L".lumx");
+}
+
+CString CMeldPageModel::CoverFilter() const { return Text(outputType == 1 ? kIdsCoverFilterOlder : kIdsCoverFilter); }
+
+CString CMeldPageModel::CoverTitle() const {
+  CString title = Text(kIdsCoverTitle);
+  if (outputType == 1) return Replaced(title, Text(kIdsCoverWord), Text(kIdsCoverWordOlder));
+  return Replaced(title, L"LUM", L"LUMX");
+}
+
+void CMeldPageModel::Refuse(const wchar_t* text, UINT id) const {
+  CString message = text ? CString(text) + L" " + Text(id) : Text(id);
+  UiSeams()->ShowMessageBox(nullptr, message, title_, MB_ICONEXCLAMATION);
+}
+
+void CMeldPageModel::InsertRow(int at, const CString& path, const CString& templateName) {
+  MeldRow row;
+  row.cells[0] = FileNamePart(path);
+  row.cells[1] = templateName;
+  row.cells[2] = L"1";
+  row.cells[3] = L"-1";
+  row.record.reset(new MeldRowRecord(at, path));
+  rows.insert(rows.begin() + at, std::move(row));
+}
+
+bool CMeldPageModel::AddSources(const std::vector<CString>& paths) {
+  CString templateName = DefaultTemplateName();
+  int first = FirstSelected();
+  int place = first < 0 ? static_cast<int>(rows.size()) : first + 1;
+  int firstAdded = place;
+  CString last;
+  bool complete = true;
+  for (const CString& chosen : paths) {
+    CString path = Replaced(chosen, L":\\\\", L":\\");
+    if (path.GetLength() > MAX_PATH - 1) {
+      Refuse(nullptr, kIdsPathTooLong);
+      complete = false;
+      break;
+    }
+    if (!IsAcceptedSource(path)) {
+      Refuse(path, kIdsNotSupported);
+      complete = false;
+      break;
+    }
+    InsertRow(place++, path, templateName);
+    last = path;
+  }
+  if (place == firstAdded) return complete;
+  if (options_) {
+    lstrcpynW(options_->Directory, FolderPart(last), MAX_PATH);
+    lstrcpynW(options_->FileName, last, MAX_PATH);
+  }
+  int lastAdded = place - 1;
+  Select(lastAdded);
+  if (firstAdded > 0) rows[firstAdded - 1].selected = false;
+  flags.up = lastAdded != 0;
+  flags.add = flags.remove = flags.clear = 1;
+  flags.down = lastAdded != static_cast<int>(rows.size()) - 1;
+  return complete;
+}
+
+DropKind CMeldPageModel::Examine(const wchar_t* path) const {
+  if (probe_->IsDirectory(path)) return DropKind::Folder;
+  return probe_->FileExists(path) ? DropKind::File : DropKind::Other;
+}
+
+bool CMeldPageModel::DropSources(const std::vector<CString>& items) {
+  CString templateName = DefaultTemplateName();
+  int first = FirstSelected();
+  int place = first < 0 ? static_cast<int>(rows.size()) : first + 1;
+  for (const CString& path : items) {
+    DropKind kind = Examine(path);
+    if (kind == DropKind::Folder) return false;
+    if (kind == DropKind::Other) continue;
+    if (path.GetLength() > MAX_PATH - 1) {
+      Refuse(nullptr, kIdsPathTooLong);
+      return false;
+    }
+    if (!IsAcceptedSource(path)) {
+      Refuse(path, kIdsNotSupported);
+      return false;
+    }
+    InsertRow(place++, path, templateName);
+    if (options_) {
+      lstrcpynW(options_->Directory, FolderPart(path), MAX_PATH);
+      lstrcpynW(options_->FileName, path, MAX_PATH);
+    }
+    flags.clear = 1;
+    if (!output.IsEmpty()) flags.submit = 1;
+  }
+  return true;
+}
+
+bool CMeldPageModel::DropOnField(UINT id, const wchar_t* path) {
+  if (lstrlenW(path) > MAX_PATH - 1) {
+    Refuse(nullptr, kIdsPathTooLong);
+    return false;
+  }
+  if (Examine(path) != DropKind::File) return false;
+  switch (id) {
+    case 1029:
+      if (!IsImageFile(path)) {
+        Refuse(path, kIdsNotSupported);
+        return false;
+      }
+      cover = path;
+      return true;
+    case 1030:
+      if (!IsAcceptedMergeDocument(path)) {
+        Refuse(path, kIdsNotSupported);
+        return false;
+      }
+      mergeDocument = path;
+      return true;
+    case 1031:
+      attachmentText = path;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMeldPageModel::RemoveSelected() {
+  int first = FirstSelected();
+  if (first < 0) return;
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const MeldRow& row) { return row.selected; }), rows.end());
+  if (rows.empty()) {
+    flags.up = flags.remove = flags.clear = flags.down = 0;
+    flags.add = 1;
+    return;
+  }
+  int now = std::min(first, static_cast<int>(rows.size()) - 1);
+  Select(now);
+  flags.up = now != 0;
+  flags.down = now != static_cast<int>(rows.size()) - 1;
+}
+
+void CMeldPageModel::Clear() {
+  rows.clear();
+  flags.up = flags.remove = flags.clear = flags.down = 0;
+  flags.add = 1;
+}
+
+bool CMeldPageModel::MoveSelected(int d) {
+  int s = FirstSelected();
+  int t = s + d;
+  if (s < 0 || t < 0 || t >= static_cast<int>(rows.size())) return false;
+  SelectOnly(t);
+  for (int c = 0; c < 4; ++c) std::swap(rows[s].cells[c], rows[t].cells[c]);
+  std::swap(rows[s].record, rows[t].record);
+  flags.up = t != 0;
+  flags.down = t != static_cast<int>(rows.size()) - 1;
+  return true;
+}
+
+void CMeldPageModel::DragRow(int dragged, int drop) {
+  int count = static_cast<int>(rows.size());
+  if (dragged < 0 || dragged >= count) return;
+  if (drop < 0 || drop > count) drop = count;
+  // The record moves with the row: the new row holds it, the dragged row
+  // goes without it.
+  MeldRow moved = std::move(rows[dragged]);
+  rows.erase(rows.begin() + dragged);
+  int at = drop > dragged ? drop - 1 : drop;
+  rows.insert(rows.begin() + at, std::move(moved));
+  int last = static_cast<int>(rows.size()) - 1;
+  flags.up = at != 0;
+  flags.add = flags.remove = flags.clear = 1;
+  flags.down = at != last;
+}
+
+void CMeldPageModel::SortByColumn(int column, int ascendingOrder) {
+  if (column < 0 || column > 3 || rows.empty()) return;
+  auto before = [column, ascendingOrder](const MeldRow& a, const MeldRow& b) {
+    const CString& x = a.cells[column];
+    const CString& y = b.cells[column];
+    int nx = ParseDecimal(x), ny = ParseDecimal(y);
+    int order;
+    if (nx != 0 && ny != 0)
+      order = nx < ny ? -1 : (nx > ny ? 1 : 0);
+    else
+      order = x.Compare(y);
+    return ascendingOrder ? order < 0 : order > 0;
+  };
+  std::stable_sort(rows.begin(), rows.end(), before);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].record) rows[i].record->position = static_cast<int>(i);
+}
+
+void CMeldPageModel::HeaderClick(int column) {
+  if (column == sortColumn) {
+    ascending = ascending ? 0 : 1;
+    SortByColumn(column, ascending);
+  } else {
+    ascending = 1;
+  }
+  int first = FirstSelected();
+  if (first >= 0) {
+    flags.up = first != 0;
+    flags.down = first != static_cast<int>(rows.size()) - 1;
+  }
+}
+
+void CMeldPageModel::ListClick(bool right) {
+  if (AnySelected()) {
+    flags.up = !rows.front().selected;
+    flags.down = !rows.back().selected;
+    flags.add = flags.remove = flags.clear = 1;
+  } else {
+    flags.up = flags.remove = flags.down = 0;
+  }
+  if (!right) flags.submit = !output.IsEmpty();
+}
+
+void CMeldPageModel::OutputEdited() { flags.submit = !output.IsEmpty(); }
+
+void CMeldPageModel::OutputChosen(const wchar_t* path) {
+  output = path;
+  flags.submit = 1;
+}
+
+void CMeldPageModel::OutputTypeChosen(int item) {
+  outputType = TypeOfItem(item);
+  if (!output.IsEmpty()) output = WithExtension(output, outputType == 1 ? L".lum" : L".lumx");
+  if (options_) options_->ConvertToLumx = outputType > 1 ? 1 : 0;
+  RefreshTemplates();
+}
+
+void CMeldPageModel::RefreshTemplates() {
+  RebuildTemplates();
+  CString name;
+  if (!templateNames.IsEmpty()) {
+    name = templateNames[0];
+    CString option = TemplateOption();
+    for (int i = 0; i < templateNames.GetSize(); ++i)
+      if (SameFirst128(templateNames[i], option)) name = templateNames[i];
+  }
+  for (MeldRow& row : rows) row.cells[1] = name;
+}
+
+void CMeldPageModel::TemplatesEdited(int row, const wchar_t* name) {
+  if (row < 0 || row >= static_cast<int>(rows.size())) return;
+  rows[row].cells[1] = name;
+  SetTemplateOption(name);
+}
+
+bool CMeldPageModel::ApplyCommandLine(const wchar_t* text) {
+  std::vector<CString> paths;
+  if (!ParseMeldCommandLine(text, paths)) return false;
+  if (outputType == 1) {
+    outputType = 2;
+    if (options_) options_->ConvertToLumx = 1;
+  }
+  RefreshTemplates();
+  CString templateName = options_ ? CString(options_->LUMXTpl) : CString();
+  int at = 0;
+  for (const CString& path : paths) InsertRow(at++, path, templateName);
+  flags.remove = AnySelected() ? 1 : 0;
+  flags.add = 1;
+  flags.clear = 1;
+  if (!rows.empty() && rows.back().record) output = WithExtension(rows.back().record->path, L".lumx");
+  flags.submit = 1;
+  return true;
+}

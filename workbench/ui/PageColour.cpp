@@ -1,0 +1,13 @@
+#include "PageColour.h"
+
+HBRUSH PageCtlColor(HDC /*dc*/, HWND /*control*/, UINT kind) {
+  switch (kind) {
+    case CTLCOLOR_BTN:
+    case CTLCOLOR_DLG:
+    case CTLCOLOR_SCROLLBAR:
+    case CTLCOLOR_STATIC:
+      return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    default:
+      return nullptr;
+  }
+}

@@ -1,0 +1,314 @@
+// The merge page as a window inside a test host: the list's cell editors
+// and their corrections, drops, keys, buttons, the output type box and a
+// screenshot.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "ConvertTestHost.h"
+#include "KivMeldDlg.h"
+#include "MeldTestTemplates.h"
+
+namespace {
+
+class MeldPage : public ConvertTest {
+ protected:
+  void TearDown() override {
+    page_.reset();
+    if (frame_) DestroyWindow(frame_);
+    ConvertTest::TearDown();
+  }
+  void Open() {
+    frame_ = CreateWindowExW(0, L"STATIC", L"Merge page", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                             720, 420, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, frame_);
+    page_.reset(new CKivMeldDlg(host_.get(), &templates_));
+    ASSERT_TRUE(page_->CreatePage(frame_, CPageLayout()));
+    page_->ShowPage(1);
+    PumpMessages();
+  }
+  HWND Page() const { return page_->GetHwnd(); }
+  HWND List() const { return page_->List().m_hWnd; }
+  HWND Item(UINT id) const { return GetDlgItem(Page(), id); }
+  bool Enabled(UINT id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+  std::wstring ItemText(UINT id) const {
+    wchar_t text[600] = {};
+    GetWindowTextW(Item(id), text, 600);
+    return text;
+  }
+  std::wstring Cell(int row, int column) const { return page_->List().GetItemText(row, column).Str(); }
+  POINT Inside(UINT id) const {
+    RECT rect;
+    GetWindowRect(Item(id), &rect);
+    POINT point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ScreenToClient(Page(), &point);
+    return point;
+  }
+  void Drop(POINT point, const std::vector<std::wstring>& paths) {
+    size_t chars = 1;
+    for (const auto& path : paths) chars += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = point;
+    drop->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const auto& path : paths) {
+      wcscpy(text, path.c_str());
+      text += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageW(Page(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    PumpMessages();
+  }
+  // Rows for the files named, dropped onto the list.
+  void DropRows(const std::vector<std::wstring>& names) {
+    std::vector<std::wstring> paths;
+    for (const auto& name : names) paths.push_back(MakeFile(name));
+    Drop(Inside(1040), paths);
+  }
+  POINT CellCentre(int row, int column) const {
+    RECT rect = {};
+    ListView_GetSubItemRect(List(), row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &rect);
+    if (column == 0) rect.right = rect.left + page_->List().GetColumnWidth(0) / 2;
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+  void DoubleClick(int row, int column) {
+    POINT point = CellCentre(row, column);
+    SendMessageW(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    PumpMessages();
+  }
+  HWND Editor() const { return GetDlgItem(List(), kInPlaceEditorId); }
+  // Types into the open editor and ends it by scrolling the list.
+  void TypeAndScroll(const wchar_t* text) {
+    HWND editor = Editor();
+    ASSERT_NE(nullptr, editor);
+    SetWindowTextW(editor, text);
+    SendMessageW(List(), WM_VSCROLL, SB_LINEDOWN, 0);
+    PumpMessages();
+    EXPECT_EQ(nullptr, Editor());
+  }
+  void Click(UINT id) {
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    PumpMessages();
+  }
+  bool Key(HWND focus, WPARAM key) {
+    SetFocus(focus);
+    MSG message = {focus, WM_KEYDOWN, key, 0};
+    return static_cast<CWnd*>(page_.get())->PreTranslateMessage(&message);
+  }
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < ListView_GetItemCount(List()); ++i) names.push_back(Cell(i, 0));
+    return names;
+  }
+
+  FixedTemplates templates_;
+  HWND frame_ = nullptr;
+  std::unique_ptr<CKivMeldDlg> page_;
+};
+
+TEST_F(MeldPage, DoubleClicksOpenTheCellEditorsAndRangesAreCorrected) {
+  Open();
+  DropRows({L"a.pdf", L"b.pdf", L"c.pdf"});
+  ASSERT_EQ(3, ListView_GetItemCount(List()));
+  ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+
+  // An unfocused row is only selected and focused.
+  DoubleClick(1, 2);
+  EXPECT_EQ(nullptr, Editor());
+  EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED, ListView_GetItemState(List(), 1, LVIS_SELECTED | LVIS_FOCUSED));
+
+  // The page cells of the focused row open an edit over the cell.
+  DoubleClick(1, 3);
+  HWND editor = Editor();
+  ASSERT_NE(nullptr, editor);
+  wchar_t className[32] = {};
+  GetClassNameW(editor, className, 32);
+  EXPECT_EQ(0, lstrcmpiW(L"Edit", className));
+  RECT cell, shown;
+  ListView_GetSubItemRect(List(), 1, 3, LVIR_BOUNDS, &cell);
+  GetWindowRect(editor, &shown);
+  MapWindowPoints(nullptr, List(), reinterpret_cast<POINT*>(&shown), 2);
+  EXPECT_EQ(cell.left, shown.left);
+  EXPECT_EQ(cell.top, shown.top);
+  TypeAndScroll(L"5");
+  EXPECT_EQ(L"5", Cell(1, 3));
+  DoubleClick(1, 2);
+  TypeAndScroll(L"8");
+  EXPECT_EQ(L"5", Cell(1, 2));
+  DoubleClick(1, 3);
+  TypeAndScroll(L"-1");
+  EXPECT_EQ(L"-1", Cell(1, 3));
+  DoubleClick(1, 2);
+  TypeAndScroll(L"2000000");
+  EXPECT_EQ(L"1000000", Cell(1, 2));
+  EXPECT_EQ(L"1000000", page_->Model().rows[1].cells[2].Str());
+  EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED, ListView_GetItemState(List(), 1, LVIS_SELECTED | LVIS_FOCUSED));
+
+  // The file-name column opens nothing.
+  DoubleClick(1, 0);
+  EXPECT_EQ(nullptr, Editor());
+
+  // The template column lists the type's templates, the last case-insensitive match chosen.
+  ListView_SetItemState(List(), 0, 0, LVIS_SELECTED);
+  page_->List().SetItemText(1, 1, L"lumx COMPACT");
+  DoubleClick(1, 1);
+  HWND list = Editor();
+  ASSERT_NE(nullptr, list);
+  GetClassNameW(list, className, 32);
+  EXPECT_EQ(0, lstrcmpiW(L"ComboBox", className));
+  EXPECT_EQ(2, SendMessageW(list, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(1, SendMessageW(list, CB_GETCURSEL, 0, 0));
+  SendMessageW(list, CB_SETCURSEL, 0, 0);
+  SendMessageW(List(), WM_VSCROLL, SB_LINEDOWN, 0);
+  PumpMessages();
+  EXPECT_EQ(nullptr, Editor());
+  EXPECT_EQ(L"LUMX", Cell(1, 1));
+}
+
+TEST_F(MeldPage, DropsKeysAndButtons) {
+  const std::wstring cover = MakeFile(L"cover.png");
+  CreateDirectoryW((files_ / L"folder").c_str(), nullptr);
+  Open();
+  // At start only Add is available.
+  for (UINT id : {1041u, 1019u, 1020u, 1042u, 1036u}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(1018));
+
+  const std::wstring a = MakeFile(L"a.pdf"), b = MakeFile(L"b.pdf"), c = MakeFile(L"c.pdf");
+  Drop(Inside(1040), {a, b, files_ / L"folder", c});
+  EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"b.pdf"}), Names());
+  EXPECT_TRUE(Enabled(1020));
+  EXPECT_FALSE(Enabled(1036));
+  Drop(Inside(1029), {cover});
+  EXPECT_EQ(cover, ItemText(1029));
+
+  // Adding through the dialog after the selected row; the root path loses its doubled backslash.
+  ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  std::wstring root = c;
+  root.insert(root.find(L":\\") + 1, L"\\");
+  seams_.fileAnswers.push_back(root);
+  Click(1018);
+  EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"c.pdf", L"b.pdf"}), Names());
+  EXPECT_EQ(c, std::wstring(page_->Model().rows[1].record->path));
+  EXPECT_NE(std::wstring::npos, seams_.fileRequests.back().filter.find(L"LUMX Files(*.lumx)|*.lumx|"));
+  EXPECT_TRUE(Enabled(1041));
+  EXPECT_TRUE(Enabled(1042));
+
+  // Delete removes the selected row only while the list has the focus.
+  EXPECT_FALSE(Key(Item(1051), VK_DELETE));
+  EXPECT_EQ(3, ListView_GetItemCount(List()));
+  EXPECT_TRUE(Key(List(), VK_DELETE));
+  EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"b.pdf"}), Names());
+  EXPECT_EQ(LVIS_SELECTED, ListView_GetItemState(List(), 1, LVIS_SELECTED));
+  EXPECT_FALSE(Enabled(1042));
+
+  // Move up, then an output makes the page ready to submit.
+  Click(1041);
+  EXPECT_EQ((std::vector<std::wstring>{L"b.pdf", L"a.pdf"}), Names());
+  SetWindowTextW(Item(1051), L"C:\\out.lumx");
+  PumpMessages();
+  EXPECT_TRUE(Enabled(1036));
+  Click(1020);
+  EXPECT_EQ(0, ListView_GetItemCount(List()));
+  EXPECT_FALSE(Enabled(1036));
+  EXPECT_FALSE(Enabled(1019));
+
+  // The context menu offers what the flags allow.
+  DropRows({L"x.pdf"});
+  ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  seams_.menuAnswers.push_back(0);
+  NMHDR notify = {List(), 1040, static_cast<UINT>(NM_RCLICK)};
+  SendMessageW(Page(), WM_NOTIFY, 1040, reinterpret_cast<LPARAM>(&notify));
+  ASSERT_EQ(1u, seams_.menuCalls.size());
+  for (const auto& item : seams_.menuCalls[0].items) {
+    bool expected = item.id == 32819 || item.id == 32820 || item.id == 32821 || item.id == 32822;
+    EXPECT_EQ(expected, item.enabled) << item.id;
+  }
+}
+
+TEST_F(MeldPage, DraggedRowDroppedBelowTheLastRowKeepsItsSource) {
+  Open();
+  DropRows({L"r0.pdf", L"r1.pdf", L"r2.pdf"});
+  RECT last = {};
+  ListView_GetItemRect(List(), 2, &last, LVIR_BOUNDS);
+  page_->DropDraggedRow(0, POINT{last.left + 5, last.bottom + 2});
+  EXPECT_EQ((std::vector<std::wstring>{L"r1.pdf", L"r2.pdf", L"r0.pdf"}), Names());
+  for (int row = 0; row < 3; ++row) {
+    const MeldRowRecord* record = page_->Model().rows[static_cast<size_t>(row)].record.get();
+    EXPECT_EQ(files_ / Cell(row, 0), std::wstring(record->path));
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    ListView_GetItem(List(), &item);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(record), item.lParam);
+  }
+  EXPECT_TRUE(Enabled(1041));
+  EXPECT_FALSE(Enabled(1042));
+}
+
+TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
+  host_->english = true;
+  Open();
+  EXPECT_EQ(2, SendMessageW(Item(1095), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(1, page_->ApplyCommandLine(L"Meld 10 C:\\a b.pdf 6 b.lumx "));
+  EXPECT_EQ((std::vector<std::wstring>{L"a b.pdf", L"b.lumx"}), Names());
+  EXPECT_EQ(L"b.lumx", ItemText(1051));
+  EXPECT_TRUE(Enabled(1036));
+
+  // The second item gives type 4: extension kept, templates reset, packaged option set.
+  SendMessageW(Item(1095), CB_SETCURSEL, 1, 0);
+  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(1095, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(1095)));
+  PumpMessages();
+  EXPECT_EQ(4, page_->GetOutputType());
+  EXPECT_EQ(4, page_->List().GetOutputType());
+  EXPECT_EQ(L"LUMX image", Cell(0, 1));
+  EXPECT_EQ(L"LUMX image", Cell(1, 1));
+  EXPECT_EQ(1, host_->options.ConvertToLumx);
+
+  // A click on the file-name header sorts descending first.
+  NMLISTVIEW header = {};
+  header.hdr = {List(), 1040, static_cast<UINT>(LVN_COLUMNCLICK)};
+  header.iSubItem = 0;
+  SendMessageW(Page(), WM_NOTIFY, 1040, reinterpret_cast<LPARAM>(&header));
+  EXPECT_EQ((std::vector<std::wstring>{L"b.lumx", L"a b.pdf"}), Names());
+
+  // Four rows with edited ranges and an output, for the screenshot.
+  DropRows({L"Chapter 9.pdf", L"Chapter 10.pdf"});
+  ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(List(), 2, LVIS_FOCUSED, LVIS_FOCUSED);
+  DoubleClick(2, 2);
+  TypeAndScroll(L"3");
+  DoubleClick(2, 3);
+  TypeAndScroll(L"12");
+  SetWindowTextW(Item(1051), (files_ / L"Collected.lumx").c_str());
+  PumpMessages();
+  EXPECT_EQ(L"3", Cell(2, 2));
+  EXPECT_EQ(L"12", Cell(2, 3));
+  EXPECT_TRUE(SaveScreenshot(frame_, L"ui-merge"));
+}
+
+TEST_F(MeldPage, ChineseThirtyTwoBitBoxStartsWithTheOlderFormat) {
+  host_->english = false;
+  host_->native64 = false;
+  Open();
+  ASSERT_EQ(3, SendMessageW(Item(1095), CB_GETCOUNT, 0, 0));
+  wchar_t text[32] = {};
+  SendMessageW(Item(1095), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(L"LUM"), text);
+  EXPECT_EQ(1, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
+  SendMessageW(Item(1095), CB_SETCURSEL, 0, 0);
+  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(1095, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(1095)));
+  EXPECT_EQ(1, page_->GetOutputType());
+  EXPECT_EQ(0, host_->options.ConvertToLumx);
+  // The command line turns the older format into the packaged one.
+  page_->ApplyCommandLine(L"Meld 5 a.pdf");
+  EXPECT_EQ(2, page_->GetOutputType());
+  EXPECT_EQ(1, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
+}
+
+}  // namespace
