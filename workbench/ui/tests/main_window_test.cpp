@@ -198,10 +198,11 @@ TEST_F(MainWindow, FrameTabsAndPages) {
 
     // Each tab click shows its page; the screenshot of every page is kept.
     HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
+    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
     for (int page : {1, 2, 3, 4, 0}) {
       SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
       main.GetBatchPage().ClearCalls();
-      main.GetSplitPage().ClearCalls();
+      SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
       EXPECT_EQ(page, main.GetCurrentPage());
@@ -213,7 +214,7 @@ TEST_F(MainWindow, FrameTabsAndPages) {
       };
       EXPECT_EQ(page == 0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_EQ(page == 1, refreshed(main.GetBatchPage().GetCalls(), L"FillTemplateList")) << page;
-      EXPECT_EQ(page == 3, refreshed(main.GetSplitPage().GetCalls(), L"RefreshTemplateList")) << page;
+      EXPECT_EQ(page == 3, SendMessageW(splitTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_TRUE(SaveScreenshot(window, (std::wstring(L"ui-main-") + kPageNames[page]).c_str()));
     }
 
@@ -330,7 +331,7 @@ TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
       main.GetConvertPage().Model().m_lumxOutput = c.convert;
       main.GetBatchPage().m_lumx = c.batch;
       main.GetMeldPage().Model().outputType = c.outputType;
-      main.GetSplitPage().m_lumx = c.split;
+      main.GetSplitPage().Model().m_lumxOutput = c.split;
       main.SelectPage(c.page);
       EXPECT_EQ(c.expected, main.IsLumxOutput()) << c.page << " " << c.convert << c.batch << c.outputType << c.split;
     }

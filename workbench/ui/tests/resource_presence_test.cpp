@@ -183,6 +183,29 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11103), {}},
       {RT_BITMAP, Id(11104), {}},
       {RT_BITMAP, Id(11126), {}},
+      // Split page: template, result menu, button pictures.
+      {RT_DIALOG,
+       Id(157),
+       {{1024, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {1009, L"ComboBox", CBS_DROPDOWN}, {1052, L"Edit", 0}, {1029, L"Edit", 0}, {1022, L"Button", 0},
+        {1018, L"Button", 0}, {1019, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0},
+        {1027, L"Button", 0}, {1032, L"Button", 0}, {1036, L"Button", 0}, {1038, L"Button", BS_AUTOCHECKBOX},
+        {1081, L"Button", BS_AUTORADIOBUTTON}, {1082, L"Button", BS_AUTORADIOBUTTON}, {1072, L"Static", 0},
+        {1090, L"Static", 0}}},
+      {RT_MENU, Id(241), {}},
+      {RT_BITMAP, Id(11066), {}},
+      {RT_BITMAP, Id(11069), {}},
+      {RT_BITMAP, Id(11067), {}},
+      {RT_BITMAP, Id(11054), {}},
+      {RT_BITMAP, Id(11057), {}},
+      {RT_BITMAP, Id(11055), {}},
+      {RT_BITMAP, Id(11056), {}},
+      {RT_BITMAP, Id(11097), {}},
+      {RT_BITMAP, Id(11100), {}},
+      {RT_BITMAP, Id(11098), {}},
+      {RT_BITMAP, Id(11099), {}},
+      {RT_BITMAP, Id(11150), {}},
+      {RT_BITMAP, Id(11151), {}},
   };
 }
 
@@ -197,7 +220,9 @@ const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
                         282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
                         57651,
                         // Merge page.
-                        152, 153, 155, 184, 185, 186, 262, 263, 273, 328, 333};
+                        152, 153, 155, 184, 185, 186, 262, 263, 273, 328, 333,
+                        // Split page.
+                        187, 188, 258, 259, 260, 330, 331};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -324,4 +349,35 @@ TEST(ResourcePresence, MergePageTextsHaveTheirShapes) {
   }
 }
 
+// Texts the split page builds on: titles whose "LUM" becomes "LUMX", a
+// cover title holding the word that the older format replaces, and the
+// result menu's three items.
+TEST(ResourcePresence, SplitPageTextsAndMenuHaveTheirShapes) {
+  for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
+    SCOPED_TRACE(testsupport::Narrow(name));
+    HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, library);
+    auto text = [&](UINT id) {
+      wchar_t buffer[512] = {};
+      int length = LoadStringW(library, id, buffer, 512);
+      return std::wstring(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    };
+    for (UINT title : {258u, 259u, 260u}) {
+      std::wstring t = text(title);
+      EXPECT_NE(std::wstring::npos, t.find(L"LUM")) << title;
+      EXPECT_EQ(std::wstring::npos, t.find(L"LUMX")) << title;
+    }
+    EXPECT_NE(std::wstring::npos, text(259).find(text(182)));
+    HMENU menu = LoadMenuW(library, MAKEINTRESOURCEW(241));
+    ASSERT_NE(nullptr, menu);
+    HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_NE(nullptr, popup);
+    ASSERT_EQ(3, GetMenuItemCount(popup));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<UINT>(275 + i), GetMenuItemID(popup, i));
+    DestroyMenu(menu);
+    FreeLibrary(library);
+  }
+}
+
 }  // namespace
+
