@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +26,97 @@ std::wstring FileNameOf(const wchar_t* path) {
   return slash == std::wstring::npos ? text : text.substr(slash + 1);
 }
 
+// The names in the job-file folder, so that queuing a document neither lists
+// the folder nor asks it for a name that is not there: both cost a walk of
+// the whole folder on some file systems, and the folder may hold thousands of
+// job files. Built by one listing when a folder is first asked about; the
+// names this process hands out join it, and a name it holds is checked on the
+// disk before it counts, so job files deleted meanwhile drop out. Only the
+// running instance writes the folder.
+class CJobFileIndex {
+ public:
+  CJobFileIndex() { InitializeCriticalSection(&section_); }
+  CJobFileIndex(const CJobFileIndex&) = delete;
+  CJobFileIndex& operator=(const CJobFileIndex&) = delete;
+
+  // A job file whose name less its last two extensions is `stem` (exact).
+  int HasStem(const std::wstring& folder, const std::wstring& stem) {
+    EnterCriticalSection(&section_);
+    Use(folder);
+    int exists = 0;
+    auto found = byStem_.find(stem);
+    if (found != byStem_.end()) {
+      std::set<std::wstring> keys = found->second;
+      for (const std::wstring& key : keys) {
+        if (StillThere(folder, key)) {
+          exists = 1;
+          break;
+        }
+      }
+    }
+    LeaveCriticalSection(&section_);
+    return exists;
+  }
+
+  // The name is in use (case ignored).
+  bool IsTaken(const std::wstring& folder, const std::wstring& name) {
+    EnterCriticalSection(&section_);
+    Use(folder);
+    bool taken = names_.count(Key(name)) != 0 && StillThere(folder, Key(name));
+    LeaveCriticalSection(&section_);
+    return taken;
+  }
+
+  void Add(const std::wstring& folder, const std::wstring& name) {
+    EnterCriticalSection(&section_);
+    Use(folder);
+    Insert(name);
+    LeaveCriticalSection(&section_);
+  }
+
+ private:
+  static std::wstring Key(const std::wstring& name) {
+    CString upper(name.c_str());
+    return upper.MakeUpper().GetString();
+  }
+  void Insert(const std::wstring& name) {
+    const std::wstring key = Key(name);
+    names_[key] = name;
+    byStem_[StemOf(StemOf(name))].insert(key);
+  }
+  bool StillThere(const std::wstring& folder, const std::wstring& key) {
+    auto found = names_.find(key);
+    if (found == names_.end()) return false;
+    if (GetFileAttributesW((folder + found->second).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    byStem_[StemOf(StemOf(found->second))].erase(key);
+    names_.erase(found);
+    return false;
+  }
+  void Use(const std::wstring& folder) {
+    if (folder == folder_) return;
+    folder_ = folder;
+    names_.clear();
+    byStem_.clear();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*.xml").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Insert(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+
+  CRITICAL_SECTION section_;
+  std::wstring folder_;
+  std::map<std::wstring, std::wstring> names_;             // upper-cased name -> name
+  std::map<std::wstring, std::set<std::wstring>> byStem_;  // stem -> upper-cased names
+};
+
+CJobFileIndex& JobFileIndex() {
+  static CJobFileIndex* index = new CJobFileIndex;
+  return *index;
+}
+
 }  // namespace
 
 bool GetJobFileFolder(CString& folder) {
@@ -37,68 +129,33 @@ bool GetJobFileFolder(CString& folder) {
 
 void MakeJobFilePath(const wchar_t* name, wchar_t* out) {
   out[0] = L'\0';
-  CString folder;
-  if (!GetJobFileFolder(folder)) return;
-  const std::wstring base = std::wstring(folder.GetString()) + FileNameOf(name);
-  std::wstring candidate = base + L".xml";
-  for (int n = 1; FileExists(candidate.c_str()); ++n) {
+  CString folderText;
+  if (!GetJobFileFolder(folderText)) return;
+  const std::wstring folder = folderText.GetString();
+  const std::wstring fileName = FileNameOf(name);
+  std::wstring candidate = fileName + L".xml";
+  for (int n = 1; JobFileIndex().IsTaken(folder, candidate); ++n) {
     if (n > kLastJobFileNumber) return;
-    candidate = base + L"-" + std::to_wstring(n) + L".xml";
+    candidate = fileName + L"-" + std::to_wstring(n) + L".xml";
   }
-  if (candidate.size() >= kPathChars) return;
-  wcscpy(out, candidate.c_str());
+  if (folder.size() + candidate.size() >= kPathChars) return;
+  wcscpy(out, (folder + candidate).c_str());
+  // The caller writes the file now.
+  JobFileIndex().Add(folder, candidate);
 }
 
 int JobFileExists(const wchar_t* source) {
   CString folder;
   if (!source || !GetJobFileFolder(folder)) return 0;
-  const std::wstring stem = StemOf(FileNameOf(source));
-  // Only names that begin with the stem can match, so the search asks for
-  // those alone instead of listing a folder that may hold thousands of jobs.
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((std::wstring(folder.GetString()) + stem + L"*.xml").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  int exists = 0;
-  do {
-    // "report.doc-1.xml" -> "report.doc-1" -> stem "report"
-    if (StemOf(StemOf(found.cFileName)) == stem) exists = 1;
-  } while (!exists && FindNextFileW(search, &found));
-  FindClose(search);
-  return exists;
+  return JobFileIndex().HasStem(folder.GetString(), StemOf(FileNameOf(source)));
 }
 
 int ProbeJobFiles(const wchar_t* source, wchar_t* out) {
   out[0] = L'\0';
   CString folder;
   if (!source || !GetJobFileFolder(folder)) return 0;
-  const std::wstring fileName = FileNameOf(source);
-  const std::wstring stem = StemOf(fileName);
-  // Every candidate name begins with the file name, which begins with the
-  // stem: one listing of "<stem>*.xml" answers both questions.
-  int exists = 0;
-  std::set<std::wstring> taken;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((std::wstring(folder.GetString()) + stem + L"*.xml").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if (StemOf(StemOf(found.cFileName)) == stem) exists = 1;
-      CString upper(found.cFileName);
-      taken.insert(upper.MakeUpper().GetString());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  const std::wstring base = std::wstring(folder.GetString()) + fileName;
-  auto isTaken = [&](const std::wstring& name) {
-    CString upper(name.c_str());
-    return taken.count(upper.MakeUpper().GetString()) != 0;
-  };
-  std::wstring name = fileName + L".xml";
-  for (int n = 1; isTaken(name); ++n) {
-    if (n > kLastJobFileNumber) return exists;
-    name = fileName + L"-" + std::to_wstring(n) + L".xml";
-  }
-  const std::wstring candidate = std::wstring(folder.GetString()) + name;
-  if (candidate.size() < kPathChars) wcscpy(out, candidate.c_str());
+  const int exists = JobFileIndex().HasStem(folder.GetString(), StemOf(FileNameOf(source)));
+  MakeJobFilePath(source, out);
   return exists;
 }
 

@@ -18,8 +18,9 @@ void MakeJobFilePath(const wchar_t* name, wchar_t* out);
 // compared with case), else 0.
 int JobFileExists(const wchar_t* source);
 
-// JobFileExists(source) and MakeJobFilePath(source, out) from one listing of
-// the job-file folder (each of them alone costs a search of the folder).
+// JobFileExists(source) and MakeJobFilePath(source, out) together. Neither
+// lists the folder on each call: the folder's names are kept in an index of
+// this process (JobFileNames.cpp), so queuing n documents stays linear.
 int ProbeJobFiles(const wchar_t* source, wchar_t* out);
 
 // `name` with every character that has no form in the system code page

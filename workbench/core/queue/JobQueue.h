@@ -2,7 +2,7 @@
 // them. The queue manager (submission from the pages), the application's
 // list operations (documents and saved jobs of watched folders, the kept job
 // history, removal), job-file names in the work folder and the output-name
-// registry; later the watch folders and folder scans. Uses outside and every
+// registry; the watch folders and folder scans. Uses outside and every
 // room below it; reaches the application object and the job monitor only
 // through the interfaces below.
 #pragma once
@@ -74,6 +74,20 @@ class IJobQueueHost {
   virtual void SetUserJobEvent() = 0;
   // The main window shows its job monitor page.
   virtual void ShowJobMonitor() = 0;
+
+  // What the folder scans and the watch callback use. The application
+  // object's members of the same names answer them; the defaults serve hosts
+  // that never scan.
+  virtual int AddJob(const wchar_t* source, const wchar_t* output, const wchar_t* templateName,
+                     const wchar_t* destination, const wchar_t* subfolder, int userFlag, int packaged) {
+    return 0;
+  }
+  virtual int RemoveJob(const wchar_t* path, int userFlag) { return 0; }
+  virtual void ClearOutputNames() {}
+  // The input formats' mask list ("*.lum", "*.tif", ...).
+  virtual void GetInputMaskList(CStringList& list) {}
+  // The install folder with a trailing backslash; empty when unknown.
+  virtual CString GetAppFolder() const { return CString(); }
 
  protected:
   ~IJobQueueHost() = default;

@@ -208,7 +208,12 @@ int CJobProcess::Dispatch(int runNumber) {
   return converter ? converter->RunJob(runNumber) : kNoConverter;
 }
 
-void CJobProcess::Finish(int /*result*/, int /*paused*/) {
+void CJobProcess::Finish(int result, int paused) {
+  CleanWorkFiles();
+  if (!paused) HandleSourceFile(result);
+}
+
+void CJobProcess::CleanWorkFiles() {
   if (workFolder_.IsEmpty()) return;
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(workFolder_ + L"*", &found);

@@ -40,6 +40,14 @@ class CJobProcess {
 
  private:
   int RunFramed(int runNumber, bool prepared);
+  void CleanWorkFiles();
+  // The source of a job from a watched folder, after the job: deleted or
+  // moved as [SrcFileMoveInformation] of SysData\AutoConvert.ini says
+  // (SourceFile.cpp). `destination` is a folder without or with a trailing
+  // backslash, or empty.
+  void HandleSourceFile(int result);
+  void MoveSourceFile(const CString& destination);
+  void MoveSourceToErrorFolder(const CString& destination);
   void WriteStartEntry(COutput* log, const SYSTEMTIME& start);
   void WriteEndEntry(COutput* log, bool ok, DWORD elapsedMs);
   CString KindText() const;

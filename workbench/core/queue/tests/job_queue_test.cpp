@@ -340,10 +340,13 @@ TEST_F(JobQueueTest, JobFileNamesAreNumberedWhileTaken) {
 }
 
 TEST_F(JobQueueTest, PastTheLastNumberNothingIsQueued) {
-  wchar_t path[kPathChars];
-  MakeJobFilePath(L"full.doc", path);
-  ASSERT_TRUE(WriteFileBytes(path, ""));
+  // Written before the workbench first looks at the folder, as a previous
+  // run's files would be.
+  CreateDirectoryW((temp_.Path() + L"Tavik").c_str(), nullptr);
+  CreateDirectoryW(JobFolder().c_str(), nullptr);
+  ASSERT_TRUE(WriteFileBytes(JobFolder() + L"full.doc.xml", ""));
   for (int n = 1; n <= 9999; ++n) ASSERT_TRUE(WriteFileBytes(JobFolder() + L"full.doc-" + std::to_wstring(n) + L".xml", ""));
+  wchar_t path[kPathChars];
   MakeJobFilePath(L"full.doc", path);
   EXPECT_STREQ(path, L"");
 
