@@ -198,9 +198,10 @@ TEST_F(MainWindow, FrameTabsAndPages) {
 
     // Each tab click shows its page; the screenshot of every page is kept.
     HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
+    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, 1051);
     for (int page : {1, 2, 3, 4, 0}) {
       SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
-      main.GetBatchPage().ClearCalls();
+      SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
       main.GetSplitPage().ClearCalls();
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -212,7 +213,7 @@ TEST_F(MainWindow, FrameTabsAndPages) {
         return std::find(calls.begin(), calls.end(), name) != calls.end();
       };
       EXPECT_EQ(page == 0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
-      EXPECT_EQ(page == 1, refreshed(main.GetBatchPage().GetCalls(), L"FillTemplateList")) << page;
+      EXPECT_EQ(page == 1, SendMessageW(batchTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_EQ(page == 3, refreshed(main.GetSplitPage().GetCalls(), L"RefreshTemplateList")) << page;
       EXPECT_TRUE(SaveScreenshot(window, (std::wstring(L"ui-main-") + kPageNames[page]).c_str()));
     }
@@ -328,7 +329,7 @@ TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
     };
     for (const Case& c : cases) {
       main.GetConvertPage().Model().m_lumxOutput = c.convert;
-      main.GetBatchPage().m_lumx = c.batch;
+      main.GetBatchPage().m_lumxOutput = c.batch;
       main.GetMeldPage().Model().outputType = c.outputType;
       main.GetSplitPage().m_lumx = c.split;
       main.SelectPage(c.page);
