@@ -381,6 +381,9 @@ void CKivBatchDlg::OnManageTemplates() {
 
 void CKivBatchDlg::OnOutputFormat(int packaged) {
   TakeControls();
+  // The two switches stay exclusive whatever kind of button shows them.
+  m_lumOutput = packaged ? 0 : 1;
+  m_lumxOutput = packaged;
   RefreshControls();
   FillTemplateList();
   if (options_) options_->BatchToLumx = packaged;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,10 @@ TEST_F(BatchPage, RemovalSelectsTheNextRowAndEndsStaleMappings) {
   std::vector<std::wstring> left = {files_ / L"a", files_ / L"b", files_ / L"e"};
   EXPECT_EQ(left, PageSources());
   EXPECT_EQ(left, MappingSources());
+  std::vector<std::string> ended;
+  for (const std::string& line : Log(L"KivWatchFolder"))
+    if (line.rfind("EndWatch ", 0) == 0) ended.push_back(line.substr(9));
+  EXPECT_EQ((std::vector<std::string>{testsupport::Narrow(files_ / L"c"), testsupport::Narrow(files_ / L"d")}), ended);
 
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
   ListView_SetItemState(List(), 2, LVIS_SELECTED, LVIS_SELECTED);
@@ -242,6 +247,8 @@ TEST_F(BatchPage, DropsFillTheFolderTexts) {
 }
 
 TEST_F(BatchPage, StartBatchScansAndShowsTheMonitor) {
+  host_->inputMasks = {L"*.txt"};
+  ASSERT_TRUE(host_->converter.Load((testsupport::ProgramDir() + L"Ferrywell.dll").c_str()));
   Open();
   const std::wstring in = Folder(L"in"), out = Folder(L"out");
   MakeFile(L"in\\one.txt", "one");
@@ -256,6 +263,9 @@ TEST_F(BatchPage, StartBatchScansAndShowsTheMonitor) {
   Click(1023);
   host_->GetJobQueueManage()->WaitForScans();
   EXPECT_TRUE(seams_.boxes.empty());
+  std::vector<std::wstring> queued = host_->scannedJobs;
+  std::sort(queued.begin(), queued.end());
+  EXPECT_EQ((std::vector<std::wstring>{files_ / L"in\\one.txt", files_ / L"in\\two.txt"}), queued);
 }
 
 TEST_F(BatchPage, FailedScanStartShowsTheMessageAndKeepsThePage) {
@@ -281,6 +291,7 @@ TEST_F(BatchPage, FailedScanStartShowsTheMessageAndKeepsThePage) {
 }
 
 TEST_F(BatchPage, WatchBoxFollowsIntoTheBatchSettings) {
+  ASSERT_TRUE(host_->converter.Load((testsupport::ProgramDir() + L"Ferrywell.dll").c_str()));
   Open();
   AddPair(Folder(L"in"), Folder(L"out"));
   ShowWindow(Item(1094), SW_SHOW);
@@ -295,6 +306,51 @@ TEST_F(BatchPage, WatchBoxFollowsIntoTheBatchSettings) {
   Click(1094);
   EXPECT_EQ(0, host_->batch.WatchFolder);
   host_->GetJobQueueManage()->WaitForScans();
+  const std::string in = testsupport::Narrow(files_ / L"in");
+  std::vector<std::string> calls;
+  for (const std::string& line : Log(L"KivWatchFolder"))
+    if (line.rfind("BeginWatch ", 0) == 0 || line.rfind("EndWatch ", 0) == 0) calls.push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"BeginWatch " + in, "EndWatch " + in}), calls);
+}
+
+TEST_F(BatchPage, ChineseThirtyTwoBitSystemChoosesTheOlderFormat) {
+  host_->english = false;
+  host_->native64 = false;
+  host_->options.BatchToLumx = 0;
+  lstrcpyW(host_->options.ParamTpl, L"Best quality");
+  Open();
+  EXPECT_TRUE(IsWindowVisible(Item(1091)));
+  EXPECT_EQ(BST_CHECKED, SendMessageW(Item(1091), BM_GETCHECK, 0, 0));
+  EXPECT_EQ(0, page_->IsLumxOutput());
+  EXPECT_EQ(2, SendMessageW(Item(1051), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(1, SendMessageW(Item(1051), CB_GETCURSEL, 0, 0));
+  AddPair(Folder(L"in"), Folder(L"out"), L"Best quality");
+  ASSERT_EQ(1u, page_->Pairs().size());
+  EXPECT_EQ(1, page_->List().GetRowType(0));
+  EXPECT_EQ(0, page_->Pairs()[0]->LUMXTemplate);
+  // The packaged switch lists the LUMX templates for the next pair.
+  SendMessageW(Item(1092), BM_CLICK, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(1, host_->options.BatchToLumx);
+  EXPECT_EQ(3, SendMessageW(Item(1051), CB_GETCOUNT, 0, 0));
+  AddPair(Folder(L"in2"), Folder(L"out"), L"LUMX");
+  EXPECT_EQ(2, page_->List().GetRowType(1));
+}
+
+TEST_F(BatchPage, EnterAddsFromTheFolderEditsAndEscapeIsKept) {
+  Open();
+  auto key = [&](HWND focus, WPARAM code) {
+    SetFocus(focus);
+    MSG message = {focus, WM_KEYDOWN, code, 0};
+    return static_cast<CWnd*>(page_.get())->PreTranslateMessage(&message);
+  };
+  SetWindowTextW(Item(1047), Folder(L"in").c_str());
+  SetWindowTextW(Item(1048), Folder(L"out").c_str());
+  PumpMessages();
+  EXPECT_TRUE(key(Item(1048), VK_RETURN));
+  EXPECT_EQ(1, ListView_GetItemCount(List()));
+  EXPECT_TRUE(key(Item(1047), VK_ESCAPE));
+  EXPECT_FALSE(key(Item(1047), 'A'));
 }
 
 TEST_F(BatchPage, ScreenshotWithThreePairs) {

@@ -504,3 +504,36 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, BatchPairsComeBackAfterARestart) {
+  testsupport::TempDir folders;
+  const std::wstring in = folders / L"in", out = folders / L"out";
+  CreateDirectoryW(in.c_str(), nullptr);
+  CreateDirectoryW(out.c_str(), nullptr);
+  {
+    TestMainDlg dialog;
+    Run(dialog, [&](TestMainDlg& main) {
+      CKivBatchDlg& batch = main.GetBatchPage();
+      SetDlgItemTextW(batch.m_hWnd, 1047, in.c_str());
+      SetDlgItemTextW(batch.m_hWnd, 1048, out.c_str());
+      SetDlgItemTextW(batch.m_hWnd, 1051, L"LUMX");
+      SendMessageW(batch.m_hWnd, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+      EXPECT_EQ(1u, batch.Pairs().size());
+    });
+  }
+  app_.ExitInstance();
+  EXPECT_EQ(L"1", ReadKey(MapFile(), L"Option", L"DirectoryCount"));
+  EXPECT_EQ(in, ReadKey(MapFile(), L"DirTemplate", L"Directory0"));
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    CKivBatchDlg& batch = main.GetBatchPage();
+    ASSERT_EQ(1u, batch.Pairs().size());
+    EXPECT_EQ(in, std::wstring(batch.Pairs()[0]->Directory));
+    EXPECT_EQ(out, batch.List().GetItemText(0, 1).Str());
+    EXPECT_EQ(L"LUMX", batch.List().GetItemText(0, 2).Str());
+  });
+}
+
+}  // namespace
