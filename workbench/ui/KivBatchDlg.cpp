@@ -290,16 +290,18 @@ void CKivBatchDlg::OnAddPair() {
   LVITEMW clear = {};
   clear.stateMask = LVIS_SELECTED;
   ::SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+  // The row shows the template as the pair keeps it, so that both stay equal
+  // for a name longer than the pair holds.
+  auto pair = MakePair(m_source, m_output, m_templateName, m_lumxOutput);
   LVITEMW item = {};
   item.mask = LVIF_TEXT;
   item.iItem = list_.GetItemCount();
   item.pszText = const_cast<wchar_t*>(m_source.GetString());
   int row = static_cast<int>(::SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   list_.SetItemText(row, 1, m_output);
-  list_.SetItemText(row, 2, m_templateName);
+  list_.SetItemText(row, 2, pair->Template);
   SelectRow(row);
   list_.SetRowType(m_lumxOutput == 1 ? KIVLUMX_LUMX : KIVLUMX_LUM);
-  auto pair = MakePair(m_source, m_output, m_templateName, m_lumxOutput);
   if (batchSettings_) {
     auto copy = std::make_unique<CDirTemplateItem>(*pair);
     CJobQueueManage* queue = Queue();
@@ -461,7 +463,9 @@ void CKivBatchDlg::OnDropFiles(HDROP drop) {
 void CKivBatchDlg::TemplateChosen(int row) {
   CString directory = list_.GetItemText(row, 0);
   CString destination = list_.GetItemText(row, 1);
-  CString templateName = list_.GetItemText(row, 2);
+  wchar_t templateName[kTemplateChars] = {};
+  lstrcpynW(templateName, list_.GetItemText(row, 2), kTemplateChars);
+  list_.SetItemText(row, 2, templateName);
   auto matches = [&](const CDirTemplateItem& pair) {
     return directory.CompareNoCase(pair.Directory) == 0 && destination.CompareNoCase(pair.Destination) == 0;
   };

@@ -159,6 +159,12 @@ TEST_F(BatchPage, EnglishPageStartsPackagedAndAddsPairs) {
   AddPair(Folder(L"s5"), files_ / L"made");
   EXPECT_EQ(2, ListView_GetItemCount(List()));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((files_ / L"made").c_str()));
+  // A template name longer than a pair holds shows on its row as the pair keeps it.
+  const std::wstring longName(200, L'T');
+  AddPair(Folder(L"s6"), Folder(L"o6"), longName.c_str());
+  ASSERT_EQ(3, ListView_GetItemCount(List()));
+  EXPECT_EQ(std::wstring(127, L'T'), Cell(2, 2));
+  EXPECT_TRUE(SamePair(*page_->Pairs()[2], *host_->batch.GetMapping(2)));
 }
 
 TEST_F(BatchPage, RemovalSelectsTheNextRowAndEndsStaleMappings) {
