@@ -21,6 +21,8 @@
 #include "TavikString.h"
 #include "ZelvoTavikOptions.h"
 
+class CJobQueueManage;
+
 // File questions of the page; by default the real ones.
 class IFileProbe {
  public:
@@ -70,6 +72,9 @@ class IConvertHost {
   // Runs the overwrite prompt modally for target; a prompt closed without a
   // choice leaves overwrite and rename at 0.
   virtual void RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer);
+  // The queue manager that scans and watches the batch page's folders; null
+  // without one.
+  virtual CJobQueueManage* GetJobQueueManage() { return nullptr; }
 };
 
 // The window's side of the page; a model without a window ignores these.

@@ -48,6 +48,10 @@ CBatchSettings* CAppConvertHost::GetBatchSettings() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   return app ? app->GetBatchSettings() : nullptr;
 }
+CJobQueueManage* CAppConvertHost::GetJobQueueManage() {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  return app ? app->GetJobQueueManage() : nullptr;
+}
 CConverterLibrary* CAppConvertHost::GetConverter() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   return app ? app->GetConverter() : nullptr;

@@ -22,6 +22,7 @@ class CAppConvertHost : public IConvertHost {
  public:
   CZelvoTavikOptions* GetOptions() override;
   CBatchSettings* GetBatchSettings() override;
+  CJobQueueManage* GetJobQueueManage() override;
   CConverterLibrary* GetConverter() override;
   CString GetAppTitle() override;
   CString GetProgramFolder() override;

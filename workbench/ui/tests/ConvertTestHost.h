@@ -68,12 +68,23 @@ class ConvertTestHost : public IConvertHost, public IJobQueueHost {
   CJobQueueManage* GetJobQueueManage() override { return &queue_; }
   bool IsMovingJob() override { return false; }
   void SetUserJobEvent() override {}
+  // Folder scans record the sources they queue (read after WaitForScans).
+  int AddJob(const wchar_t* source, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int,
+             int) override {
+    scannedJobs.push_back(source);
+    return 1;
+  }
+  void GetInputMaskList(CStringList& list) override {
+    for (const std::wstring& mask : inputMasks) list.AddTail(mask.c_str());
+  }
 
   CZelvoTavikOptions options;
   CBatchSettings batch;
   CConverterLibrary converter;
   bool english = true, native64 = true;
   std::map<std::wstring, int> templateTypes;
+  std::vector<std::wstring> inputMasks;  // the masks a folder scan takes
+  std::vector<std::wstring> scannedJobs;
   // 1 queues through the real manager; 0 refuses (the page keeps the records).
   int submitResult = 1;
   std::vector<Submitted> submissions;

@@ -199,9 +199,10 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     // Each tab click shows its page; the screenshot of every page is kept.
     HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
     HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
+    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, 1051);
     for (int page : {1, 2, 3, 4, 0}) {
       SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
-      main.GetBatchPage().ClearCalls();
+      SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
       SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
       SendMessageW(main.GetTab(page).m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -209,11 +210,8 @@ TEST_F(MainWindow, FrameTabsAndPages) {
       for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(i == page, IsWindowVisible(pages[i]) != FALSE) << page << i;
       EXPECT_EQ(2, main.GetTab(page).GetState());
       // Pages with a template list refresh it when they come up.
-      auto refreshed = [](const std::vector<std::wstring>& calls, const wchar_t* name) {
-        return std::find(calls.begin(), calls.end(), name) != calls.end();
-      };
       EXPECT_EQ(page == 0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
-      EXPECT_EQ(page == 1, refreshed(main.GetBatchPage().GetCalls(), L"FillTemplateList")) << page;
+      EXPECT_EQ(page == 1, SendMessageW(batchTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_EQ(page == 3, SendMessageW(splitTemplates, CB_GETCOUNT, 0, 0) > 0) << page;
       EXPECT_TRUE(SaveScreenshot(window, (std::wstring(L"ui-main-") + kPageNames[page]).c_str()));
     }
@@ -329,7 +327,7 @@ TEST_F(MainWindow, PackagedOutputFollowsTheCurrentPage) {
     };
     for (const Case& c : cases) {
       main.GetConvertPage().Model().m_lumxOutput = c.convert;
-      main.GetBatchPage().m_lumx = c.batch;
+      main.GetBatchPage().m_lumxOutput = c.batch;
       main.GetMeldPage().Model().outputType = c.outputType;
       main.GetSplitPage().Model().m_lumxOutput = c.split;
       main.SelectPage(c.page);
@@ -513,6 +511,39 @@ TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {
   Run(dialog, [&](TestMainDlg&) { EXPECT_TRUE(PendingJobFiles(app_).empty()); });
   EXPECT_TRUE(Exists(kept));
   EXPECT_FALSE(Exists(temp_ / L"Tavik\\unreadable.job"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, BatchPairsComeBackAfterARestart) {
+  testsupport::TempDir folders;
+  const std::wstring in = folders / L"in", out = folders / L"out";
+  CreateDirectoryW(in.c_str(), nullptr);
+  CreateDirectoryW(out.c_str(), nullptr);
+  {
+    TestMainDlg dialog;
+    Run(dialog, [&](TestMainDlg& main) {
+      CKivBatchDlg& batch = main.GetBatchPage();
+      SetDlgItemTextW(batch.m_hWnd, 1047, in.c_str());
+      SetDlgItemTextW(batch.m_hWnd, 1048, out.c_str());
+      SetDlgItemTextW(batch.m_hWnd, 1051, L"LUMX");
+      SendMessageW(batch.m_hWnd, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+      EXPECT_EQ(1u, batch.Pairs().size());
+    });
+  }
+  app_.ExitInstance();
+  EXPECT_EQ(L"1", ReadKey(MapFile(), L"Option", L"DirectoryCount"));
+  EXPECT_EQ(in, ReadKey(MapFile(), L"DirTemplate", L"Directory0"));
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    CKivBatchDlg& batch = main.GetBatchPage();
+    ASSERT_EQ(1u, batch.Pairs().size());
+    EXPECT_EQ(in, std::wstring(batch.Pairs()[0]->Directory));
+    EXPECT_EQ(out, batch.List().GetItemText(0, 1).Str());
+    EXPECT_EQ(L"LUMX", batch.List().GetItemText(0, 2).Str());
+  });
 }
 
 }  // namespace

@@ -206,6 +206,28 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11099), {}},
       {RT_BITMAP, Id(11150), {}},
       {RT_BITMAP, Id(11151), {}},
+      // Batch page: template, button pictures.
+      {RT_DIALOG,
+       Id(223),
+       {{1047, L"Edit", 0}, {1048, L"Edit", 0}, {1051, L"ComboBox", CBS_DROPDOWN},
+        {1050, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS}, {1091, L"Button", 0},
+        {1092, L"Button", 0}, {1094, L"Button", BS_AUTOCHECKBOX}, {1045, L"Button", BS_OWNERDRAW},
+        {1019, L"Button", BS_OWNERDRAW}, {1020, L"Button", BS_OWNERDRAW}, {1021, L"Button", BS_OWNERDRAW},
+        {1022, L"Button", BS_OWNERDRAW}, {1023, L"Button", BS_OWNERDRAW}, {1073, L"Button", BS_OWNERDRAW}}},
+      {RT_BITMAP, Id(11078), {}},
+      {RT_BITMAP, Id(11081), {}},
+      {RT_BITMAP, Id(11079), {}},
+      {RT_BITMAP, Id(11082), {}},
+      {RT_BITMAP, Id(11085), {}},
+      {RT_BITMAP, Id(11083), {}},
+      {RT_BITMAP, Id(11058), {}},
+      {RT_BITMAP, Id(11061), {}},
+      {RT_BITMAP, Id(11059), {}},
+      {RT_BITMAP, Id(11060), {}},
+      {RT_BITMAP, Id(11134), {}},
+      {RT_BITMAP, Id(11137), {}},
+      {RT_BITMAP, Id(11135), {}},
+      {RT_BITMAP, Id(11136), {}},
   };
 }
 
@@ -222,7 +244,9 @@ const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
                         // Merge page.
                         152, 153, 155, 184, 185, 186, 262, 263, 273, 328, 333,
                         // Split page.
-                        187, 188, 258, 259, 260, 330, 331};
+                        187, 188, 258, 259, 260, 330, 331,
+                        // Batch page.
+                        274, 311, 312, 57654, 57655, 32824, 318, 319, 322, 290, 291, 329, 160, 284};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
