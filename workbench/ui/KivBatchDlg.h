@@ -14,6 +14,8 @@ class CKivBatchDlg : public CPlaceholderPage {
   void FillTemplateList() { Record(L"FillTemplateList"); }
   // The packaged-e-book switch.
   int IsLumxOutput() const { return m_lumx; }
+  // The check state of the watch box 1094.
+  int IsWatchChecked() const { return m_hWnd && IsDlgButtonChecked(m_hWnd, 1094) == BST_CHECKED ? 1 : 0; }
 
   int m_lumx = 1;
 };

@@ -115,6 +115,10 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11117), {}},
       {RT_BITMAP, Id(11118), {}},
       {RT_BITMAP, Id(11119), {}},
+      // Button menus of the main window.
+      {RT_MENU, Id(248), {}},
+      {RT_MENU, Id(249), {}},
+      {RT_MENU, Id(293), {}},
   };
 }
 
@@ -123,7 +127,9 @@ const int kStrings[] = {158, 204, 205, 241, 255, 261, 291, 314, 1024, 1025,
                         // Convert page.
                         160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
                         282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
-                        57651};
+                        57651,
+                        // Main window menus.
+                        175, 195, 196, 197, 198, 199, 289, 292, 342, 57656, 57657};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
