@@ -1,6 +1,7 @@
 #include "CStandinConverter.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstring>
 
@@ -64,6 +65,42 @@ std::vector<std::string> SplitList(const std::wstring& text) {
     pos = end + 1;
   }
   return out;
+}
+
+std::string ToAnsi(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+  std::string a(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), &a[0], n, nullptr, nullptr);
+  return a;
+}
+
+// Where the workbench copies the job it runs: the user's data folder's
+// "ParamTPL\JobConv.xml".
+std::string JobConvPath() {
+  wchar_t base[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, base, CSIDL_APPDATA, FALSE)) return std::string();
+  return ToAnsi(std::wstring(base) + L"\\Orvent\\Zelvo Tavik\\5.0\\ParamTPL\\JobConv.xml");
+}
+
+// The outputs the job names with the documents each is made from: the
+// converter's own job file, or a job-parameter file of a watched document.
+bool ReadJobOutputs(const std::string& path, std::vector<std::pair<std::string, std::string>>* outputs) {
+  CJobChains chains;
+  if (ReadJobText(ReadFileAnsiPath(path.c_str()), &chains)) {
+    for (const LumJob* job = chains.jobs; job; job = job->next) {
+      if (!job->outputPath) continue;
+      std::string sources;
+      for (const PsFileItem* item = job->items; item; item = item->next) {
+        if (item->path) sources += std::string(sources.empty() ? "" : " ") + item->path;
+      }
+      outputs->emplace_back(job->outputPath, sources);
+    }
+    return true;
+  }
+  ParamFile param;
+  if (!ReadParamFile(path, &param)) return false;
+  if (!param.lumFile.empty()) outputs->emplace_back(ToAnsi(param.lumFile), ToAnsi(param.psFile));
+  return true;
 }
 
 }  // namespace
@@ -131,6 +168,21 @@ int32_t CStandinConverter::RunJob(int32_t runNumber) {
     record.context = this;
     progress_(&record);
   }
+  // "RunJob.write=0": the job makes no output.
+  if (Answer(L"RunJob.write", 1)) {
+    std::string jobConv = JobConvPath();
+    std::vector<std::pair<std::string, std::string>> outputs;
+    // No job file at all: nothing to write and nothing to say.
+    if (GetFileAttributesA(jobConv.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadJobOutputs(jobConv, &outputs)) {
+      standin::Logf(kComponent, L"output: cannot read %ls", FromAnsi(jobConv.c_str()).c_str());
+    }
+    for (const auto& output : outputs) {
+      std::string text = "Ferrywell stand-in output\r\nfrom: " + output.second + "\r\n";
+      bool written = WriteFileAnsiPath(output.first.c_str(), text);
+      standin::Logf(kComponent, L"output: %ls %ls", written ? L"wrote" : L"cannot write",
+                    FromAnsi(output.first.c_str()).c_str());
+    }
+  }
   return Answer(L"RunJob", 0);
 }
 
@@ -147,6 +199,8 @@ int32_t CStandinConverter::ConvertToPostScript(const char* parameterFile, const 
                 param.jobParameter.c_str());
   int32_t result = Answer(L"ConvertToPostScript", 0);
   if (result != 0) return result;  // 3501: nothing was printed, so no file
+  // "ConvertToPostScript.write=0": reports success but leaves no file.
+  if (Answer(L"ConvertToPostScript.write", 1) == 0) return 0;
   if (!WritePostScript(postScriptFile, param.psFile)) {
     standin::Log(kComponent, L"ConvertToPostScript cannot write the PostScript file");
     return kFileNotWritten;

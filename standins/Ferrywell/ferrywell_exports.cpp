@@ -15,11 +15,15 @@
 // (0x1002), ReloadTemplates, SetEstimate, SetOutputFlag; default 0, for
 // ParseJobFile the kind read) and a reserved slot that of "slot<n>".
 // ConvertToPostScript=3501 (or any non-zero value) writes no PostScript file;
-// "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs".
+// "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs";
+// "ConvertToPostScript.write=0" answers without writing any file.
 // RunJob posts "RunJob.message" (default "Ferrywell stand-in run <n>"; "\n" in
 // it becomes a line break) with
 // type "RunJob.messageType" (default 1), then "RunJob.progressSteps" (default 2)
 // progress records with page k and fraction k/steps, all on the calling thread.
+// It then writes a small placeholder at every output that the job being run
+// names (the user's "ParamTPL\JobConv.xml": a job file of this converter or a
+// job-parameter file), logging "output: wrote <path>", unless "RunJob.write=0".
 // "RunJob.untilCancel=1" instead polls the cancel callback every 10 ms until it
 // answers non-zero, logs "RunJob cancel=<answer>" and answers
 // "RunJob.cancelled" (default 1).

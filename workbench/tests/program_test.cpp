@@ -106,7 +106,7 @@ class ProgramTest : public ::testing::Test {
     tree_.SetUiLanguage(L"ENU");
     for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
                                 L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
-                                L"TavikUI.dll"})
+                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
       ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
     oldTemp_ = EnvironmentPath(L"TEMP");
     oldTmp_ = EnvironmentPath(L"TMP");
@@ -124,6 +124,7 @@ class ProgramTest : public ::testing::Test {
     SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
   }
 
   // The tray program keeps running after the workbench; each test ends the
@@ -233,6 +234,71 @@ TEST_F(ProgramTest, NormalStopEmptiesTheWorkFolderAndWritesTheLogAndSettings) {
   EXPECT_EQ(std::count_if(converter.begin(), converter.end(),
                           [](const std::string& l) { return l.rfind("SetFontFolder", 0) == 0; }),
             0);
+}
+
+TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
+  TempDir documents;
+  std::wstring sample = documents / L"sample.ps", missing = documents / L"missing.doc";
+  std::wstring sampleOut = documents / L"sample.lum", missingOut = documents / L"missing.lum";
+  ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
+  std::wstring packaged = documents / L"sample.lumx";
+  std::wstring jobs = sample + L"|" + sampleOut + L"|" + missing + L"|" + missingOut + L"|" + sample + L"|" + packaged;
+  SetEnvironmentVariableW(L"TAVIK_START_JOBS", jobs.c_str());
+
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  std::wstring dayLogPath = tree_.UserDataFolder() + L"log\\" + Widen(DateName());
+  std::string dayLog;
+  for (int i = 0; i < 600; ++i) {
+    dayLog = ReadFileBytes(dayLogPath);
+    if (dayLog.find("Output: " + Narrow(packaged)) != std::string::npos) break;
+    Sleep(100);
+  }
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+
+  dayLog = ReadFileBytes(dayLogPath);
+  size_t first = dayLog.find(" Conversion started\r\nSource: " + Narrow(sample) + "\r\nSize: 0 KB\r\n");
+  size_t firstEnd = dayLog.find("Output: " + Narrow(sampleOut) + "\r\nSize: 0 KB\r\nPages: ");
+  size_t second = dayLog.find(" Conversion started\r\nSource: " + Narrow(missing) + "\r\nTemplate: ");
+  size_t secondEnd = dayLog.find("Output: " + Narrow(missingOut) + "\r\n", second);
+  ASSERT_NE(first, std::string::npos) << dayLog;
+  ASSERT_NE(firstEnd, std::string::npos) << dayLog;
+  ASSERT_NE(second, std::string::npos) << dayLog;
+  ASSERT_NE(secondEnd, std::string::npos) << dayLog;
+  EXPECT_TRUE(first < firstEnd && firstEnd < second);
+  EXPECT_NE(dayLog.find(" Conversionsucceeded", firstEnd), std::string::npos);
+  EXPECT_NE(dayLog.find(" Conversionfailed", secondEnd), std::string::npos);
+  size_t third = dayLog.find("Output: " + Narrow(packaged) + "\r\nSize: 0 KB\r\nPages: ");
+  ASSERT_NE(third, std::string::npos) << dayLog;
+  EXPECT_NE(dayLog.find(" Conversionsucceeded", third), std::string::npos) << dayLog;
+  EXPECT_NE(dayLog.find("Succeeded: 2, failed: 1, run time: "), std::string::npos) << dayLog;
+  EXPECT_EQ(ReadFileBytes(packaged), "Jobmule stand-in output\r\n");
+
+  EXPECT_EQ(ReadFileBytes(sampleOut).rfind("Ferrywell stand-in output", 0), 0u);
+  EXPECT_FALSE(FileExists(missingOut));
+  EXPECT_FALSE(FileExists(documents / L"sample.log"));
+  std::string jobLog = ReadFileBytes(documents / L"missing.log");
+  EXPECT_NE(jobLog.find(ResourceText(298) + ResourceText(336)), std::string::npos) << jobLog;
+  EXPECT_NE(jobLog.find("  ERROR"), std::string::npos) << jobLog;
+
+  // Fresh history: the jobs took the ids 20000, 20001 and 20002.
+  EXPECT_EQ(ReadKey(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map", L"FileHistory", L"JobID"), L"20002");
+  std::vector<std::string> converter = Log(L"Ferrywell");
+  EXPECT_TRUE(Contains(converter, "RunJob 0"));
+  EXPECT_TRUE(Contains(converter, "output: wrote " + Narrow(sampleOut)));
+  // Only the ".xml" files of the job queue's folder could stay, and the stop
+  // removes that folder as well.
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((WorkFolder() + L"*").c_str(), &found);
+  int left = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) ++left;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  EXPECT_EQ(left, 0);
 }
 
 TEST_F(ProgramTest, StopWritesTheSettingsWithTheOptionsFontFoldersLast) {

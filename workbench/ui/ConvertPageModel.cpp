@@ -443,9 +443,7 @@ int CConvertPageModel::CheckInputs(int quiet) {
   struct Subject {
     const CString* path;
     int limit;
-    bool onlyWhenSet;
-  } subjects[] = {{&m_source, 260, false}, {&m_output, 254, false}, {&m_cover, 254, true},
-                  {&m_mergeDocument, 260, true}};
+  } subjects[] = {{&m_source, 260}, {&m_output, 254}, {&m_cover, 254}, {&m_mergeDocument, 260}};
   for (const Subject& subject : subjects) {
     if (!ok) break;
     const CString& path = *subject.path;
@@ -786,6 +784,7 @@ int CConvertPageModel::ApplyCommandLine(const wchar_t* text) {
     view_->RefreshControls();
     for (const CString& path : paths) RunCommandLineEntry(path);
     view_->RefreshControls();
+    view_->FocusSource();
   }
   remembered_ = 0;
   m_commandLineRun = 0;

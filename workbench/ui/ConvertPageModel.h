@@ -67,8 +67,8 @@ class IConvertHost {
   virtual int SubmitJob(const CJobDescription& description) = 0;
   virtual void ShowJobMonitor() = 0;
   virtual void SaveFileHistory(const CZelvoTavikOptions* options) = 0;
-  // Runs the overwrite prompt modally for target; false when closed
-  // without a choice.
+  // Runs the overwrite prompt modally for target; a prompt closed without a
+  // choice leaves overwrite and rename at 0.
   virtual void RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer);
 };
 
@@ -85,6 +85,7 @@ class IConvertView {
   virtual void ShowTemplates(int /*selected*/) {}
   virtual bool IsCoverButtonVisible() { return true; }
   virtual void ClickAdvancedToggle() {}
+  virtual void FocusSource() {}
   virtual HWND GetOwner() { return nullptr; }
 
  protected:

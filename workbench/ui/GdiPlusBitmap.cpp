@@ -34,6 +34,12 @@ bool CGdiPlusBitmap::Draw(HDC dc, int x, int y) const {
   return drawn;
 }
 
+HBITMAP CGdiPlusBitmap::CreateHBitmap() const {
+  HBITMAP bitmap = nullptr;
+  if (!bitmap_ || DllExports::GdipCreateHBITMAPFromBitmap(bitmap_, &bitmap, 0) != Ok) return nullptr;
+  return bitmap;
+}
+
 void CGdiPlusBitmapResource::Release() {
   Empty();
   if (buffer_) {

@@ -23,6 +23,9 @@ class CGdiPlusBitmap {
   UINT GetHeight() const;
   // Draws the bitmap at x, y at its own size; false when there is none.
   bool Draw(HDC dc, int x, int y) const;
+  // A 32-bit GDI bitmap copy (alpha kept), owned by the caller; null when
+  // there is no bitmap.
+  HBITMAP CreateHBitmap() const;
 
  protected:
   void Empty();

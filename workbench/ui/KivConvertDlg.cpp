@@ -442,8 +442,8 @@ bool CKivConvertDlg::PreTranslateMessage(MSG* message) {
   HWND focus = GetFocus();
   UINT id = focus ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0;
   // The combo box's edit is a child of the combo box.
-  if (focus && ::GetParent(focus) && ::GetDlgCtrlID(::GetParent(focus)) == 1039 && ::GetParent(::GetParent(focus)) == m_hWnd)
-    id = 1039;
+  HWND combo = GetDlgItem(1039);
+  if (focus && ::GetParent(focus) == combo) id = 1039;
   switch (message->wParam) {
     case VK_RETURN:
       switch (id) {

@@ -65,10 +65,6 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   }
 
   CConvertPageModel& Model() { return model_; }
-  void OnConvert() { model_.OnConvert(); }
-  // Handles one dropped file at a point in page client coordinates, as a
-  // drop does after reading the drop handle.
-  void DropAt(POINT point, const wchar_t* path);
 
  protected:
   BOOL OnInitDialog() override;
@@ -90,6 +86,7 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   void ShowTemplates(int selected) override;
   bool IsCoverButtonVisible() override { return IsWindowVisible(GetDlgItem(1013)) != FALSE; }
   void ClickAdvancedToggle() override;
+  void FocusSource() override { ::SetFocus(GetDlgItem(1004)); }
   HWND GetOwner() override { return m_hWnd; }
 
   void OnBrowseSource();
@@ -100,6 +97,8 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   void OnManageTemplates();
   void OnAdvancedToggle();
   void OnDropFiles(HDROP drop);
+  // One dropped file at a point in page client coordinates.
+  void DropAt(POINT point, const wchar_t* path);
   BOOL OnEraseBkgnd(HDC dc);
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 

@@ -17,12 +17,11 @@
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
 #include "UiSeams.h"
+#include "UiThreadCall.h"
 #include "ZelvoTavikApp.h"
 
 namespace {
 
-// ShowResultPage asked from another thread, carried to the window's.
-const UINT kMsgShowResultPage = WM_APP + 41;
 const UINT kTabId = 0xFFFF;
 const RECT kPageRect = {128, 80, 756, 458};
 const int kTabLeft = 24, kTabRight = 126, kTabTop = 84, kTabHeight = 72, kTabStep = 74;
@@ -124,6 +123,7 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   }
   RestoreJobHistory();
   ProcessCommandLine();
+  if (app) app->SubmitStartJobs();
 
   CString suffix;
   suffix.LoadString(kIdsTitleSuffix);
@@ -165,7 +165,7 @@ void CZelvoTavikDlg::InitLayout() {
   meld_.CreatePage(m_hWnd, layout_);
   convert_.CreatePage(m_hWnd, layout_);
   batch_.CreatePage(m_hWnd, layout_);
-  result_.CreatePage(m_hWnd);
+  result_.Create(m_hWnd);
   const int width = kPageRect.right - kPageRect.left, height = kPageRect.bottom - kPageRect.top;
   for (HWND page : {split_.m_hWnd, meld_.m_hWnd, convert_.m_hWnd, batch_.m_hWnd, result_.m_hWnd})
     if (page) ::MoveWindow(page, kPageRect.left, kPageRect.top, width, height, FALSE);
@@ -198,12 +198,7 @@ void CZelvoTavikDlg::ShowPage(int page) {
 
 void CZelvoTavikDlg::ShowResultPage() {
   if (!m_hWnd) return;
-  if (GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId()) {
-    // Posted, not sent: the window's thread may be waiting for the caller.
-    ::PostMessageW(m_hWnd, kMsgShowResultPage, 0, 0);
-    return;
-  }
-  ShowPage(kPageMonitor);
+  CallOnWindowThread(m_hWnd, [this] { ShowPage(kPageMonitor); });
 }
 
 void CZelvoTavikDlg::SelectPage(int page) {
@@ -322,6 +317,8 @@ void CZelvoTavikDlg::OnMouseMoveForTabs(WPARAM flags, LPARAM point) {
 }
 
 LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT called = 0;
+  if (HandleUiThreadCall(message, wParam, lParam, &called)) return called;
   switch (message) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(icon_);
@@ -347,10 +344,10 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       EraseBackground(reinterpret_cast<HDC>(wParam));
       SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
-    case kMsgShowResultPage:
-      ShowPage(kPageMonitor);
-      return 0;
     case WM_DESTROY:
+      // A running job talks to the job monitor: the worker threads end while
+      // it still exists, then nothing may reach this window any more.
+      if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->StopWorkerThreads();
       ForgetMainWindow();
       return CDialog::WindowProc(message, wParam, lParam);
     default:

@@ -20,7 +20,8 @@
 #include "KivMeldDlg.h"
 #include "KivStatic.h"
 #include "KivUnBindDlg.h"
-#include "ResultPagePlaceholder.h"
+#include "KivResultDlg.h"
+#include "MonitorPageHost.h"
 #include "SplashWnd.h"
 
 constexpr UINT kMainWindowTemplate = 102;
@@ -39,7 +40,11 @@ constexpr UINT kCmdWebPage = 32807;
 // fy = (h - bh) * 0.55 / h; 0 for an empty window.
 void ComputeLayoutFactors(int w, int h, int bw, int bh, float* fx, float* fy);
 
-class CZelvoTavikDlg : public CDialog, public IMainWindow, public IPageSwitcher, private ICopyDataSinks {
+class CZelvoTavikDlg : public CDialog,
+                       public IMainWindow,
+                       public IPageSwitcher,
+                       public IMonitorPageHost,
+                       private ICopyDataSinks {
  public:
   // Takes the splash window object (may be null) and deletes it once it
   // has served.
@@ -50,18 +55,25 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow, public IPageSwitcher,
   HWND GetHwnd() override { return CDialog::GetHwnd(); }
   ISplashWindow* GetSplashWnd() override { return splash_; }
   HWND GetResultDlg() override { return result_.GetHwnd(); }
-  // From any thread: another thread's request is carried to the window's.
+  // From any thread: another thread's request runs on the window's thread.
   void ShowResultPage() override;
   void SetShowMessages(int show) override { progress_.SetShowMessages(show); }
   bool PreTranslateMessage(MSG* message) override;
-  IJobMonitor* GetJobMonitor() override { return result_.GetHwnd() ? &result_ : nullptr; }
-  IJobRunMonitor* GetJobRunMonitor() override { return result_.GetHwnd() ? &result_ : nullptr; }
+  IJobMonitor* GetJobMonitor() override { return result_.GetHwnd() ? result_.GetJobMonitor() : nullptr; }
+  IJobRunMonitor* GetJobRunMonitor() override { return result_.GetHwnd() ? result_.GetJobRunMonitor() : nullptr; }
+
+  // IMonitorPageHost
+  bool IsClosing() override { return closing_ != 0; }
+  HBITMAP GetBackgroundBitmap() override { return background_.GetSafeHandle(); }
+  int GetDpi() override { return layout_.dpi; }
+  float GetLayoutFactorX() override { return layout_.factorX; }
+  float GetLayoutFactorY() override { return layout_.factorY; }
 
   // The job runner's view of the print-progress state (execution thread).
-  void ResetRunnerResult() { progress_.ResetRunnerResult(); }
-  bool HasRunnerResult() { return progress_.HasRunnerResult(); }
-  int GetRunnerResult() { return progress_.GetRunnerResult(); }
-  void ResetPageCounter() { progress_.ResetPageCounter(); }
+  void ResetRunnerResult() override { progress_.ResetRunnerResult(); }
+  bool HasRunnerResult() override { return progress_.HasRunnerResult(); }
+  int GetRunnerResult() override { return progress_.GetRunnerResult(); }
+  void ResetPageCounter() override { progress_.ResetPageCounter(); }
   CPrintProgress& GetPrintProgress() { return progress_; }
 
   // IPageSwitcher: show a page (nothing when it already is the current one).
@@ -72,14 +84,13 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow, public IPageSwitcher,
 
   void SelectPage(int page);
   int GetCurrentPage() const { return currentPage_; }
-  int IsClosing() const { return closing_; }
   int IsLumxOutput();
 
   CKivConvertDlg& GetConvertPage() { return convert_; }
   CKivBatchDlg& GetBatchPage() { return batch_; }
   CKivMeldDlg& GetMeldPage() { return meld_; }
   CKivUnBindDlg& GetSplitPage() { return split_; }
-  CResultPagePlaceholder& GetResultPage() { return result_; }
+  CKivResultDlg& GetResultPage() { return result_; }
   CKivStatic& GetTab(int index) { return tabs_[index]; }
   const CPageLayout& GetLayout() const { return layout_; }
 
@@ -143,7 +154,7 @@ class CZelvoTavikDlg : public CDialog, public IMainWindow, public IPageSwitcher,
   CKivConvertDlg convert_;
   CKivBatchDlg batch_;
   CKivMeldDlg meld_;
-  CResultPagePlaceholder result_;
+  CKivResultDlg result_{this};
   CKivStatic tabs_[kPageCount];
   int currentPage_ = kPageConvert;
   CString programFolder_;

@@ -29,6 +29,13 @@ class IMainWindow {
   virtual IJobMonitor* GetJobMonitor() { return nullptr; }
   // The job monitor page's side of the running job; null while there is none.
   virtual IJobRunMonitor* GetJobRunMonitor() { return nullptr; }
+  // What the job runner program reported through WM_COPYDATA for the job in
+  // progress. Without a report, "Message.ini" decides the job's result.
+  virtual void ResetRunnerResult() {}
+  virtual bool HasRunnerResult() { return false; }
+  virtual int GetRunnerResult() { return 0; }
+  // Pages reported done by another process for the job in progress.
+  virtual void ResetPageCounter() {}
 
  protected:
   ~IMainWindow() = default;

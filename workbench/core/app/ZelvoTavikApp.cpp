@@ -13,6 +13,7 @@
 #include "FolderOps.h"
 #include "JobProcess.h"
 #include "JobmuleProcess.h"
+#include "LUMXCore.h"
 #include "LoadLibraryHook.h"
 #include "MessageBoxHelper.h"
 #include "ParamTemplates.h"
@@ -267,13 +268,7 @@ int CZelvoTavikApp::RunJob(CQueuedJob* job, HWND /*window*/, int runNumber) {
   return RunQueuedJob(this, diskThread_, job, runNumber);
 }
 
-int CZelvoTavikApp::GetPageCount(const wchar_t* path) {
-  // LUMXCore is linked by import into the program; without it no pages.
-  HMODULE engine = GetModuleHandleW(L"LUMXCore.dll");
-  typedef int32_t(OUTSIDE_CALL * PageCountFn)(const wchar_t*);
-  PageCountFn pageCount = engine ? reinterpret_cast<PageCountFn>(GetProcAddress(engine, "GetPageCount")) : nullptr;
-  return pageCount ? pageCount(path) : 0;
-}
+int CZelvoTavikApp::GetPageCount(const wchar_t* path) { return ::GetPageCount(path); }
 
 void CZelvoTavikApp::SetMainDlg(IMainWindow* mainDlg) {
   mainDlg_ = mainDlg;
@@ -322,6 +317,7 @@ void CZelvoTavikApp::DeleteJobList(CPtrArray*& list) {
 
 void CZelvoTavikApp::ExitInstance() {
   StopWorkerThreads();
+  ReleaseLumxCoreAtStop();
   SetEngineJobMonitor(nullptr);
   mainDlg_ = nullptr;
   if (gdiplusToken_) GdiplusShutdown(gdiplusToken_);

@@ -69,7 +69,7 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   CConverterLibrary* GetConverter() override { return converter_.HasConverter() ? &converter_ : nullptr; }
   CBatchSettings* GetBatchSettings() override { return batchSettings_; }
   CKivEstimateEngine* GetEstimateEngine() override { return estimator_; }
-  int GetCurrentJobId() const { return currentJobId_; }
+  int GetCurrentJobId() override { return currentJobId_; }
   bool IsNative64() const { return native64_; }
   // Layout values the main window computes once and the pages read: logical
   // pixels per inch and the two control-scaling factors.
@@ -126,8 +126,26 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   // execution thread's bridge to the job runner.
   IJobRunMonitor* GetJobRunMonitor() override { return mainDlg_ ? mainDlg_->GetJobRunMonitor() : nullptr; }
   int GetPageCount(const wchar_t* path) override;
+  CString GetOwnFolder() override { return ownFolder_; }
+  // The main window's job-runner report; no main window, no report.
+  bool HasMainWindow() override { return mainDlg_ != nullptr; }
+  void ResetRunnerResult() override {
+    if (mainDlg_) mainDlg_->ResetRunnerResult();
+  }
+  bool HasRunnerResult() override { return mainDlg_ && mainDlg_->HasRunnerResult(); }
+  int GetRunnerResult() override { return mainDlg_ ? mainDlg_->GetRunnerResult() : 0; }
+  void ResetPageCounter() override {
+    if (mainDlg_) mainDlg_->ResetPageCounter();
+  }
   int RunJob(CQueuedJob* job, HWND window, int runNumber) override;
   CExecuteThread* GetExecuteThread() { return executeThread_; }
+  // Ends both worker threads (a running job is asked to stop first); the
+  // main window calls it before its job list goes. Stopped threads stay so.
+  void StopWorkerThreads();
+  // Test builds: queues the one-document jobs named by the environment
+  // variable TAVIK_START_JOBS ("source|output|source|output..."), as the
+  // convert page does; elsewhere nothing.
+  void SubmitStartJobs();
   CCheckDiskSpaceThread* GetDiskSpaceThread() { return diskThread_; }
 
   // Input-format lists (built at the end of InitEnvironment, else by the
@@ -160,7 +178,6 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   bool EnsureSingleInstance();
   bool LoadEstimator();
   void StartWorkerThreads();
-  void StopWorkerThreads();
   // Full path of a library in the program's own folder: optional libraries
   // are never looked up in the current directory.
   CString OwnLibraryPath(const wchar_t* name) const;

@@ -127,6 +127,9 @@ DWORD CExecuteThread::Run() {
     CJobQueueManage* manager = host_->GetJobQueueManage();
     while (manager && manager->IsBusy() && !stop_) Sleep(busyPollMs_);
     MoveFinished(job);
+    // Until now the entry was in use here even when the user paused it: the
+    // monitor keeps its row and the queue keeps it meanwhile.
+    if (IJobRunMonitor* monitor = host_->GetJobRunMonitor()) monitor->SetCurrentJob(nullptr);
     if (disk_) disk_->EndJob();
     ++run;
   }

@@ -182,6 +182,7 @@ int CJobProcess::RunFramed(int runNumber, bool prepared) {
 
 int CJobProcess::Dispatch(int runNumber) {
   CString type = job_->targetItems ? Extension(job_->targetItems->outputPath) : CString();
+  if (type.CompareNoCase(L"lumx") == 0) return DispatchPackaged(runNumber);
   if (type.CompareNoCase(L"lum") != 0 && type.CompareNoCase(L"pdf") != 0) {
     // No road makes this output: the job made nothing, so it has not
     // succeeded.

@@ -12,6 +12,7 @@
 #include "KivEstimateEngine.h"
 #include "LogClock.h"
 #include "QueuedJob.h"
+#include "TavikString.h"
 
 // The job monitor page's side of a running job.
 class IJobRunMonitor {
@@ -25,6 +26,8 @@ class IJobRunMonitor {
   virtual void ClearStatusText() = 0;
   // The user paused the running entry.
   virtual bool IsCurrentJobPaused() = 0;
+  // Pages of the document the job runner program converts; 0 once it ended.
+  virtual void SetTotalPages(int /*pages*/) {}
 
  protected:
   ~IJobRunMonitor() = default;
@@ -42,6 +45,23 @@ class IJobRunHost {
   virtual int GetPageCount(const wchar_t* path) = 0;
   // The clock of the day-log entries and of the job's elapsed time.
   virtual ILogClock* GetLogClock() { return SystemLogClock(); }
+  // The application's current job id.
+  virtual int GetCurrentJobId() { return 0; }
+  // Folder of the workbench's own executable, with its backslash: the job
+  // runner program and Docsifter lie there.
+  virtual CString GetOwnFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString folder(path);
+    return folder.Left(folder.ReverseFind(L'\\') + 1);
+  }
+  // The main window's side of the job runner program; false: there is no
+  // main window, and the packaged e-book roads fail.
+  virtual bool HasMainWindow() { return false; }
+  virtual void ResetRunnerResult() {}
+  virtual bool HasRunnerResult() { return false; }
+  virtual int GetRunnerResult() { return 0; }
+  virtual void ResetPageCounter() {}
 
  protected:
   ~IJobRunHost() = default;
@@ -59,6 +79,8 @@ class IExecuteHost {
   virtual CJobParameters* GetJobParameters() = 0;
   // Runs one entry; the result is the job's result code.
   virtual int RunJob(CQueuedJob* job, HWND window, int runNumber) = 0;
+  // The job monitor, told when the thread lets go of its entry; null: none.
+  virtual IJobRunMonitor* GetJobRunMonitor() { return nullptr; }
 
  protected:
   ~IExecuteHost() = default;

@@ -2,6 +2,25 @@
 
 #include <process.h>
 
+namespace {
+
+// Sleeps ms, or less when thread ends, while handling the messages other
+// threads send to this thread's windows: a worker that reports to a window
+// of the stopping thread can still finish.
+void WaitHandlingSentMessages(HANDLE thread, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD spent = GetTickCount() - start;
+    if (spent >= ms) return;
+    DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, ms - spent, QS_SENDMESSAGE);
+    if (woke != WAIT_OBJECT_0 + 1) return;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+}  // namespace
+
 CQuorl_WorkerThread::CQuorl_WorkerThread(int priority) : priority_(priority) {}
 
 CQuorl_WorkerThread::~CQuorl_WorkerThread() {
@@ -27,7 +46,7 @@ DWORD CQuorl_WorkerThread::Stop() {
   DWORD code = 0;
   if (GetExitCodeThread(thread_, &code)) {
     for (int check = 1; code == STILL_ACTIVE && check < stopChecks_; ++check) {
-      Sleep(pollInterval_);
+      WaitHandlingSentMessages(thread_, pollInterval_);
       if (!GetExitCodeThread(thread_, &code)) break;
     }
     if (code == STILL_ACTIVE) {

@@ -370,10 +370,9 @@ TEST_F(MainWindow, CopyDataReachesThePagesAndOtherThreadsShowTheMonitor) {
           return 0;
         },
         &main, 0, nullptr);
-    WaitForSingleObject(thread, 5000);
+    // The other thread waits until this one has shown the page.
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) PumpMessages();
     CloseHandle(thread);
-    EXPECT_EQ(2, main.GetCurrentPage()) << "not from the other thread itself";
-    PumpMessages();
     EXPECT_EQ(4, main.GetCurrentPage());
     EXPECT_TRUE(IsWindowVisible(main.GetResultPage().m_hWnd));
   });
@@ -483,9 +482,10 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
     Run(dialog, [&](TestMainDlg& main) {
       // The rows came in the kept order, the missing file skipped.
       std::vector<std::wstring> rows;
-      for (const std::wstring& line : main.GetResultPage().GetLines())
-        if (line.rfind(L"Queued: ", 0) == 0) rows.push_back(line);
-      EXPECT_EQ((std::vector<std::wstring>{L"Queued: C:\\in\\a.doc", L"Queued: C:\\in\\c.doc"}), rows) << c.name;
+      CKivJobQueueListCtrl& list = main.GetResultPage().GetList();
+      for (int row = 0; row < list.GetItemCount(); ++row)
+        rows.push_back(reinterpret_cast<CQueuedJob*>(list.GetItemData(row))->sourceItems->sourcePath);
+      EXPECT_EQ((std::vector<std::wstring>{L"C:\\in\\a.doc", L"C:\\in\\c.doc"}), rows) << c.name;
       if (c.paused) {
         std::vector<int> paused;
         std::vector<std::wstring> files = PendingJobFiles(app_, &paused);

@@ -1,6 +1,9 @@
 // The resources that the workbench's windows name, present in both
 // resource libraries with the type, control ids, classes and styles the
 // windows rely on.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +85,39 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11065), {}},
       {RT_BITMAP, Id(11063), {}},
       {RT_BITMAP, Id(11064), {}},
+      // Job monitor page: template, queue menu, row icons, button pictures.
+      {RT_DIALOG,
+       Id(242),
+       {{1024, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {1054, L"RichEdit20W", ES_MULTILINE},
+        {1055, L"msctls_progress32", 0},
+        {1056, L"Button", 0},
+        {1057, L"Static", 0},
+        {1059, L"Static", 0},
+        {1060, L"Static", 0},
+        {1061, L"Button", 0},
+        {1062, L"Static", 0},
+        {1086, L"Button", BS_OWNERDRAW},
+        {1087, L"Button", BS_OWNERDRAW},
+        {1020, L"Button", BS_OWNERDRAW}}},
+      {RT_MENU, Id(251), {}},
+      {L"PNG", Id(11187), {}},
+      {L"PNG", Id(11188), {}},
+      {L"PNG", Id(11189), {}},
+      {L"PNG", Id(11190), {}},
+      {L"PNG", Id(11191), {}},
+      {RT_BITMAP, Id(11138), {}},
+      {RT_BITMAP, Id(11139), {}},
+      {RT_BITMAP, Id(11140), {}},
+      {RT_BITMAP, Id(11141), {}},
+      {RT_BITMAP, Id(11142), {}},
+      {RT_BITMAP, Id(11143), {}},
+      {RT_BITMAP, Id(11144), {}},
+      {RT_BITMAP, Id(11145), {}},
+      {RT_BITMAP, Id(11146), {}},
+      {RT_BITMAP, Id(11147), {}},
+      {RT_BITMAP, Id(11148), {}},
+      {RT_BITMAP, Id(11149), {}},
       // Main window (its frame is row 102 above): icon, background, menu
       // buttons and tab labels; the four page templates (child dialogs, made
       // by the main window's tests).
@@ -123,7 +159,11 @@ std::vector<Row> PresenceTable() {
 }
 
 // String-table entries the windows load.
-const int kStrings[] = {158, 204, 205, 241, 255, 261, 291, 314, 1024, 1025,
+const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
+                        // Job monitor page.
+                        189, 192, 193, 194, 207, 208, 209, 210, 220, 221, 226, 227, 228, 296, 302,
+                        // Main window.
+                        158, 314,
                         // Convert page.
                         160, 173, 174, 176, 178, 179, 180, 181, 182, 183, 249, 250, 251, 252, 253, 254, 278, 281,
                         282, 283, 284, 285, 286, 287, 288, 321, 323, 324, 325, 326, 334, 335, 380, 383, 32823,
@@ -134,6 +174,9 @@ const int kStrings[] = {158, 204, 205, 241, 255, 261, 291, 314, 1024, 1025,
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 void CheckLibrary(const wchar_t* name) {
+  LoadLibraryW(L"riched20.dll");  // the class of template 242's log pane
+  // Child templates (the pages) are made inside a window.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   HMODULE library = LoadLibraryW(name);
   ASSERT_NE(nullptr, library) << testsupport::Narrow(name);
   for (const Row& row : PresenceTable()) {
@@ -143,7 +186,7 @@ void CheckLibrary(const wchar_t* name) {
     EXPECT_NE(nullptr, FindResourceW(library, row.name, row.type)) << what;
     if (row.type != RT_DIALOG || row.controls.empty()) continue;
     // The template is made (hidden, without its own class) to read its controls back.
-    HWND dialog = CreateDialogParamW(library, row.name, nullptr, &Quiet, 0);
+    HWND dialog = CreateDialogParamW(library, row.name, parent, &Quiet, 0);
     ASSERT_NE(nullptr, dialog) << what;
     for (const Control& control : row.controls) {
       HWND item = GetDlgItem(dialog, control.id);
@@ -161,6 +204,7 @@ void CheckLibrary(const wchar_t* name) {
     wchar_t text[512] = {};
     EXPECT_GT(LoadStringW(library, static_cast<UINT>(id), text, 512), 0) << testsupport::Narrow(name) << " string " << id;
   }
+  DestroyWindow(parent);
   FreeLibrary(library);
 }
 

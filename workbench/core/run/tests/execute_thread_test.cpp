@@ -288,6 +288,39 @@ TEST(WorkerThreadTest, StopGivesTheExitCodeOrTerminatesAfterItsPolls) {
   EXPECT_EQ(0u, never.Stop());
 }
 
+// A worker that reports to a window of the stopping thread on its way out.
+class CReportingThread : public CQuorl_WorkerThread {
+ public:
+  DWORD Run() override {
+    WaitForSingleObject(stop, INFINITE);
+    return SendMessageW(window, WM_USER + 7, 0, 0) == 42 ? 5 : 6;
+  }
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND window = nullptr;
+};
+
+LRESULT CALLBACK AnswerFortyTwo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 7) return 42;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WorkerThreadTest, StopHandlesWhatTheThreadSendsToTheStoppingThreadsWindows) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = &AnswerFortyTwo;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"StopReportTarget";
+  RegisterClassW(&windowClass);
+  CReportingThread reporting;
+  reporting.window = CreateWindowExW(0, L"StopReportTarget", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(reporting.window, nullptr);
+  reporting.Start();
+  SetEvent(reporting.stop);
+  EXPECT_EQ(5u, reporting.Stop());
+  DestroyWindow(reporting.window);
+  CloseHandle(reporting.stop);
+}
+
 TEST(WorkerThreadTest, IdleThreadsEndAtTheFirstPoll) {
   CThreadHost host;
   std::wstring user = UniqueName(L"U"), autoName = UniqueName(L"A");

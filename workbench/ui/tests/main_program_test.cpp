@@ -1,0 +1,328 @@
+// The real program in a prepared install tree: its main window as a user
+// and other processes meet it (class, title, size, tabs, pages), a command
+// line handed over at start and what the sender program delivers.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Layout.h"
+#include "TestInstallTree.h"
+#include "ZelvoTavikDlg.h"
+#include "test_support.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A started program, ended at the latest when the object goes.
+class CRunningProgram {
+ public:
+  // commandLine is handed over as it is: the program is named apart.
+  CRunningProgram(const std::wstring& program, std::wstring commandLine) {
+    STARTUPINFOW startup = {sizeof(startup)};
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info_))
+      info_.hProcess = nullptr;
+    else
+      CloseHandle(info_.hThread);
+  }
+  ~CRunningProgram() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hProcess);
+  }
+  DWORD ProcessId() const { return info_.dwProcessId; }
+  bool HasEnded() { return !info_.hProcess || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+  int Wait(DWORD ms) {
+    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+struct CFind {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindMain(HWND window, LPARAM context) {
+  auto* find = reinterpret_cast<CFind*>(context);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (wcscmp(name, L"Zelvo Tavik") == 0 && owner == find->processId && IsWindowVisible(window)) {
+    find->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct CChildren {
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
+  auto* children = reinterpret_cast<CChildren*>(context);
+  children->windows.push_back(window);
+  return TRUE;
+}
+
+// Direct children of parent.
+std::vector<HWND> Children(HWND parent) {
+  CChildren all;
+  EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&all));
+  std::vector<HWND> direct;
+  for (HWND child : all.windows)
+    if (GetParent(child) == parent) direct.push_back(child);
+  return direct;
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The visible page: the child dialog that holds control (1040: the merge
+// page's list, 1004: the convert page's source edit).
+bool PageWithControlIsVisible(HWND main, int control) {
+  for (HWND child : Children(main))
+    if (IsWindowVisible(child) && GetDlgItem(child, control)) return true;
+  return false;
+}
+
+class MainProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.SetUiLanguage(L"ENU");
+    for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
+                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
+                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
+      ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", value, MAX_PATH);
+    oldTemp_ = value;
+    GetEnvironmentVariableW(L"TMP", value, MAX_PATH);
+    oldTmp_ = value;
+    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (records_ / L"MessageBox.log").c_str());
+  }
+
+  void TearDown() override {
+    for (int i = 0; i < 50; ++i) {
+      HWND tray = FindWindowW(nullptr, L"ZelTavikTray");
+      if (!tray) break;
+      PostMessageW(tray, WM_CLOSE, 0, 0);
+      Sleep(100);
+    }
+    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
+    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
+    SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
+  }
+
+  static HWND WaitForMainWindow(CRunningProgram& program) {
+    for (int i = 0; i < 300; ++i) {
+      CFind find = {program.ProcessId(), nullptr};
+      EnumWindows(&FindMain, reinterpret_cast<LPARAM>(&find));
+      if (find.found) return find.found;
+      if (program.HasEnded()) return nullptr;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  // Runs the sender program; its exit code is the window's answer.
+  static int Send(const std::vector<std::wstring>& arguments) {
+    std::wstring program = ProgramDir() + L"TavikSend.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
+    CRunningProgram sender(program, commandLine);
+    return sender.Wait(60000);
+  }
+
+  static std::wstring Text(UINT id) {
+    HMODULE texts = LoadLibraryExW((ProgramDir() + L"LexpackEN.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t buffer[512] = {};
+    LoadStringW(texts, id, buffer, 512);
+    FreeLibrary(texts);
+    return buffer;
+  }
+
+  wbtest::CTestInstallTree tree_;
+  TempDir temp_;
+  TempDir records_;
+  std::wstring oldTemp_, oldTmp_;
+};
+
+TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
+  CRunningProgram program(tree_.ProgramPath(), L"Meld 8 C:\\a.pdf ");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+
+  wchar_t title[128] = {};
+  GetWindowTextW(window, title, 128);
+  EXPECT_EQ(L"Zelvo Tavik" + Text(314), std::wstring(title));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(783, frame.right - frame.left);
+  EXPECT_EQ(500, frame.bottom - frame.top);
+
+  std::vector<RECT> tabs;
+  for (HWND child : Children(window)) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (lstrcmpiW(name, L"Static") == 0 && GetDlgCtrlID(child) == 0xFFFF) tabs.push_back(ChildRect(window, child));
+  }
+  ASSERT_EQ(5u, tabs.size());
+  std::sort(tabs.begin(), tabs.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    EXPECT_EQ(24, tabs[i].left);
+    EXPECT_EQ(126, tabs[i].right);
+    EXPECT_EQ(84 + 74 * static_cast<int>(i), tabs[i].top);
+    EXPECT_EQ(72, tabs[i].bottom - tabs[i].top);
+  }
+  // The command line showed the merge page.
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_FALSE(PageWithControlIsVisible(window, 1004));
+
+  // A click on the convert tab brings its page back.
+  POINT inTab = {tabs[0].left + 10, tabs[0].top + 10};
+  HWND convertTab = ChildWindowFromPoint(window, inTab);
+  SendMessageW(convertTab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(convertTab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1004));
+
+  // The sender reaches the running window.
+  EXPECT_EQ(1, Send({L"line", L"Meld 4 C:\\b "}));
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_EQ(0, Send({L"line", L""}));
+  for (const std::vector<std::wstring>& hostile :
+       {std::vector<std::wstring>{L"raw", L"0x10001", L"100"}, {L"raw", L"0x20002", L"39"},
+        {L"raw", L"0x20001", L"12"}}) {
+    EXPECT_EQ(1, Send(hostile)) << Narrow(hostile[1]);
+  }
+  EXPECT_EQ(1, Send({L"estimator", L"2", L"-1", L"0.2", L"0.3", L"0.1"}));
+  EXPECT_EQ(1, Send({L"status", L"12345", L"0", L"1"}));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((temp_.Path() + L"Tavik\\Message.ini").c_str()))
+      << "a status of another job is not noted";
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+  EXPECT_EQ("", ReadFileBytes(records_ / L"MessageBox.log"));
+}
+
+TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
+  TempDir documents;
+  std::wstring sample = documents / L"sample.ps", packaged = documents / L"sample.lumx";
+  ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
+  SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + packaged).c_str());
+  // The job runner reports its end with code 7, and Message.ini says success.
+  ASSERT_TRUE(WriteFileBytes(records_ / L"Jobmule.ctl", "records=11:7:\r\nsuccess=1\r\n"));
+
+  CRunningProgram program(tree_.ProgramPath(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[32];
+  wsprintfW(name, L"%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  std::wstring dayLogPath = tree_.UserDataFolder() + L"log\\" + name;
+  std::string dayLog;
+  for (int i = 0; i < 600; ++i) {
+    dayLog = ReadFileBytes(dayLogPath);
+    if (dayLog.find("Output: " + Narrow(packaged)) != std::string::npos) break;
+    Sleep(100);
+  }
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+
+  dayLog = ReadFileBytes(dayLogPath);
+  size_t end = dayLog.find("Output: " + Narrow(packaged));
+  ASSERT_NE(std::string::npos, end) << dayLog;
+  EXPECT_NE(std::string::npos, dayLog.find(" Conversionfailed", end)) << dayLog;
+  EXPECT_NE(std::string::npos, dayLog.find("Succeeded: 0, failed: 1")) << dayLog;
+  // The runner's code became the job's error message.
+  wchar_t message[256];
+  wsprintfW(message, Text(158).c_str(), 7);
+  std::string jobLog = ReadFileBytes(documents / L"sample.log");
+  EXPECT_NE(std::string::npos, jobLog.find(Narrow(message))) << jobLog;
+}
+
+// Logical pixels for the processes started while it lives (HKCU\Control
+// Panel\Desktop LogPixels); the old state comes back with the object.
+class CLogPixels {
+ public:
+  explicit CLogPixels(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                    nullptr, &key_, nullptr);
+    DWORD size = sizeof(old_);
+    had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) == 0;
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+  }
+  ~CLogPixels() {
+    if (had_)
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+    else
+      RegDeleteValueW(key_, L"LogPixels");
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD old_ = 0;
+  bool had_ = false;
+};
+
+TEST_F(MainProgram, ButtonsMoveByTheScalingRuleAt120Dpi) {
+  HWND window = nullptr;
+  CRunningProgram* started = nullptr;
+  {
+    CLogPixels dpi(120);
+    started = new CRunningProgram(tree_.ProgramPath(), L"");
+    window = WaitForMainWindow(*started);
+  }
+  std::unique_ptr<CRunningProgram> program(started);
+  ASSERT_NE(nullptr, window);
+  // The window as made from its template: 348 x 250 dialog units of the
+  // system font, whose base units the platform gives as 11 x 25 at 120 DPI.
+  const int baseX = 11, baseY = 25;
+  float fx = 0, fy = 0;
+  ComputeLayoutFactors(MulDiv(348, baseX, 4), MulDiv(250, baseY, 8), 783, 500, &fx, &fy);
+  ASSERT_GT(fx, 0.0f);
+  struct Button {
+    int id, x, y, w, h;  // template dialog units
+  } buttons[] = {{1003, 164, 6, 28, 11}, {1004, 194, 6, 28, 11}, {1005, 224, 6, 28, 11}, {1001, 272, 6, 32, 12},
+                 {1002, 308, 6, 32, 12}};
+  for (const Button& b : buttons) {
+    RECT made = {MulDiv(b.x, baseX, 4), MulDiv(b.y, baseY, 8), MulDiv(b.x + b.w, baseX, 4),
+                 MulDiv(b.y + b.h, baseY, 8)};
+    RECT expected = ScaleControlRect(made, fx, fy, true);
+    RECT shown = ChildRect(window, GetDlgItem(window, b.id));
+    // The picture then gives the button its size; the corner stays.
+    EXPECT_EQ(expected.left, shown.left) << b.id;
+    EXPECT_EQ(expected.top, shown.top) << b.id;
+  }
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(783, frame.right - frame.left);
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program->Wait(30000));
+}
+
+}  // namespace

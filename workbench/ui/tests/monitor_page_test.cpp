@@ -1,0 +1,721 @@
+// The job monitor page in a test host: the log pane, progress, rows and
+// counters, pausing and removing against the waiting list, the closing
+// operations, the buttons and menu, the output chooser, and the execution
+// thread's calls from a driver thread.
+#include <windows.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DataFolders.h"
+#include "KivResultDlg.h"
+#include "ResourceHandle.h"
+#include "UiTestSupport.h"
+#include "UiThreadCall.h"
+#include "test_support.h"
+
+namespace {
+
+std::wstring S(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text.Str();
+}
+
+std::wstring Fmt(UINT id, int a, int b = 0, int c = 0, int d = 0) {
+  wchar_t text[512];
+  swprintf(text, 512, S(id).c_str(), a, b, c, d);
+  return text;
+}
+
+std::wstring UniqueName(const wchar_t* base) {
+  static int n = 0;
+  return std::wstring(base) + L".monitor." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++n);
+}
+
+class TestHost : public IMonitorPageHost {
+ public:
+  bool IsClosing() override { return closing; }
+  HBITMAP GetBackgroundBitmap() override { return nullptr; }
+  bool closing = false;
+};
+
+class TestApp : public IMonitorAppSide {
+ public:
+  ~TestApp() {
+    for (int i = 0; i < waiting.GetSize(); ++i) delete static_cast<CQueuedJob*>(waiting.GetAt(i));
+  }
+  CJobParameters* GetJobParameters() override { return withRecord ? &record : nullptr; }
+  CKivEstimateEngine* GetEstimateEngine() override { return estimator; }
+  CPtrArray* GetPendingJobs() override { return &waiting; }
+  CJobListLock& GetJobListLock() override { return lock; }
+  CString GetAppFolder() override { return L"C:\\Tavik\\"; }
+  bool Holds(CQueuedJob* job) {
+    CJobListGuard guard(lock);
+    for (int i = 0; i < waiting.GetSize(); ++i)
+      if (waiting.GetAt(i) == job) return true;
+    return false;
+  }
+
+  bool withRecord = true;
+  CJobParameters record;
+  CKivEstimateEngine* estimator = nullptr;
+  CPtrArray waiting;
+  CJobListLock lock;
+};
+
+// Runs body on a thread of its own while this thread handles the page's messages.
+void RunDriver(const std::function<void()>& body) {
+  std::atomic<bool> done{false};
+  std::thread driver([&] {
+    body();
+    done = true;
+  });
+  while (!done) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  driver.join();
+}
+
+class MonitorPageTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    parent_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 420, nullptr, nullptr,
+                              nullptr, nullptr);
+    userName_ = UniqueName(L"UserJobProcess");
+    autoName_ = UniqueName(L"AutoJobProcess");
+    page_.SetJobEventNames(userName_.c_str(), autoName_.c_str());
+    ASSERT_TRUE(page_.Create(parent_));
+    SetWindowPos(page_.m_hWnd, nullptr, 0, 0, 628, 378, SWP_NOZORDER);
+    page_.ShowPage(TRUE);
+    userEvent_ = OpenEventW(EVENT_ALL_ACCESS, FALSE, userName_.c_str());
+    autoEvent_ = OpenEventW(EVENT_ALL_ACCESS, FALSE, autoName_.c_str());
+    app_.record.sourcePath[0] = 0;
+    wcscpy(app_.record.sourcePath, L"C:\\in\\book.txt");
+    wcscpy(app_.record.outputPath, L"C:\\out\\book.lum");
+  }
+  void TearDown() override {
+    page_.DestroyWindow();
+    DestroyWindow(parent_);
+    CloseHandle(userEvent_);
+    CloseHandle(autoEvent_);
+    UiTest::TearDown();
+  }
+
+  // A queued entry with its row: in the waiting list, as the queue adds it.
+  CQueuedJob* Queue(const wchar_t* source, std::vector<std::wstring> outputs = {L"C:\\out\\book.lum"}, int kind = 1) {
+    auto* job = new CQueuedJob;
+    job->kind = kind;
+    job->sourceItems = new CJobSourceItem;
+    wcscpy(job->sourceItems->sourcePath, source);
+    CJobTargetItem** tail = &job->targetItems;
+    for (const std::wstring& output : outputs) {
+      *tail = new CJobTargetItem;
+      wcscpy((*tail)->outputPath, output.c_str());
+      tail = &(*tail)->next;
+    }
+    page_.AddQueueRow(job);
+    CJobListGuard guard(app_.lock);
+    app_.waiting.Add(job);
+    return job;
+  }
+  // Runs job as the execution thread would, up to its end (not its let-go).
+  void RunJob(CQueuedJob* job, int result) {
+    job->running = 1;
+    page_.SetCurrentJob(job);
+    page_.OnJobStart();
+    page_.FinishJobProgress(result);
+    page_.OnJobEnd(result == 0);
+  }
+  // The execution thread lets go of a finished entry.
+  void LetGo(CQueuedJob* job) {
+    {
+      CJobListGuard guard(app_.lock);
+      job->running = 0;
+      for (int i = 0; i < app_.waiting.GetSize(); ++i) {
+        if (app_.waiting.GetAt(i) != job || job->paused) continue;
+        app_.waiting.RemoveAt(i);
+        finished_.emplace_back(job);
+        break;
+      }
+    }
+    page_.SetCurrentJob(nullptr);
+  }
+
+  CKivJobQueueListCtrl& List() { return page_.GetList(); }
+  int Icon(int row) { return List().GetItemImage(row); }
+  std::wstring Cell(int row, int column) { return List().GetItemText(row, column).Str(); }
+  std::wstring Label(UINT id) {
+    wchar_t text[256] = {};
+    GetDlgItemTextW(page_.m_hWnd, static_cast<int>(id), text, 256);
+    return text;
+  }
+  void Select(std::vector<int> rows) {
+    List().SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int row : rows) List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  void Command(UINT id) { SendMessageW(page_.m_hWnd, WM_COMMAND, id, 0); }
+  void Click() {
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = List().m_hWnd;
+    click.hdr.idFrom = 1024;
+    click.hdr.code = NM_CLICK;
+    SendMessageW(page_.m_hWnd, WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&click));
+  }
+  bool Enabled(UINT id) { return IsWindowEnabled(GetDlgItem(page_.m_hWnd, static_cast<int>(id))) != FALSE; }
+  void Log(int type, const wchar_t* line) {
+    SendMessageW(page_.m_hWnd, kLogLineMessage, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(line));
+  }
+  void Progress(float fraction, int remaining, int pageReport = 0, unsigned pageNumber = 1) {
+    JobProgressRecord record = {};
+    record.size = sizeof(record);
+    record.pageReport = static_cast<uint8_t>(pageReport);
+    record.page = pageNumber;
+    record.fraction = fraction;
+    record.remaining = remaining;
+    record.jobId = -1;
+    SendMessageW(page_.m_hWnd, kProgressMessage, 0, reinterpret_cast<LPARAM>(&record));
+  }
+  // The pane's paragraphs with their colours (-1: the automatic colour).
+  std::vector<std::pair<std::wstring, COLORREF>> Paragraphs() {
+    // Read through the handle only: the page's own wrapper is bound to it.
+    CRichEditCtrl pane;
+    pane.m_hWnd = GetDlgItem(page_.m_hWnd, 1054);
+    std::wstring text = pane.GetText().Str();
+    std::vector<std::pair<std::wstring, COLORREF>> out;
+    size_t start = 0;
+    for (;;) {
+      size_t end = text.find(L'\r', start);
+      std::wstring piece = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+      COLORREF color = piece.empty() ? static_cast<COLORREF>(-1) : pane.GetColorAt(static_cast<int>(start));
+      if (color == GetSysColor(COLOR_WINDOWTEXT)) color = static_cast<COLORREF>(-1);
+      out.emplace_back(piece, color);
+      if (end == std::wstring::npos) break;
+      start = end + 1;
+    }
+    pane.m_hWnd = nullptr;
+    return out;
+  }
+  bool EventSet(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+  TestHost host_;
+  TestApp app_;
+  CKivResultDlg page_{&host_, &app_};
+  HWND parent_ = nullptr;
+  std::wstring userName_, autoName_;
+  HANDLE userEvent_ = nullptr, autoEvent_ = nullptr;
+  std::vector<std::unique_ptr<CQueuedJob>> finished_;
+};
+
+constexpr COLORREF kAuto = static_cast<COLORREF>(-1);
+
+TEST_F(MonitorPageTest, LogPaneWritesTheJobLinesWithColouredWarningsAndErrors) {
+  for (auto line : std::vector<std::pair<int, const wchar_t*>>{
+           {0, L"Start Job"}, {2, L"w"}, {3, L"e"}, {1, L""}, {0, L"End Job"}})
+    Log(line.first, line.second);
+  std::vector<std::pair<std::wstring, COLORREF>> expected = {
+      {S(302), kAuto},
+      {S(270) + L"C:\\in\\book.txt", kAuto},
+      {S(271) + L"C:\\out\\book.lum", kAuto},
+      {S(272), kAuto},
+      {S(297) + L"w", RGB(0, 0, 255)},
+      {S(298) + L"e", RGB(255, 0, 0)},
+      {S(301), kAuto}};
+  EXPECT_EQ(expected, Paragraphs());
+
+  // An error end names the job's log; a font word only clears.
+  Log(3, L"End Job");
+  EXPECT_EQ(S(296) + L"C:\\out\\book.log", Paragraphs().back().first);
+  Log(0, L"Reset Font");
+  EXPECT_EQ((std::vector<std::pair<std::wstring, COLORREF>>{{S(302), kAuto}}), Paragraphs());
+}
+
+TEST_F(MonitorPageTest, LogPaneWithoutAJobRecordClearsOnEveryLine) {
+  app_.withRecord = false;
+  for (const wchar_t* line : {L"Start Job", L"text", L"End Job"}) {
+    Log(3, line);
+    EXPECT_EQ((std::vector<std::pair<std::wstring, COLORREF>>{{S(302), kAuto}}), Paragraphs());
+  }
+}
+
+TEST_F(MonitorPageTest, ProgressShowsPercentRemainingTimeAndPageCounter) {
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt");
+  page_.SetCurrentJob(job);
+  page_.OnJobStart();
+  HWND bar = GetDlgItem(page_.m_hWnd, 1055);
+  SetDlgItemTextW(page_.m_hWnd, 1060, L"set");
+
+  Progress(0.5f, 3725);
+  EXPECT_EQ(50, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(L"50%", Cell(0, 2));
+  EXPECT_EQ(Fmt(208, 1, 2, 5), Label(1062));
+
+  // Done and without an estimate: nothing changes.
+  Progress(1.0f, 0);
+  EXPECT_EQ(50, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(Fmt(208, 1, 2, 5), Label(1062));
+
+  struct Case {
+    int seconds;
+    std::wstring shown;
+  } cases[] = {{61, Fmt(209, 1, 1)}, {60, Fmt(210, 60)}};
+  for (const Case& c : cases) {
+    Progress(0.6f, c.seconds);
+    EXPECT_EQ(c.shown, Label(1062)) << c.seconds;
+  }
+  // Without a page counter the remaining time is left alone.
+  SetDlgItemTextW(page_.m_hWnd, 1060, L"");
+  Progress(0.7f, 3725);
+  EXPECT_EQ(Fmt(210, 60), Label(1062));
+  EXPECT_EQ(70, SendMessageW(bar, PBM_GETPOS, 0, 0));
+
+  page_.SetTotalPages(10);
+  Progress(0.7f, 0, 1, 4);
+  EXPECT_EQ(Fmt(221, 3, 10), Label(1060));
+  page_.SetTotalPages(0);
+  Progress(0.7f, 0, 1, 4);
+  EXPECT_EQ(Fmt(207, 3), Label(1060));
+  SetDlgItemTextW(page_.m_hWnd, 1060, L"kept");
+  Progress(0.7f, 0, 1, 1);
+  EXPECT_EQ(L"kept", Label(1060));
+  host_.closing = true;
+  Progress(0.7f, 0, 1, 4);
+  EXPECT_EQ(L"kept", Label(1060));
+}
+
+TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
+  CQueuedJob* first = Queue(L"C:\\in\\a.txt");
+  Queue(L"C:\\in\\b.txt");
+  EXPECT_EQ(L"book.lum", Cell(0, 1));
+  EXPECT_FALSE(Cell(0, 4).empty());
+  EXPECT_EQ(std::wstring(first->dateText), Cell(0, 4));
+  page_.SetCurrentJob(first);
+  page_.OnJobStart();
+  EXPECT_EQ(1, Icon(0));
+  EXPECT_EQ(L"00:00:00", Cell(0, 3));
+  page_.OnJobEnd(1);
+  EXPECT_EQ(2, Icon(0));
+  EXPECT_EQ(Fmt(194, 1, 0, 0, 1), Label(1057));
+
+  EXPECT_EQ(0, page_.RemoveQueueRow(L""));
+  EXPECT_EQ(1, page_.RemoveQueueRow(L"C:\\in\\none.txt"));
+  EXPECT_EQ(2, List().GetItemCount());
+  EXPECT_EQ(1, page_.RemoveQueueRow(L"c:\\IN\\B.TXT"));
+  EXPECT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(Fmt(194, 1, 0, 0, 0), Label(1057));
+}
+
+
+// A copy of the sleeper under the job runner's name, running until ended.
+class Jobmule {
+ public:
+  Jobmule() {
+    path_ = dir_ / L"jobmule.exe";
+    if (!testsupport::CopyInto(testsupport::ProgramDir() + L"wb_sleeper.exe", path_)) return;
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    std::wstring line = L"\"" + path_ + L"\"";
+    if (!CreateProcessW(path_.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+      return;
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    Sleep(300);
+  }
+  ~Jobmule() {
+    if (!process_) return;
+    TerminateProcess(process_, 0);
+    WaitForSingleObject(process_, 5000);
+    CloseHandle(process_);
+  }
+  HANDLE Process() const { return process_; }
+
+ private:
+  testsupport::TempDir dir_;
+  std::wstring path_;
+  HANDLE process_ = nullptr;
+};
+
+TEST_F(MonitorPageTest, PausingARunningPackagedConversionEndsTheRunnerAndKeepsTheCounters) {
+  Jobmule runner;
+  ASSERT_NE(nullptr, runner.Process());
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt", {L"C:\\out\\a.lumx"});
+  job->running = 1;
+  page_.SetCurrentJob(job);
+  page_.OnJobStart();
+  Select({0});
+  Click();
+  EXPECT_TRUE(Enabled(1086));
+  Command(1086);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.Process(), 10000));
+  EXPECT_EQ(4, Icon(0));
+  EXPECT_EQ(S(227), Cell(0, 2));
+  EXPECT_EQ(1, job->paused);
+  EXPECT_TRUE(page_.IsCurrentJobPaused());
+
+  page_.FinishJobProgress(1);
+  page_.OnJobEnd(0);
+  EXPECT_EQ(4, Icon(0));
+  EXPECT_EQ(S(227), Cell(0, 2));
+  EXPECT_EQ(0, page_.GetSucceeded());
+  EXPECT_EQ(0, page_.GetFailed());
+  EXPECT_EQ(1, page_.GetPaused());
+  LetGo(job);
+}
+
+TEST_F(MonitorPageTest, OnlyPackagedConversionsOfNonOfficeSourcesPauseWhileRunning) {
+  struct Case {
+    const wchar_t* source;
+    const wchar_t* output;
+    int kind;
+    bool pausable;
+  } cases[] = {
+      {L"C:\\in\\a.txt", L"C:\\out\\a.LUMX", 1, true},
+      {L"C:\\in\\a.doc", L"C:\\out\\a.lumx", 1, false},
+      {L"C:\\in\\a.txt", L"C:\\out\\a.lum", 1, false},
+      {L"C:\\in\\a.txt", L"C:\\out\\a.lumx", 2, false},
+  };
+  for (const Case& c : cases) {
+    CQueuedJob* job = Queue(c.source, {c.output}, c.kind);
+    int row = List().GetItemCount() - 1;
+    job->running = 1;
+    page_.SetCurrentJob(job);
+    page_.OnJobStart();
+    Select({row});
+    Click();
+    EXPECT_EQ(c.pausable, Enabled(1086)) << testsupport::Narrow(c.source) << " " << testsupport::Narrow(c.output);
+    page_.FinishJobProgress(0);
+    page_.OnJobEnd(1);
+    LetGo(job);
+  }
+}
+
+TEST_F(MonitorPageTest, RemoveAndClearSkipRunningRowsAndDeleteWaitingJobs) {
+  // Remove selected over {running, done, done}.
+  CQueuedJob* done1 = Queue(L"C:\\in\\d1.txt");
+  CQueuedJob* done2 = Queue(L"C:\\in\\d2.txt");
+  RunJob(done1, 0);
+  LetGo(done1);
+  RunJob(done2, 0);
+  LetGo(done2);
+  CQueuedJob* running = Queue(L"C:\\in\\r.txt");
+  running->running = 1;
+  page_.SetCurrentJob(running);
+  page_.OnJobStart();
+  Select({0, 1, 2});
+  Command(32798);
+  ASSERT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(1, Icon(0));
+  EXPECT_TRUE(EventSet(autoEvent_));
+
+  // A removed waiting job leaves the list; only a job file of the work folder goes.
+  CString work;
+  ASSERT_TRUE(GetWorkTempFolder(work));
+  CreateDirectoryW(work, nullptr);
+  testsupport::TempDir elsewhere;
+  std::wstring ownFile = work.Str() + L"monitor-test-job.xml", userFile = elsewhere / L"job.xml";
+  for (const std::wstring& file : {ownFile, userFile}) ASSERT_TRUE(testsupport::WriteFileBytes(file, "<job/>"));
+  CQueuedJob* waiting1 = Queue(L"C:\\in\\w1.txt");
+  CQueuedJob* waiting2 = Queue(L"C:\\in\\w2.txt");
+  wcscpy(waiting1->jobFile, ownFile.c_str());
+  wcscpy(waiting2->jobFile, userFile.c_str());
+  Select({1, 2});
+  Command(32798);
+  EXPECT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(0, app_.waiting.GetSize() - 1);  // only the running entry is left
+  EXPECT_FALSE(testsupport::FileExists(ownFile));
+  EXPECT_TRUE(testsupport::FileExists(userFile));
+  EXPECT_EQ(0, page_.GetWaiting());
+
+  // Clear list over {waiting, running, done}: the running row stays.
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(running);
+  List().DeleteItem(0);
+  CQueuedJob* waiting = Queue(L"C:\\in\\w.txt");
+  CQueuedJob* now = Queue(L"C:\\in\\n.txt");
+  CQueuedJob* done = Queue(L"C:\\in\\d.txt");
+  RunJob(done, 0);
+  LetGo(done);
+  now->running = 1;
+  page_.SetCurrentJob(now);
+  page_.OnJobStart();
+  Command(32800);
+  ASSERT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(now, reinterpret_cast<CQueuedJob*>(List().GetItemData(0)));
+  EXPECT_FALSE(app_.Holds(waiting));
+  EXPECT_TRUE(EventSet(autoEvent_));
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(now);
+}
+
+TEST_F(MonitorPageTest, ARowPausedWhileRunningStaysUntilTheExecutionThreadLetsGo) {
+  Jobmule runner;
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt", {L"C:\\out\\a.lumx"});
+  job->running = 1;
+  page_.SetCurrentJob(job);
+  page_.OnJobStart();
+  Select({0});
+  Command(1086);
+  ASSERT_EQ(4, Icon(0));
+  // Still the execution thread's: the queue's removal skips it too.
+  EXPECT_EQ(1, job->running);
+  for (UINT command : {32798u, 32800u}) {
+    Select({0});
+    Command(command);
+    ASSERT_EQ(1, List().GetItemCount());
+    EXPECT_TRUE(app_.Holds(job));
+  }
+  page_.FinishJobProgress(1);
+  page_.OnJobEnd(0);
+  LetGo(job);
+  EXPECT_EQ(0, job->running);
+  EXPECT_EQ(std::wstring(L"C:\\in\\a.txt"), job->sourceItems->sourcePath);
+  EXPECT_TRUE(app_.Holds(job));
+  Select({0});
+  Command(32798);
+  EXPECT_EQ(0, List().GetItemCount());
+  EXPECT_EQ(0, page_.GetPaused());
+  EXPECT_EQ(0, app_.waiting.GetSize());
+}
+
+TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
+  Jobmule runner;
+  CQueuedJob* lum = Queue(L"C:\\in\\a.txt");
+  EXPECT_EQ(0, [&] {
+    lum->running = 1;
+    page_.SetCurrentJob(lum);
+    page_.OnJobStart();
+    return page_.StopRunningJob();
+  }());
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(lum);
+
+  CQueuedJob* packaged = Queue(L"C:\\in\\b.txt", {L"C:\\out\\b.lumx"});
+  Queue(L"C:\\in\\c.txt");
+  Queue(L"C:\\in\\d.txt");
+  packaged->running = 1;
+  page_.SetCurrentJob(packaged);
+  page_.OnJobStart();
+  EXPECT_EQ(1, page_.StopRunningJob());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.Process(), 10000));
+  EXPECT_EQ(4, Icon(1));
+  EXPECT_EQ(2, page_.PauseWaitingJobs());
+  EXPECT_EQ(3, page_.CountPausedJobs());
+  EXPECT_EQ(Fmt(194, 1, 0, 3, 0), Label(1057));
+  EXPECT_TRUE(EventSet(autoEvent_));
+  page_.FinishJobProgress(1);
+  page_.OnJobEnd(0);
+  LetGo(packaged);
+}
+
+TEST_F(MonitorPageTest, ButtonsAndMenuFollowTheSelection) {
+  testsupport::TempDir dir;
+  std::wstring result = dir / L"done.lum";
+  ASSERT_TRUE(testsupport::WriteFileBytes(result, "book"));
+  std::wstring source = dir / L"src.txt";
+  ASSERT_TRUE(testsupport::WriteFileBytes(source, "text"));
+  CQueuedJob* done = Queue(source.c_str(), {result});
+  CQueuedJob* missing = Queue(L"C:\\in\\m.txt", {L"C:\\out\\gone.lum"});
+  RunJob(done, 0);
+  LetGo(done);
+  RunJob(missing, 0);
+  LetGo(missing);
+  CQueuedJob* waiting = Queue(L"C:\\in\\w.txt");
+  CQueuedJob* paused = Queue(L"C:\\in\\p.txt");
+  Select({3});
+  Command(1086);
+  ASSERT_EQ(4, Icon(3));
+  (void)waiting;
+  (void)paused;
+
+  struct Case {
+    std::vector<int> rows;
+    bool open, pause, resume;
+  } cases[] = {
+      {{}, false, false, false},
+      {{0}, true, false, false},
+      {{2}, false, true, false},
+      {{3}, false, false, true},
+      {{0, 2}, true, true, false},
+      {{2, 3}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Select(c.rows);
+    Click();
+    std::string what = ::testing::PrintToString(c.rows);
+    EXPECT_EQ(c.open, Enabled(1020)) << what;
+    EXPECT_EQ(c.pause, Enabled(1086)) << what;
+    EXPECT_EQ(c.resume, Enabled(1087)) << what;
+  }
+
+  // The menu: open and show result need a result on disk.
+  struct MenuCase {
+    std::vector<int> rows;
+    std::vector<std::pair<UINT, bool>> items;
+  } menus[] = {
+      {{0}, {{32796, true}, {32843, false}, {32798, true}, {32800, true}, {32839, true}, {32840, true}}},
+      {{1}, {{32796, false}, {32839, false}, {32840, false}}},
+      {{2}, {{32843, true}, {32798, true}}},
+  };
+  for (const MenuCase& m : menus) {
+    Select(m.rows);
+    seams_.menuAnswers.push_back(0);
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = List().m_hWnd;
+    click.hdr.idFrom = 1024;
+    click.hdr.code = NM_RCLICK;
+    SendMessageW(page_.m_hWnd, WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&click));
+    ASSERT_FALSE(seams_.menuCalls.empty());
+    for (auto item : m.items) {
+      bool seen = false;
+      for (const auto& shown : seams_.menuCalls.back().items) {
+        if (shown.id != item.first) continue;
+        seen = true;
+        EXPECT_EQ(item.second, shown.enabled) << item.first << " " << ::testing::PrintToString(m.rows);
+      }
+      EXPECT_TRUE(seen) << item.first;
+    }
+  }
+
+  // Resume wakes the execution thread; every edit leaves the queue free.
+  ResetEvent(userEvent_);
+  Select({3});
+  Command(1087);
+  EXPECT_EQ(0, Icon(3));
+  EXPECT_EQ(0, paused->paused);
+  EXPECT_TRUE(EventSet(userEvent_));
+  EXPECT_TRUE(EventSet(autoEvent_));
+
+  // A result that is gone: a warning, nothing opened.
+  Select({1});
+  seams_.boxAnswers.push_back(IDOK);
+  Command(1020);
+  ASSERT_EQ(1u, seams_.boxes.size());
+  EXPECT_EQ(S(193), seams_.boxes[0].text);
+  EXPECT_EQ(S(255), seams_.boxes[0].caption);
+  EXPECT_TRUE(seams_.boxes[0].flags & MB_ICONEXCLAMATION);
+
+  // F1: context 27, then 1 when that fails.
+  MSG key = {page_.m_hWnd, WM_KEYDOWN, VK_F1, 0};
+  page_.PreTranslateMessage(&key);
+  ASSERT_EQ(2u, seams_.helpCalls.size());
+  EXPECT_EQ(L"C:\\Tavik\\HELP\\ZelTavikHelp.chm", seams_.helpCalls[0].file);
+  EXPECT_EQ(27u, seams_.helpCalls[0].data);
+  EXPECT_EQ(1u, seams_.helpCalls[1].data);
+}
+
+TEST_F(MonitorPageTest, OutputChooserSwitchesTheResultThatOpens) {
+  testsupport::TempDir dir;
+  std::wstring first = dir / L"one.lum", second = dir / L"two.pdf";
+  for (const std::wstring& file : {first, second}) ASSERT_TRUE(testsupport::WriteFileBytes(file, "x"));
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt", {first, second});
+  RunJob(job, 0);
+  LetGo(job);
+  List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  RECT cell = {};
+  ASSERT_TRUE(List().GetSubItemRect(0, 1, LVIR_BOUNDS, &cell));
+  SendMessageW(List().m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(cell.left + 5, (cell.top + cell.bottom) / 2));
+  HWND chooser = List().GetChooser();
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_EQ(2, SendMessageW(chooser, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, SendMessageW(chooser, CB_GETCURSEL, 0, 0));
+  SendMessageW(chooser, CB_SETCURSEL, 1, 0);
+  SendMessageW(List().m_hWnd, WM_COMMAND, MAKEWPARAM(3001, CBN_SELENDOK), reinterpret_cast<LPARAM>(chooser));
+  SendMessageW(chooser, WM_CHAR, VK_RETURN, 1);
+  PumpMessages();
+  EXPECT_EQ(L"two.pdf", Cell(0, 1));
+
+  struct Opener : ScriptedSeams {
+    std::vector<std::wstring> opened;
+    HINSTANCE Execute(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t*, const wchar_t*, int) override {
+      opened.push_back(std::wstring(verb) + L" " + file);
+      return reinterpret_cast<HINSTANCE>(33);
+    }
+  } opener;
+  TavikSetUiSeams(&opener);
+  Select({0});
+  Command(1020);
+  TavikSetUiSeams(&seams_);
+  ASSERT_EQ(1u, opener.opened.size());
+  EXPECT_EQ(L"open " + second, opener.opened[0]);
+}
+
+TEST_F(MonitorPageTest, DriverThreadRunsTheClockAndTheEstimatorTicksOnlyDuringTheJob) {
+  testsupport::TempDir logs;
+  SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", logs.Path().c_str());
+  HMODULE library = LoadLibraryW(L"KivEstimateTimeAndProgress.dll");
+  ASSERT_NE(nullptr, library);
+  auto create = reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library, "CreateEstimateEngine"));
+  auto release = reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library, "ReleaseEstimateEngine"));
+  ASSERT_TRUE(create && release);
+  app_.estimator = create();
+  page_.SetTimerIntervals(40, 40);
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt");
+  HWND page = page_.m_hWnd;
+  std::wstring clock;
+  RunDriver([&] {
+    job->running = 1;
+    page_.SetCurrentJob(job);
+    SendMessageW(page, kLogLineMessage, 0, reinterpret_cast<LPARAM>(L"Start Job"));
+    page_.OnJobStart();
+    JobProgressRecord record = {};
+    record.fraction = 0.25f;
+    record.remaining = 10;
+    SendMessageW(page, kProgressMessage, 0, reinterpret_cast<LPARAM>(&record));
+    Sleep(1300);
+    SendMessageW(page, kLogLineMessage, 0, reinterpret_cast<LPARAM>(L"End Job"));
+    page_.FinishJobProgress(0);
+    page_.OnJobEnd(1);
+  });
+  EXPECT_NE(L"00:00:00", Cell(0, 3));
+  auto ticks = [&] {
+    int count = 0;
+    for (const std::string& line : testsupport::StandinLog(logs.Path(), L"KivEstimateTimeAndProgress"))
+      if (line.rfind("slot 10", 0) == 0) ++count;
+    return count;
+  };
+  std::vector<std::string> log = testsupport::StandinLog(logs.Path(), L"KivEstimateTimeAndProgress");
+  int limits = 0;
+  for (const std::string& line : log) limits += line == "slot 9 SetTickLimit 5";
+  EXPECT_EQ(1, limits);
+  int during = ticks();
+  EXPECT_GT(during, 0);
+  std::wstring shown = Cell(0, 3);
+  for (int i = 0; i < 20; ++i) {
+    Sleep(20);
+    PumpMessages();
+  }
+  EXPECT_EQ(during, ticks());
+  EXPECT_EQ(shown, Cell(0, 3));
+  EXPECT_EQ(2, Icon(0));
+  LetGo(job);
+  release(app_.estimator);
+  app_.estimator = nullptr;
+  FreeLibrary(library);
+  SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+}
+
+TEST(UiThreadCallTest, RunsOnTheWindowsThreadAndSkipsAGoneWindow) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(CallOnWindowThread(nullptr, [] { FAIL(); }));
+  DWORD ranOn = 0;
+  EXPECT_TRUE(CallOnWindowThread(window, [&] { ranOn = GetCurrentThreadId(); }));
+  EXPECT_EQ(GetCurrentThreadId(), ranOn);
+  DestroyWindow(window);
+  bool ran = false;
+  std::thread([&] { EXPECT_FALSE(CallOnWindowThread(window, [&] { ran = true; })); }).join();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
