@@ -460,11 +460,20 @@ TEST_F(MainMenus, ResetFont) {
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
     lstrcpyW(app_.GetOptions()->ResetFontDir, L"C:\\old");
+    HWND pane = GetDlgItem(main.GetResultPage().m_hWnd, 1054);
+    ASSERT_NE(nullptr, pane);
+    auto paneHasEarlierLine = [&]() {
+      wchar_t shown[1024] = {};
+      GetWindowTextW(pane, shown, 1024);
+      return std::wstring(shown).find(L"an earlier line") != std::wstring::npos;
+    };
+    SetWindowTextW(pane, L"an earlier line");
     // Cancel changes nothing.
     OnModal([](CDialog* font) { PostMessageW(font->m_hWnd, WM_COMMAND, IDCANCEL, 0); });
     main.OnMenuCommand(kCmdResetFont);
     EXPECT_EQ(std::wstring(L"C:\\old"), app_.GetOptions()->ResetFontDir);
     EXPECT_EQ(kPageConvert, main.GetCurrentPage());
+    EXPECT_TRUE(paneHasEarlierLine());
 
     OnModal([](CDialog* font) {
       SetDlgItemTextW(font->m_hWnd, 1023, L"C:\\f");
@@ -475,6 +484,8 @@ TEST_F(MainMenus, ResetFont) {
     EXPECT_EQ(std::wstring(L"C:\\f"), app_.GetBatchSettings()->ResetFontDir);
     EXPECT_EQ(kPageMonitor, main.GetCurrentPage());
     EXPECT_TRUE(IsWindowVisible(main.GetResultPage().m_hWnd));
+    // The "Reset Font" line started the monitor's pane afresh.
+    EXPECT_FALSE(paneHasEarlierLine());
   });
   std::vector<std::string> log = Log(L"Ferrywell");
   auto folder = std::find(log.begin(), log.end(), "SetFontFolder C:\\f\\");
