@@ -12,10 +12,17 @@
 // of those slots (default 0); "GetTemplateName" is the name the dialog
 // reports (default the name it was created with), "GetTemplateName.null=1"
 // makes it report null; "DoModal" its result (default 1, IDOK).
+//
+// Batch settings: "CreateBatchCvtCfgDLG masks=<m1;m2;...> packaged=<n>
+// watch=<n>" (masks as received, joined by ';'), "BatchDoModal" and
+// "ReleaseBatchCvtCfgDLG set|null"; "BatchCreate.fail=1" makes the create
+// function return null, "BatchDoModal" is the modal run's result.
 #include <windows.h>
 
 #include <new>
+#include <string>
 
+#include "CStandinBatchDlg.h"
 #include "CStandinTemplateDlg.h"
 #include "standin.h"
 
@@ -53,4 +60,19 @@ extern "C" ITemplateManageDlg* OUTSIDE_CALL CreateTemplateManageDLG(wchar_t* nam
 extern "C" void OUTSIDE_CALL ReleaseTemplateManageDLG(ITemplateManageDlg* dialog) {
   standin::Logf(kComponent, L"ReleaseTemplateManageDLG %ls", dialog ? L"set" : L"null");
   delete static_cast<tavikui::CStandinTemplateDlg*>(dialog);
+}
+
+extern "C" IBatchCvtCfgDlg* OUTSIDE_CALL CreateBatchCvtCfgDLG(const wchar_t* const* masks, int32_t packaged,
+                                                              int32_t watch) {
+  std::wstring list;
+  for (int i = 0; masks && masks[i]; ++i) list += (i ? L";" : L"") + std::wstring(masks[i]);
+  standin::Logf(kComponent, L"CreateBatchCvtCfgDLG masks=%ls packaged=%d watch=%d", list.c_str(),
+                static_cast<int>(packaged), static_cast<int>(watch));
+  if (standin::ControlInt(kComponent, L"BatchCreate.fail", 0)) return nullptr;
+  return new (std::nothrow) tavikui::CStandinBatchDlg;
+}
+
+extern "C" void OUTSIDE_CALL ReleaseBatchCvtCfgDLG(IBatchCvtCfgDlg* dialog) {
+  standin::Logf(kComponent, L"ReleaseBatchCvtCfgDLG %ls", dialog ? L"set" : L"null");
+  delete static_cast<tavikui::CStandinBatchDlg*>(dialog);
 }

@@ -77,6 +77,15 @@ bool IUiSeams::IsNative64() {
   return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
 }
 
+bool IUiSeams::SendMail(MapiMessage* message, ULONG flags) {
+  HMODULE mapi = LoadLibraryW(L"MAPI32.dll");
+  if (!mapi) return false;
+  auto send = reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void*>(GetProcAddress(mapi, "MAPISendMail")));
+  if (send) send(0, 0, message, flags, 0);
+  FreeLibrary(mapi);
+  return send != nullptr;
+}
+
 int IUiSeams::GetDpi() {
   HDC screen = GetDC(nullptr);
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <mapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -34,6 +35,10 @@ class IUiSeams {
   virtual bool IsNative64();
   // Logical pixels per inch of the screen, horizontally.
   virtual int GetDpi();
+  // MAPISendMail of MAPI32.dll (loaded for the call and freed after it),
+  // without a session or a parent window; false when the library or the
+  // function is missing (nothing is sent then).
+  virtual bool SendMail(MapiMessage* message, ULONG flags);
 };
 
 // The seams in use: the installed ones, else the real calls.

@@ -7,4 +7,5 @@
 #include "LumxConvertJob.h"
 #include "OutsideCall.h"
 #include "PrintStatusRecord.h"
+#include "BatchCvtCfgDlg.h"
 #include "TemplateManageDlg.h"

@@ -104,8 +104,12 @@ class CZelvoTavikDlg : public CDialog,
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Tab labels and pages.
   virtual void InitLayout();
-  // Commands of the button menus and of the keyboard (1003-1005, 32778...).
-  virtual void OnMenuCommand(UINT id) {}
+  // Commands of the button menus and of the keyboard (1003-1005, 32778...);
+  // MainWndCommands.cpp.
+  virtual void OnMenuCommand(UINT id);
+  // The folder of the running program, with a trailing '\': TavikUI and the
+  // add-in registration tool are taken from there only.
+  virtual CString GetOwnFolder();
 
  private:
   void ShowPage(int page);
@@ -118,6 +122,22 @@ class CZelvoTavikDlg : public CDialog,
   void CloseCommand();
   void RestoreJobHistory();
   void ProcessCommandLine();
+
+  // Menu commands (MainWndCommands.cpp).
+  void ShowButtonMenu(UINT button);
+  CString MessageTitle();
+  void OpenJobCommand();
+  void OpenJobFile(const wchar_t* path);
+  void SaveJobCommand();
+  void TemplatesCommand();
+  void OutputFlagCommand();
+  void BatchSettingsCommand();
+  void ResetFontCommand();
+  void WebPageCommand();
+  void AboutCommand();
+  void SupportMailCommand();
+  void OfficeAddinCommand();
+  void LanguageCommand(bool english);
 
   // ICopyDataSinks
   void InfoMessage(const char* text, int type) override;

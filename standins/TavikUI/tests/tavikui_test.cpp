@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchCvtCfgDlg.h"
 #include "TemplateManageDlg.h"
 #include "test_support.h"
 
@@ -119,6 +120,27 @@ TEST_F(TavikUiTest, CreationCanFailAndTheSecondBuildLacksTheReleaseExport) {
   EXPECT_NE(GetProcAddress(second, "CreateLUMXTemplateManageDLG_EX"), nullptr);
   EXPECT_EQ(GetProcAddress(second, "ReleaseTemplateManageDLG"), nullptr);
   FreeLibrary(second);
+}
+
+TEST_F(TavikUiTest, BatchDialogRecordsItsMasksFlagsAndCalls) {
+  auto create = reinterpret_cast<PFN_CreateBatchCvtCfgDLG>(
+      reinterpret_cast<void*>(GetProcAddress(module_, "CreateBatchCvtCfgDLG")));
+  auto release = reinterpret_cast<PFN_ReleaseBatchCvtCfgDLG>(
+      reinterpret_cast<void*>(GetProcAddress(module_, "ReleaseBatchCvtCfgDLG")));
+  ASSERT_TRUE(create && release);
+  const wchar_t* masks[] = {L"*.doc", L"*.pdf", nullptr};
+  IBatchCvtCfgDlg* dialog = create(masks, 1, 0);
+  ASSERT_NE(dialog, nullptr);
+  Control("BatchDoModal", "2");
+  EXPECT_EQ(dialog->DoModal(), 2);
+  release(dialog);
+  Control("BatchCreate.fail", "1");
+  EXPECT_EQ(create(masks, 0, 1), nullptr);
+  release(nullptr);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"CreateBatchCvtCfgDLG masks=*.doc;*.pdf packaged=1 watch=0",
+                                             "BatchDoModal", "ReleaseBatchCvtCfgDLG set",
+                                             "CreateBatchCvtCfgDLG masks=*.doc;*.pdf packaged=0 watch=1",
+                                             "ReleaseBatchCvtCfgDLG null"}));
 }
 
 }  // namespace

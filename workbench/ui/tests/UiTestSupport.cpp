@@ -20,7 +20,7 @@ void RunModalBody(CDialog* dialog) {
 }  // namespace
 
 int ScriptedSeams::ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
-  boxes.push_back({text ? text : L"", caption ? caption : L"", flags});
+  boxes.push_back({text ? text : L"", caption ? caption : L"", flags, owner});
   if (boxAnswers.empty()) {
     ADD_FAILURE() << "unanswered message box: " << testsupport::Narrow(text ? text : L"");
     return IDCANCEL;
@@ -42,7 +42,8 @@ BOOL ScriptedSeams::FileDialog(OPENFILENAMEW* request) {
     }
   }
   fileRequests.push_back({request->lpstrDefExt ? request->lpstrDefExt : L"", filter, request->lpstrFile,
-                          request->Flags});
+                          request->Flags, request->lpstrTitle ? request->lpstrTitle : L"",
+                          request->lpstrInitialDir ? request->lpstrInitialDir : L""});
   if (fileAnswers.empty()) {
     ADD_FAILURE() << "unanswered file dialog";
     return FALSE;
@@ -76,16 +77,32 @@ HWND ScriptedSeams::OpenHelp(HWND caller, const wchar_t* file, UINT command, DWO
   return result;
 }
 
-UINT ScriptedSeams::TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
-  MenuCall call = {{}, POINT{x, y}};
+namespace {
+
+void ReadMenuItems(HMENU menu, std::vector<ScriptedSeams::MenuItem>& items, std::vector<UINT>* entries) {
   int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
     MENUITEMINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE;
-    if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_SEPARATOR)) continue;
-    call.items.push_back({info.wID, !(info.fState & MFS_DISABLED), (info.fState & MFS_CHECKED) != 0});
+    info.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_SUBMENU;
+    if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+    if (info.fType & MFT_SEPARATOR) {
+      if (entries) entries->push_back(ScriptedSeams::kMenuSeparator);
+    } else if (info.hSubMenu) {
+      if (entries) entries->push_back(ScriptedSeams::kMenuPopup);
+      ReadMenuItems(info.hSubMenu, items, nullptr);
+    } else {
+      if (entries) entries->push_back(info.wID);
+      items.push_back({info.wID, !(info.fState & MFS_DISABLED), (info.fState & MFS_CHECKED) != 0});
+    }
   }
+}
+
+}  // namespace
+
+UINT ScriptedSeams::TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
+  MenuCall call = {{}, {}, POINT{x, y}};
+  ReadMenuItems(menu, call.items, &call.entries);
   menuCalls.push_back(call);
   if (menuAnswers.empty()) {
     ADD_FAILURE() << "unanswered menu";

@@ -21,10 +21,12 @@ class ScriptedSeams : public IUiSeams {
   struct Box {
     std::wstring text, caption;
     UINT flags;
+    HWND owner;
   };
   struct FileRequest {
     std::wstring defaultExtension, filter, initialName;
     DWORD flags;
+    std::wstring title, initialFolder;
   };
   struct HelpCall {
     std::wstring file;
@@ -45,15 +47,19 @@ class ScriptedSeams : public IUiSeams {
   std::vector<std::wstring> folderTitles;
   std::vector<HelpCall> helpCalls;
   // Menus tracked: each item's command id with its enabled and checked
-  // state, and the point; each answer is the command chosen (0: none).
+  // state (submenus' items included, in order), the top level's entries
+  // (command ids, kMenuSeparator, kMenuPopup) and the point; each answer is
+  // the command chosen (0: none).
   struct MenuItem {
     UINT id;
     bool enabled, checked;
   };
   struct MenuCall {
     std::vector<MenuItem> items;
+    std::vector<UINT> entries;
     POINT point;
   };
+  static constexpr UINT kMenuSeparator = 0, kMenuPopup = 0xFFFFFFFF;
   std::vector<MenuCall> menuCalls;
   std::deque<UINT> menuAnswers;
   // What the help calls return, in order; null once used up.

@@ -228,6 +228,10 @@ std::vector<Row> PresenceTable() {
       {RT_BITMAP, Id(11137), {}},
       {RT_BITMAP, Id(11135), {}},
       {RT_BITMAP, Id(11136), {}},
+      // Button menus of the main window.
+      {RT_MENU, Id(248), {}},
+      {RT_MENU, Id(249), {}},
+      {RT_MENU, Id(293), {}},
   };
 }
 
@@ -246,7 +250,9 @@ const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
                         // Split page.
                         187, 188, 258, 259, 260, 330, 331,
                         // Batch page.
-                        274, 311, 312, 57654, 57655, 32824, 318, 319, 322, 290, 291, 329, 160, 284};
+                        274, 311, 312, 57654, 57655, 32824, 318, 319, 322, 290, 291, 329, 160, 284,
+                        // Main window menus.
+                        175, 195, 196, 197, 198, 199, 289, 292, 342, 57656, 57657};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 

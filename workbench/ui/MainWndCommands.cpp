@@ -1,0 +1,448 @@
+// The main window's button menus and the commands they hold: job files,
+// templates, the output flag, batch settings, Reset Font, the web page,
+// About, the update check, the support mail, the Office add-in registration
+// and the language switch.
+#include "MainWndCommands.h"
+
+#include <tlhelp32.h>
+
+#include <memory>
+
+#include "BatchCvtCfgDlg.h"
+#include "DataFolders.h"
+#include "EngineCallbacks.h"
+#include "IniFile.h"
+#include "JobDescriptionAnsi.h"
+#include "ParamTemplates.h"
+#include "ResourceHandle.h"
+#include "SmallDialogs.h"
+#include "StringIds.h"
+#include "TextConvert.h"
+#include "UiLanguage.h"
+#include "UiSeams.h"
+#include "UpdateCommand.h"
+#include "ZelvoTavikApp.h"
+#include "ZelvoTavikDlg.h"
+
+namespace {
+
+UpdateCommandFunction g_updateCommand = nullptr;
+
+CString LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// The folder part of path, up to and including the last '\'.
+CString FolderPart(const wchar_t* path) {
+  CString text(path ? path : L"");
+  int slash = text.ReverseFind(L'\\');
+  return slash >= 0 ? text.Left(slash + 1) : CString();
+}
+
+// A filter text with '|' between its parts, as the common dialogs want it:
+// each '|' a terminator, the whole ended by two.
+std::wstring DialogFilter(const CString& text) {
+  std::wstring filter(text.GetString());
+  for (wchar_t& c : filter)
+    if (c == L'|') c = L'\0';
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  return filter;
+}
+
+bool KeyExists(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Ends every process whose executable name is exactly name.
+void EndProcessesNamed(const wchar_t* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (wcsncmp(entry.szExeFile, name, MAX_PATH) != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+}
+
+}  // namespace
+
+void AppendMaskPieces(const char* text, std::vector<std::wstring>& masks) {
+  if (!text) return;
+  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
+  if (!wide) return;
+  std::wstring all(wide.get());
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find_first_of(L" ;", start);
+    if (end == std::wstring::npos) end = all.size();
+    std::wstring piece = all.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    if (lstrcmpiW(piece.c_str(), L"*.mht") == 0) return;
+    masks.push_back(piece);
+  }
+}
+
+void TavikSetUpdateCommand(UpdateCommandFunction function) { g_updateCommand = function; }
+
+CString CZelvoTavikDlg::GetOwnFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return FolderPart(path);
+}
+
+CString CZelvoTavikDlg::MessageTitle() { return title_.IsEmpty() ? LoadText(kIdsAppTitle) : title_; }
+
+void CZelvoTavikDlg::OnMenuCommand(UINT id) {
+  switch (id) {
+    case 1003:
+    case 1004:
+    case 1005:
+      ShowButtonMenu(id);
+      break;
+    case kCmdOpenJob:
+      OpenJobCommand();
+      break;
+    case kCmdOpenLastJob: {
+      wchar_t folder[MAX_PATH] = {};
+      GetUserDataFolder(folder);
+      CString path = CString(folder) + L"ParamTPL\\LastJob.job";
+      if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) OpenJobFile(path);
+      break;
+    }
+    case kCmdSaveJob:
+      SaveJobCommand();
+      break;
+    case kCmdTemplates:
+      TemplatesCommand();
+      break;
+    case kCmdOutputFlag:
+      OutputFlagCommand();
+      break;
+    case kCmdBatchSettings:
+      BatchSettingsCommand();
+      break;
+    case kCmdResetFont:
+      ResetFontCommand();
+      break;
+    case kCmdWebPage:
+      WebPageCommand();
+      break;
+    case kCmdAbout:
+      AboutCommand();
+      break;
+    case kCmdUpdate:
+      (g_updateCommand ? g_updateCommand : &RunUpdateCommand)();
+      break;
+    case kCmdSupportMail:
+      SupportMailCommand();
+      break;
+    case kCmdOfficeAddin:
+      OfficeAddinCommand();
+      break;
+    case kCmdChinese:
+      LanguageCommand(false);
+      break;
+    case kCmdEnglish:
+      LanguageCommand(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
+  const UINT menuId = button == 1003 ? kMenuJobs : button == 1004 ? kMenuSettings : kMenuHelp;
+  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  if (!popup) {
+    DestroyMenu(menu);
+    return;
+  }
+  if (button == 1003) {
+    wchar_t folder[MAX_PATH] = {};
+    GetUserDataFolder(folder);
+    CString lastJob = CString(folder) + L"ParamTPL\\LastJob.job";
+    if (GetFileAttributesW(lastJob) == INVALID_FILE_ATTRIBUTES)
+      EnableMenuItem(popup, kCmdOpenLastJob, MF_BYCOMMAND | MF_GRAYED);
+    if (currentPage_ == kPageMonitor) EnableMenuItem(popup, kCmdSaveJob, MF_BYCOMMAND | MF_GRAYED);
+  } else if (button == 1004) {
+    bool english = UiIsEnglish();
+    CheckMenuItem(popup, kCmdChinese, MF_BYCOMMAND | (english ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(popup, kCmdEnglish, MF_BYCOMMAND | (english ? MF_CHECKED : MF_UNCHECKED));
+    DeleteMenu(popup, kCmdUnused1, MF_BYCOMMAND);
+    DeleteMenu(popup, kCmdUnused2, MF_BYCOMMAND);
+    DeleteMenu(popup, 5, MF_BYPOSITION);
+    if (UiSeams()->IsNative64()) EnableMenuItem(popup, kCmdOfficeAddin, MF_BYCOMMAND | MF_GRAYED);
+  }
+  RECT rect = {};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, static_cast<int>(button)), &rect);
+  UINT chosen = UiSeams()->TrackMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, rect.left,
+                                     rect.top + kMenuOffsetY, m_hWnd);
+  DestroyMenu(menu);
+  if (chosen) OnMenuCommand(chosen);
+}
+
+void CZelvoTavikDlg::OpenJobCommand() {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  std::wstring filter = DialogFilter(LoadText(kIdsJobFilter));
+  CString title = LoadText(kIdsOpenJobTitle);
+  CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
+  wchar_t file[MAX_PATH] = {};
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = m_hWnd;
+  request.lpstrFilter = filter.c_str();
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = title;
+  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
+  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!UiSeams()->OpenFileDialog(&request)) return;
+  OpenJobFile(file);
+}
+
+void CZelvoTavikDlg::OpenJobFile(const wchar_t* path) {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
+  if (!converter) return;
+  std::unique_ptr<char[]> ansiPath(WideToAnsi(path));
+  if (!ansiPath) return;
+  CLumJob* jobs = nullptr;
+  CPsJob* psJobs = nullptr;
+  CPageMerge* merges = nullptr;
+  int32_t reserved1 = 0, reserved2 = 0;
+  CAttachmentFile* attachments = nullptr;
+  int32_t kind = converter->ParseJobFile(ansiPath.get(), &jobs, &psJobs, &merges, &reserved1, &reserved2,
+                                         &attachments);
+  if (kind < 1) {
+    UiSeams()->ShowMessageBox(m_hWnd, CString(path) + L" " + LoadText(kIdsNotAJob), MessageTitle(),
+                              MB_ICONEXCLAMATION);
+  } else if (kind == 1) {
+    ShowConvertPage();
+    SelectPage(kPageConvert);
+    convert_.FillFromJob(jobs, psJobs, merges, attachments);
+  }
+  // Merge (2) and split (3) job files are filled in by their pages once
+  // those pages exist; until then they open nothing.
+  converter->FreeParsedJob(jobs, psJobs, merges, reserved1, reserved2, attachments);
+}
+
+void CZelvoTavikDlg::SaveJobCommand() {
+  // Only the convert page builds job files so far.
+  if (currentPage_ != kPageConvert) return;
+  if (!convert_.CollectAttachments(1)) {
+    UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
+    return;
+  }
+  // A failing second check has shown its own messages: a job file from the
+  // inputs it refused is not written either.
+  if (!convert_.CheckInputs(1)) return;
+
+  CLumJob* jobs = nullptr;
+  CPsJob* psJobs = nullptr;
+  CPageMerge* merges = nullptr;
+  CAttachmentFile* attachments = nullptr;
+  convert_.BuildJobDescription(&jobs, &psJobs, &merges, &attachments, 0);
+
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  std::wstring filter = DialogFilter(CString(L"工作单文件(*.job)|*.job|"));
+  CString title = LoadText(kIdsSaveJobTitle);
+  CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
+  wchar_t file[MAX_PATH] = {};
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = m_hWnd;
+  request.lpstrFilter = filter.c_str();
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = title;
+  request.lpstrDefExt = L"*.job";
+  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
+  request.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  if (UiSeams()->SaveFileDialog(&request)) {
+    std::unique_ptr<char[]> ansiPath(WideToAnsi(file));
+    CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
+    if (ansiPath && converter) {
+      JobDescriptionToAnsi(jobs, psJobs, merges, attachments);
+      converter->CreateJobFile(ansiPath.get(), jobs, psJobs, merges, kJobKindConvert, attachments);
+    }
+  }
+  FreeJobDescription(jobs, psJobs, merges, attachments);
+}
+
+void CZelvoTavikDlg::TemplatesCommand() {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  if (!app) return;
+  const int packaged = IsLumxOutput();
+  CStringArray names;
+  if (packaged)
+    ListLumxTemplates(names);
+  else
+    ListParamTemplates(names);
+  CZelvoTavikOptions* options = app->GetOptions();
+  wchar_t name[CTemplateDialogs::kNameChars] = {};
+  lstrcpynW(name, packaged ? options->LUMXTpl : options->ParamTpl, CTemplateDialogs::kNameChars);
+  bool listed = false;
+  for (int i = 0; i < names.GetSize() && !listed; ++i) listed = names[i] == name;
+  if (!listed) lstrcpynW(name, LoadText(packaged ? kIdsLumxTemplate : kIdsStandardTemplate), CTemplateDialogs::kNameChars);
+  app->EditTemplates(name, packaged);
+  convert_.FillTemplateList();
+  batch_.FillTemplateList();
+  split_.RefreshTemplateList();
+}
+
+void CZelvoTavikDlg::OutputFlagCommand() {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
+  if (converter) converter->SetOutputFlag(IsLumxOutput());
+}
+
+void CZelvoTavikDlg::BatchSettingsCommand() {
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  if (!app) return;
+  HMODULE library = LoadLibraryW(GetOwnFolder() + TAVIKUI_LIBRARY);
+  if (!library) {
+    UiSeams()->ShowMessageBox(nullptr, LoadText(kIdsTavikUiMissing), MessageTitle(), MB_ICONWARNING);
+    return;
+  }
+  auto create = reinterpret_cast<PFN_CreateBatchCvtCfgDLG>(
+      reinterpret_cast<void*>(GetProcAddress(library, "CreateBatchCvtCfgDLG")));
+  auto release = reinterpret_cast<PFN_ReleaseBatchCvtCfgDLG>(
+      reinterpret_cast<void*>(GetProcAddress(library, "ReleaseBatchCvtCfgDLG")));
+  if (!create || !release) {
+    UiSeams()->ShowMessageBox(nullptr, LoadText(kIdsBatchDialogMissing), MessageTitle(), MB_ICONWARNING);
+    FreeLibrary(library);
+    return;
+  }
+  const int packaged = app->GetOptions()->BatchToLumx;
+  std::vector<std::wstring> masks;
+  if (packaged) {
+    CStringList list;
+    app->GetInputMaskList(list);
+    for (const CString& mask : list) masks.push_back(mask.GetString());
+  } else if (CConverterLibrary* converter = app->GetConverter()) {
+    for (int32_t i = 0;; ++i) {
+      int32_t more = 0;
+      const char* text = converter->GetInputMask(i, &more);
+      if (!more) break;
+      AppendMaskPieces(text, masks);
+    }
+  }
+  for (const wchar_t* extra : {L"*.pdf", L"*.xml", L"*.job"}) masks.push_back(extra);
+  std::vector<const wchar_t*> array;
+  for (const std::wstring& mask : masks) array.push_back(mask.c_str());
+  array.push_back(nullptr);
+
+  IBatchCvtCfgDlg* dialog = create(array.data(), packaged, batch_.IsWatchChecked());
+  if (dialog) {
+    dialog->DoModal();
+    release(dialog);
+  }
+  FreeLibrary(library);
+}
+
+void CZelvoTavikDlg::ResetFontCommand() {
+  CResetFontDialog dialog(m_hWnd);
+  if (dialog.DoModal() != IDOK) return;
+  CString folder = dialog.m_folder;
+  CString withSlash = folder;
+  if (withSlash.IsEmpty() || withSlash.GetString()[withSlash.GetLength() - 1] != L'\\') withSlash += L"\\";
+
+  ShowResultPage();
+  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SetCursor(old);
+
+  CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  if (app) {
+    lstrcpynW(app->GetOptions()->ResetFontDir, folder, MAX_PATH);
+    if (CBatchSettings* settings = app->GetBatchSettings()) lstrcpynW(settings->ResetFontDir, folder, MAX_PATH);
+  }
+  EngineMessageCallback("Reset Font", 0);
+  CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
+  if (!converter) return;
+  std::unique_ptr<char[]> ansi(WideToAnsi(withSlash));
+  if (ansi) converter->SetFontFolder(ansi.get());
+  converter->FontFolderChanged(1);
+}
+
+void CZelvoTavikDlg::WebPageCommand() {
+  UiSeams()->Execute(m_hWnd, L"open", kWebPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CZelvoTavikDlg::AboutCommand() {
+  ForgetSplash();
+  splash_ = new CSplashWnd;
+  splash_->SetEnabled(1);
+  if (!splash_->Display(m_hWnd, 1)) {
+    ForgetSplash();
+    return;
+  }
+  // A key or click that the application's pre-translation offers it
+  // dismisses it.
+  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->SetSplashWnd(splash_);
+}
+
+void CZelvoTavikDlg::SupportMailCommand() {
+  MapiRecipDesc recipient = {};
+  recipient.ulRecipClass = MAPI_TO;
+  recipient.lpszName = const_cast<char*>(kSupportName);
+  recipient.lpszAddress = const_cast<char*>(kSupportAddress);
+  MapiMessage message = {};
+  message.nRecipCount = 1;
+  message.lpRecips = &recipient;
+  try {
+    UiSeams()->SendMail(&message, MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG);
+  } catch (...) {
+    // A mail program that fails leaves the workbench as it was.
+  }
+}
+
+void CZelvoTavikDlg::OfficeAddinCommand() {
+  const bool microsoft = KeyExists(L"SOFTWARE\\Microsoft\\Office");
+  const bool kingsoft = KeyExists(L"SOFTWARE\\Kingsoft\\Office");
+  UINT text = kIdsNoOffice;
+  if (microsoft || kingsoft) {
+    CString tool = GetOwnFolder() + L"Addinreg.exe";
+    HINSTANCE started = UiSeams()->Execute(m_hWnd, L"Open", tool, nullptr, nullptr, SW_SHOW);
+    if (reinterpret_cast<INT_PTR>(started) <= 32)
+      text = kIdsAddinFailed;
+    else
+      text = microsoft && kingsoft ? kIdsAddinBoth : microsoft ? kIdsAddinMicrosoft : kIdsAddinKingsoft;
+  }
+  UiSeams()->ShowMessageBox(m_hWnd, LoadText(text), L"Zelvo Tavik", MB_OK);
+}
+
+void CZelvoTavikDlg::LanguageCommand(bool english) {
+  if (UiIsEnglish() == english) return;
+  if (UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsLanguageQuestion), MessageTitle(),
+                                MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDOK)
+    return;
+  wchar_t folder[MAX_PATH] = {};
+  GetUserDataFolder(folder);
+  CIniFile ini;
+  ini.Open(CString(folder) + L"Sysdata\\SysParam.ini");
+  ini.SetSection(L"LanguageVersion");
+  ini.WriteString(L"Language", english ? L"ENU" : L"CHS");
+  try {
+    // The tray program speaks the old language: it comes back at the next start.
+    EndProcessesNamed(L"ZelTavikTray.exe");
+  } catch (...) {
+  }
+  CloseCommand();
+}

@@ -1,0 +1,694 @@
+// The main window's button menus and their commands, with the application
+// object, the converter stand-in and TavikUI behind them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MainWndCommands.h"
+#include "TestInstallTree.h"
+#include "UiLanguage.h"
+#include "UiTestSupport.h"
+#include "ZelvoTavikApp.h"
+#include "ZelvoTavikDlg.h"
+#include "test_support.h"
+
+using testsupport::Narrow;
+
+namespace {
+
+// Seams that also record the shell and the mail, and tell the platform.
+class CommandSeams : public ScriptedSeams {
+ public:
+  struct Shell {
+    std::wstring verb, file;
+    bool parameters;
+    int show;
+  };
+  std::vector<Shell> shellCalls;
+  // What the shell answers; 0 hands the call to the real shell.
+  INT_PTR shellResult = 42;
+  bool native64 = true;
+  struct Mail {
+    std::vector<MapiRecipDesc> recipients;
+    std::vector<std::string> names, addresses;
+    bool hasSubject, hasText;
+    ULONG attachments, flags;
+  };
+  std::vector<Mail> mails;
+
+  HINSTANCE Execute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                    const wchar_t* directory, int show) override {
+    shellCalls.push_back({verb ? verb : L"", file ? file : L"", parameters != nullptr, show});
+    if (!shellResult) return IUiSeams::Execute(owner, verb, file, parameters, directory, show);
+    return reinterpret_cast<HINSTANCE>(shellResult);
+  }
+  bool IsNative64() override { return native64; }
+  bool SendMail(MapiMessage* message, ULONG flags) override {
+    Mail mail = {{}, {}, {}, message->lpszSubject != nullptr, message->lpszNoteText != nullptr, message->nFileCount,
+                 flags};
+    for (ULONG i = 0; i < message->nRecipCount; ++i) {
+      mail.recipients.push_back(message->lpRecips[i]);
+      mail.names.push_back(message->lpRecips[i].lpszName ? message->lpRecips[i].lpszName : "");
+      mail.addresses.push_back(message->lpRecips[i].lpszAddress ? message->lpRecips[i].lpszAddress : "");
+    }
+    mails.push_back(mail);
+    return true;
+  }
+};
+
+class MenuMainDlg : public CZelvoTavikDlg {
+ public:
+  MenuMainDlg() : CZelvoTavikDlg(nullptr) {}
+  using CZelvoTavikDlg::OnMenuCommand;
+  using CZelvoTavikDlg::PreTranslateMessage;
+  // Empty: the test program's own folder.
+  std::wstring ownFolder;
+
+ protected:
+  CString GetOwnFolder() override { return ownFolder.empty() ? CZelvoTavikDlg::GetOwnFolder() : CString(ownFolder.c_str()); }
+};
+
+std::wstring Text(UINT id) {
+  wchar_t text[512] = {};
+  LoadStringW(GetModuleHandleW(L"LexpackEN.dll"), id, text, 512);
+  return text;
+}
+
+int g_updates = 0;
+bool CountUpdate() {
+  ++g_updates;
+  return true;
+}
+
+size_t CountLines(const std::vector<std::string>& log, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+    return line.rfind(prefix, 0) == 0;
+  }));
+}
+
+bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// A saved convert job the converter stand-in reads back.
+std::string ConvertJobText(const std::string& source, const std::string& output) {
+  return "[FerrywellJob]\nKind=1\nLumJob\nOutput=" + output + "\nPsFile\nPath=" + source + "\nPsJob\nSource=" +
+         source + "\nTemplate=Mine\n";
+}
+
+void SetKey(const wchar_t* path, bool present) {
+  if (present) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (key) RegCloseKey(key);
+  } else {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
+  }
+}
+
+class MainMenus : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    TavikSetUiSeams(&seams_);
+    WNDCLASSEXW dialogClass = {sizeof(dialogClass)};
+    ASSERT_TRUE(GetClassInfoExW(nullptr, MAKEINTRESOURCEW(0x8002), &dialogClass));
+    dialogClass.lpszClassName = kMainWindowClass;
+    dialogClass.hInstance = resources_;
+    RegisterClassExW(&dialogClass);
+    wchar_t old[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", old, MAX_PATH);
+    oldTemp_ = old;
+    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
+    app_.SetCommandLineText(L"");
+    TavikSetUpdateCommand(&CountUpdate);
+  }
+
+  void TearDown() override {
+    app_.ExitInstance();
+    TavikSetUpdateCommand(nullptr);
+    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
+    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+    TavikSetUiEnglish(1);
+    UiTest::TearDown();
+  }
+
+  void Run(MenuMainDlg& dialog, std::function<void(MenuMainDlg&)> body) {
+    OnModal([&](CDialog*) {
+      body(dialog);
+      if (dialog.m_hWnd && !dialog.IsClosing()) dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+  }
+
+  // Opens a button's menu and chooses command (0: none); returns the menu.
+  ScriptedSeams::MenuCall Menu(MenuMainDlg& main, UINT button, UINT command = 0) {
+    seams_.menuAnswers.push_back(command);
+    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    EXPECT_FALSE(seams_.menuCalls.empty());
+    return seams_.menuCalls.empty() ? ScriptedSeams::MenuCall{} : seams_.menuCalls.back();
+  }
+
+  std::vector<std::string> Log(const wchar_t* component) { return testsupport::StandinLog(records_.Path(), component); }
+  void Control(const wchar_t* component, const std::string& key, const std::string& value) {
+    testsupport::SetStandinControl(records_.Path(), component, key, value);
+  }
+  std::wstring LastJob() const { return tree_.UserDataFolder() + L"ParamTPL\\LastJob.job"; }
+
+  static void TypeInto(HWND page, int id, const std::wstring& text) {
+    SetWindowTextW(GetDlgItem(page, id), text.c_str());
+    PumpMessages();
+  }
+
+  wbtest::CTestInstallTree tree_;
+  testsupport::TempDir temp_;
+  testsupport::TempDir records_;
+  testsupport::TempDir files_;
+  std::wstring oldTemp_;
+  CommandSeams seams_;
+  CZelvoTavikApp app_;
+};
+
+const ScriptedSeams::MenuItem* Find(const ScriptedSeams::MenuCall& call, UINT id) {
+  for (const ScriptedSeams::MenuItem& item : call.items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    // Jobs: the last job greyed while it is missing, saving greyed on the monitor.
+    ScriptedSeams::MenuCall jobs = Menu(main, 1003);
+    RECT button;
+    GetWindowRect(GetDlgItem(main.m_hWnd, 1003), &button);
+    EXPECT_EQ(button.left, jobs.point.x);
+    EXPECT_EQ(button.top + 22, jobs.point.y);
+    ASSERT_NE(nullptr, Find(jobs, kCmdOpenLastJob));
+    EXPECT_FALSE(Find(jobs, kCmdOpenLastJob)->enabled);
+    EXPECT_TRUE(Find(jobs, kCmdSaveJob)->enabled);
+    EXPECT_TRUE(Find(jobs, kCmdOpenJob)->enabled);
+    testsupport::WriteFileBytes(LastJob(), "x");
+    main.ShowResultPage();
+    jobs = Menu(main, 1003);
+    EXPECT_TRUE(Find(jobs, kCmdOpenLastJob)->enabled);
+    EXPECT_FALSE(Find(jobs, kCmdSaveJob)->enabled);
+
+    // Settings: the language marks follow the UI, two items and the
+    // separator after them gone, the add-in greyed on 64-bit Windows.
+    struct Case {
+      int english;
+      bool native64;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+      TavikSetUiEnglish(c.english);
+      seams_.native64 = c.native64;
+      ScriptedSeams::MenuCall settings = Menu(main, 1004);
+      const UINT sep = ScriptedSeams::kMenuSeparator, popup = ScriptedSeams::kMenuPopup;
+      EXPECT_EQ((std::vector<UINT>{kCmdTemplates, kCmdOutputFlag, kCmdBatchSettings, kCmdResetFont, sep,
+                                   kCmdOfficeAddin, sep, popup}),
+                settings.entries);
+      ASSERT_NE(nullptr, Find(settings, kCmdChinese));
+      ASSERT_NE(nullptr, Find(settings, kCmdEnglish));
+      EXPECT_EQ(c.english == 0, Find(settings, kCmdChinese)->checked) << c.english;
+      EXPECT_EQ(c.english == 1, Find(settings, kCmdEnglish)->checked) << c.english;
+      EXPECT_EQ(!c.native64, Find(settings, kCmdOfficeAddin)->enabled) << c.native64;
+    }
+    TavikSetUiEnglish(1);
+
+    // Help: as loaded.
+    ScriptedSeams::MenuCall help = Menu(main, 1005);
+    EXPECT_EQ((std::vector<UINT>{kCmdWebPage, kCmdUpdate, kCmdSupportMail, ScriptedSeams::kMenuSeparator, kCmdAbout}),
+              help.entries);
+    for (const ScriptedSeams::MenuItem& item : help.items) EXPECT_TRUE(item.enabled && !item.checked) << item.id;
+
+    // A chosen item runs its command.
+    Menu(main, 1005, kCmdWebPage);
+    EXPECT_EQ(1u, seams_.shellCalls.size());
+  });
+  DeleteFileW(LastJob().c_str());
+}
+
+TEST_F(MainMenus, OpenJobFillsItsPageAndFreesTheParsedJob) {
+  const std::wstring source = files_ / L"essay.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring saved = files_ / L"saved.job";
+  testsupport::WriteFileBytes(saved, ConvertJobText(Narrow(source), Narrow(files_ / L"essay.lumx")));
+  testsupport::WriteFileBytes(LastJob(), ConvertJobText(Narrow(source), Narrow(files_ / L"last.lumx")));
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    lstrcpyW(app_.GetOptions()->FileName, (files_ / L"essay.txt").c_str());
+    main.ShowResultPage();
+
+    // Kind 1: the convert page, filled from the job.
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdOpenJob);
+    ASSERT_EQ(1u, seams_.fileRequests.size());
+    const ScriptedSeams::FileRequest& request = seams_.fileRequests[0];
+    EXPECT_EQ(Text(kIdsJobFilter), request.filter);
+    EXPECT_EQ(Text(kIdsOpenJobTitle), request.title);
+    EXPECT_EQ(files_.Path(), request.initialFolder);
+    EXPECT_EQ(static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY), request.flags & ~OFN_ENABLEHOOK);
+    EXPECT_EQ(kPageConvert, main.GetCurrentPage());
+    EXPECT_TRUE(IsWindowVisible(main.GetConvertPage().m_hWnd));
+    EXPECT_EQ(source, main.GetConvertPage().Model().m_source.GetString());
+    EXPECT_EQ(files_ / L"essay.lumx", main.GetConvertPage().Model().m_output.GetString());
+
+    // Ctrl+L's command opens the last job.
+    main.OnMenuCommand(kCmdOpenLastJob);
+    EXPECT_EQ(files_ / L"last.lumx", main.GetConvertPage().Model().m_output.GetString());
+
+    // A file the converter cannot read: its path and the message.
+    Control(L"Ferrywell", "ParseJobFile", "0");
+    seams_.boxAnswers.push_back(IDOK);
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdOpenJob);
+    ASSERT_EQ(1u, seams_.boxes.size());
+    EXPECT_EQ(saved + L" " + Text(kIdsNotAJob), seams_.boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), seams_.boxes[0].flags);
+    EXPECT_EQ(files_ / L"last.lumx", main.GetConvertPage().Model().m_output.GetString());
+
+    // Cancel opens nothing.
+    seams_.fileAnswers.push_back(L"");
+    main.OnMenuCommand(kCmdOpenJob);
+  });
+  std::vector<std::string> log = Log(L"Ferrywell");
+  EXPECT_EQ(3u, CountLines(log, "ParseJobFile "));
+  EXPECT_EQ(3u, CountLines(log, "FreeParsedJob freed"));
+  EXPECT_EQ(0u, CountLines(log, "FreeParsedJob unknown"));
+  DeleteFileW(LastJob().c_str());
+}
+
+TEST_F(MainMenus, OpenJobWithoutConverterDoesNothing) {
+  Control(L"Ferrywell", "Ferrywell_CreateConvertLUM_Ex.fail", "1");
+  testsupport::WriteFileBytes(LastJob(), ConvertJobText("C:\\in\\a.txt", "C:\\out\\a.lumx"));
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    main.OnMenuCommand(kCmdOpenLastJob);
+    EXPECT_TRUE(main.GetConvertPage().Model().m_output.IsEmpty());
+  });
+  EXPECT_EQ(0u, CountLines(Log(L"Ferrywell"), "ParseJobFile"));
+  EXPECT_TRUE(seams_.boxes.empty());
+  DeleteFileW(LastJob().c_str());
+}
+
+TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
+  const std::wstring source = files_ / L"essay.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring target = files_ / L"kept.job";
+  const std::wstring opened = files_ / L"opened.job";
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  const std::wstring noteA = files_ / L"a\\note.txt", noteB = files_ / L"b\\note.txt";
+  wbtest::CreateFoldersFor(noteA);
+  wbtest::CreateFoldersFor(noteB);
+  testsupport::WriteFileBytes(noteA, "a");
+  testsupport::WriteFileBytes(noteB, "b");
+  testsupport::WriteFileBytes(opened, ConvertJobText(Narrow(source), Narrow(files_ / L"essay.lumx")));
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    HWND page = main.GetConvertPage().m_hWnd;
+    // Pages without jobs of their own save nothing.
+    for (int other : {kPageBatch, kPageMonitor}) {
+      main.SelectPage(other);
+      main.OnMenuCommand(kCmdSaveJob);
+    }
+    EXPECT_TRUE(seams_.fileRequests.empty());
+    // The page filled from a job file, as a user would have it.
+    seams_.fileAnswers.push_back(opened);
+    main.OnMenuCommand(kCmdOpenJob);
+    ASSERT_EQ(kPageConvert, main.GetCurrentPage());
+    seams_.fileRequests.clear();
+
+    // A failing first check: its message and nothing more.
+    TypeInto(page, 1011, noteA + L" | " + noteB);
+    seams_.boxAnswers.push_back(IDOK);
+    main.OnMenuCommand(kCmdSaveJob);
+    ASSERT_EQ(1u, seams_.boxes.size());
+    EXPECT_EQ(Text(kIdsDuplicateAttachmentName), seams_.boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), seams_.boxes[0].flags);
+    TypeInto(page, 1011, L"");
+
+    // A failing second check: its own message, no save dialog.
+    TypeInto(page, 1006, files_ / L"bad?.lumx");
+    seams_.boxAnswers.push_back(IDOK);
+    main.OnMenuCommand(kCmdSaveJob);
+    ASSERT_EQ(2u, seams_.boxes.size());
+    EXPECT_NE(std::wstring::npos, seams_.boxes[1].text.find(L"bad?.lumx"));
+    EXPECT_TRUE(seams_.fileRequests.empty());
+    TypeInto(page, 1006, files_ / L"essay.lumx");
+
+    // Valid data: one job file of kind 1.
+    seams_.fileAnswers.push_back(target);
+    main.OnMenuCommand(kCmdSaveJob);
+    ASSERT_EQ(1u, seams_.fileRequests.size());
+    const ScriptedSeams::FileRequest& request = seams_.fileRequests[0];
+    EXPECT_EQ(L"*.job", request.defaultExtension);
+    EXPECT_EQ(testsupport::Widen("工作单文件(*.job)|*.job|"), request.filter);
+    EXPECT_EQ(Text(kIdsSaveJobTitle), request.title);
+    EXPECT_EQ(static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), request.flags & ~OFN_ENABLEHOOK);
+
+    // Cancel writes nothing.
+    seams_.fileAnswers.push_back(L"");
+    main.OnMenuCommand(kCmdSaveJob);
+  });
+  std::vector<std::string> log = Log(L"Ferrywell");
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile "));
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile " + Narrow(target) + " kind=1 "));
+  // The texts reached the converter as ANSI: its file names the source.
+  std::string written = testsupport::ReadFileBytes(target);
+  EXPECT_NE(std::string::npos, written.find("Source=" + Narrow(source))) << written;
+  EXPECT_NE(std::string::npos, written.find(Narrow(files_ / L"essay.lumx"))) << written;
+}
+
+TEST_F(MainMenus, TemplatesAndOutputFlag) {
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    lstrcpyW(app_.GetOptions()->LUMXTpl, L"Not listed");
+    main.GetConvertPage().Model().m_lumxOutput = 1;
+    main.GetBatchPage().ClearCalls();
+    main.GetSplitPage().ClearCalls();
+    main.OnMenuCommand(kCmdTemplates);
+    EXPECT_EQ(std::vector<std::wstring>{L"FillTemplateList"}, main.GetBatchPage().GetCalls());
+    EXPECT_EQ(std::vector<std::wstring>{L"RefreshTemplateList"}, main.GetSplitPage().GetCalls());
+    lstrcpyW(app_.GetOptions()->ParamTpl, L"Not listed either");
+    main.GetConvertPage().Model().m_lumxOutput = 0;
+    main.OnMenuCommand(kCmdTemplates);
+    main.OnMenuCommand(kCmdOutputFlag);
+    main.GetConvertPage().Model().m_lumxOutput = 1;
+    main.OnMenuCommand(kCmdOutputFlag);
+  });
+  std::vector<std::string> tavikUi = Log(L"TavikUI");
+  EXPECT_EQ(1u, CountLines(tavikUi, "DoModal name=" + Narrow(Text(326)) + " packaged=1"));
+  EXPECT_EQ(1u, CountLines(tavikUi, "DoModal name=" + Narrow(Text(241)) + " packaged=0"));
+  std::vector<std::string> ferrywell = Log(L"Ferrywell");
+  EXPECT_TRUE(HasLine(ferrywell, "SetOutputFlag 0"));
+  EXPECT_TRUE(HasLine(ferrywell, "SetOutputFlag 1"));
+}
+
+TEST_F(MainMenus, BatchSettingsDialog) {
+  const std::wstring bin = testsupport::ProgramDir();
+  testsupport::TempDir empty, noRelease;
+  ASSERT_TRUE(testsupport::CopyInto(bin + L"TavikUINoRelease.dll", noRelease / L"TavikUI.dll"));
+  Control(L"Ferrywell", "GetInputMask.list", "*.doc;*.mht;*.rtf");
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    // No library: a warning without an owner; a library without the exports:
+    // the other message, and it is freed again.
+    main.ownFolder = empty.Path();
+    seams_.boxAnswers = {IDOK, IDOK};
+    main.OnMenuCommand(kCmdBatchSettings);
+    main.ownFolder = noRelease.Path();
+    main.OnMenuCommand(kCmdBatchSettings);
+    ASSERT_EQ(2u, seams_.boxes.size());
+    EXPECT_EQ(Text(256), seams_.boxes[0].text);
+    EXPECT_EQ(Text(kIdsBatchDialogMissing), seams_.boxes[1].text);
+    for (const ScriptedSeams::Box& box : seams_.boxes) {
+      EXPECT_EQ(nullptr, box.owner);
+      EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), box.flags);
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleW((noRelease / L"TavikUI.dll").c_str()));
+
+    // The converter's masks, and then the application's list.
+    main.ownFolder.clear();
+    app_.GetOptions()->BatchToLumx = 0;
+    main.OnMenuCommand(kCmdBatchSettings);
+    app_.GetOptions()->BatchToLumx = 1;
+    SendDlgItemMessageW(main.GetBatchPage().m_hWnd, 1094, BM_SETCHECK, BST_CHECKED, 0);
+    main.OnMenuCommand(kCmdBatchSettings);
+  });
+  std::vector<std::string> calls;
+  for (const std::string& line : Log(L"TavikUI"))
+    if (line.find("Batch") != std::string::npos) calls.push_back(line);
+  CStringList appMasks;
+  app_.GetInputMaskList(appMasks);
+  std::string appList;
+  for (const CString& mask : appMasks) appList += Narrow(mask.GetString()) + ";";
+  EXPECT_FALSE(appMasks.IsEmpty());
+  EXPECT_EQ((std::vector<std::string>{
+                "CreateBatchCvtCfgDLG masks=*.doc;*.pdf;*.xml;*.job packaged=0 watch=0", "BatchDoModal",
+                "ReleaseBatchCvtCfgDLG set",
+                "CreateBatchCvtCfgDLG masks=" + appList + "*.pdf;*.xml;*.job packaged=1 watch=1", "BatchDoModal",
+                "ReleaseBatchCvtCfgDLG set"}),
+            calls);
+}
+
+TEST(MaskPieces, SplitAtBlanksAndSemicolonsUpToMht) {
+  struct Case {
+    const char* text;
+    std::vector<std::wstring> pieces;
+  } cases[] = {
+      {"*.doc;*.mht;*.rtf", {L"*.doc"}},
+      {"*.doc *.docx;;*.rtf", {L"*.doc", L"*.docx", L"*.rtf"}},
+      {"*.MHT;*.htm", {}},
+      // Longer than 31 characters: taken whole, no mask cut.
+      {"*.tif;*.tiff;*.jpeg;*.jpg;*.png;*.bmp", {L"*.tif", L"*.tiff", L"*.jpeg", L"*.jpg", L"*.png", L"*.bmp"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> masks;
+    AppendMaskPieces(c.text, masks);
+    EXPECT_EQ(c.pieces, masks) << c.text;
+  }
+}
+
+TEST_F(MainMenus, ResetFont) {
+  CreateDirectoryW(L"C:\\f", nullptr);
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    lstrcpyW(app_.GetOptions()->ResetFontDir, L"C:\\old");
+    HWND pane = GetDlgItem(main.GetResultPage().m_hWnd, 1054);
+    ASSERT_NE(nullptr, pane);
+    auto paneHasEarlierLine = [&]() {
+      wchar_t shown[1024] = {};
+      GetWindowTextW(pane, shown, 1024);
+      return std::wstring(shown).find(L"an earlier line") != std::wstring::npos;
+    };
+    SetWindowTextW(pane, L"an earlier line");
+    // Cancel changes nothing.
+    OnModal([](CDialog* font) { PostMessageW(font->m_hWnd, WM_COMMAND, IDCANCEL, 0); });
+    main.OnMenuCommand(kCmdResetFont);
+    EXPECT_EQ(std::wstring(L"C:\\old"), app_.GetOptions()->ResetFontDir);
+    EXPECT_EQ(kPageConvert, main.GetCurrentPage());
+    EXPECT_TRUE(paneHasEarlierLine());
+
+    OnModal([](CDialog* font) {
+      SetDlgItemTextW(font->m_hWnd, 1023, L"C:\\f");
+      PostMessageW(font->m_hWnd, WM_COMMAND, IDOK, 0);
+    });
+    main.OnMenuCommand(kCmdResetFont);
+    EXPECT_EQ(std::wstring(L"C:\\f"), app_.GetOptions()->ResetFontDir);
+    EXPECT_EQ(std::wstring(L"C:\\f"), app_.GetBatchSettings()->ResetFontDir);
+    EXPECT_EQ(kPageMonitor, main.GetCurrentPage());
+    EXPECT_TRUE(IsWindowVisible(main.GetResultPage().m_hWnd));
+    // The "Reset Font" line started the monitor's pane afresh.
+    EXPECT_FALSE(paneHasEarlierLine());
+  });
+  std::vector<std::string> log = Log(L"Ferrywell");
+  auto folder = std::find(log.begin(), log.end(), "SetFontFolder C:\\f\\");
+  ASSERT_NE(log.end(), folder);
+  EXPECT_NE(log.end(), std::find(folder, log.end(), "FontFolderChanged 1"));
+  EXPECT_EQ(1u, CountLines(log, "SetFontFolder"));
+  RemoveDirectoryW(L"C:\\f");
+}
+
+TEST_F(MainMenus, WebPageAboutUpdateAndMail) {
+  g_updates = 0;
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    main.OnMenuCommand(kCmdWebPage);
+    MSG f1 = {main.m_hWnd, WM_KEYDOWN, VK_F1, 0};
+    EXPECT_TRUE(main.PreTranslateMessage(&f1));
+    ASSERT_EQ(2u, seams_.shellCalls.size());
+    for (const CommandSeams::Shell& call : seams_.shellCalls) {
+      EXPECT_EQ(L"open", call.verb);
+      EXPECT_EQ(0u, call.file.find(L"http://"));
+      EXPECT_NE(std::wstring::npos, call.file.find(L"product=Tavik"));
+      EXPECT_NE(std::wstring::npos, call.file.find(L"version=5.0.0"));
+      EXPECT_EQ(SW_SHOWNORMAL, call.show);
+    }
+
+    // About: the splash window in about mode over the main window; a second
+    // one takes the place of the first.
+    main.OnMenuCommand(kCmdAbout);
+    auto* about = static_cast<CSplashWnd*>(main.GetSplashWnd());
+    ASSERT_NE(nullptr, about);
+    EXPECT_EQ(1, about->GetMode());
+    HWND first = about->GetHwnd();
+    EXPECT_TRUE(IsWindowVisible(first));
+    main.OnMenuCommand(kCmdAbout);
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(nullptr, main.GetSplashWnd());
+    EXPECT_TRUE(IsWindowVisible(main.GetSplashWnd()->GetHwnd()));
+
+    main.OnMenuCommand(kCmdUpdate);
+    EXPECT_EQ(1, g_updates);
+
+    main.OnMenuCommand(kCmdSupportMail);
+    ASSERT_EQ(1u, seams_.mails.size());
+    const CommandSeams::Mail& mail = seams_.mails[0];
+    ASSERT_EQ(1u, mail.recipients.size());
+    EXPECT_EQ(static_cast<ULONG>(MAPI_TO), mail.recipients[0].ulRecipClass);
+    EXPECT_EQ("TavikSupport", mail.names[0]);
+    EXPECT_EQ(0u, mail.addresses[0].find("smtp:"));
+    EXPECT_GT(mail.addresses[0].find('@'), 5u);
+    EXPECT_FALSE(mail.hasSubject);
+    EXPECT_FALSE(mail.hasText);
+    EXPECT_EQ(0u, mail.attachments);
+    EXPECT_EQ(static_cast<ULONG>(MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG), mail.flags);
+  });
+}
+
+const wchar_t kMicrosoftOffice[] = L"SOFTWARE\\Microsoft\\Office";
+const wchar_t kKingsoftOffice[] = L"SOFTWARE\\Kingsoft\\Office";
+
+bool KeyPresent(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+TEST_F(MainMenus, OfficeAddinRegistration) {
+  if (!testsupport::RunningUnderWine()) GTEST_SKIP() << "changes machine-wide keys";
+  const bool hadMicrosoft = KeyPresent(kMicrosoftOffice), hadKingsoft = KeyPresent(kKingsoftOffice);
+  struct Case {
+    bool microsoft, kingsoft;
+    INT_PTR shell;
+    UINT message;
+    size_t starts;
+  } cases[] = {
+      {true, true, 42, kIdsAddinBoth, 1},      {true, false, 33, kIdsAddinMicrosoft, 1},
+      {false, true, 42, kIdsAddinKingsoft, 1}, {false, false, 42, kIdsNoOffice, 0},
+      {true, false, 32, kIdsAddinFailed, 1},   {false, true, 2, kIdsAddinFailed, 1},
+  };
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    for (const Case& c : cases) {
+      SetKey(kMicrosoftOffice, c.microsoft);
+      SetKey(kKingsoftOffice, c.kingsoft);
+      seams_.shellCalls.clear();
+      seams_.boxes.clear();
+      seams_.shellResult = c.shell;
+      seams_.boxAnswers.push_back(IDOK);
+      main.OnMenuCommand(kCmdOfficeAddin);
+      std::string what = std::to_string(c.microsoft) + std::to_string(c.kingsoft) + " " + std::to_string(c.shell);
+      ASSERT_EQ(c.starts, seams_.shellCalls.size()) << what;
+      if (c.starts) {
+        EXPECT_EQ(L"Open", seams_.shellCalls[0].verb);
+        EXPECT_EQ(testsupport::ProgramDir() + L"Addinreg.exe", seams_.shellCalls[0].file);
+        EXPECT_FALSE(seams_.shellCalls[0].parameters);
+        EXPECT_EQ(SW_SHOW, seams_.shellCalls[0].show);
+      }
+      ASSERT_EQ(1u, seams_.boxes.size()) << what;
+      EXPECT_EQ(Text(c.message), seams_.boxes[0].text) << what;
+      EXPECT_EQ(L"Zelvo Tavik", seams_.boxes[0].caption);
+      EXPECT_EQ(static_cast<UINT>(MB_OK), seams_.boxes[0].flags);
+    }
+
+    // The real shell starts the tool beside the program, which registers the
+    // add-in library beside it through the system's registration tool.
+    SetKey(kMicrosoftOffice, true);
+    SetKey(kKingsoftOffice, false);
+    seams_.shellResult = 0;
+    seams_.boxAnswers.push_back(IDOK);
+    main.OnMenuCommand(kCmdOfficeAddin);
+    EXPECT_EQ(Text(kIdsAddinMicrosoft), seams_.boxes.back().text);
+    const std::wstring marker = records_ / L"KivOfficeAddin.registered";
+    for (int i = 0; i < 300 && !testsupport::FileExists(marker); ++i) Sleep(100);
+    EXPECT_TRUE(testsupport::FileExists(marker));
+  });
+  SetKey(kMicrosoftOffice, hadMicrosoft);
+  SetKey(kKingsoftOffice, hadKingsoft);
+  std::vector<std::string> log = Log(L"KivOfficeAddin");
+  EXPECT_EQ(1u, CountLines(log, "DllRegisterServer " + Narrow(testsupport::ProgramDir()) + "KivOfficeAddin.dll"));
+}
+
+bool ProcessRunning(DWORD id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (!process) return false;
+  bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+TEST_F(MainMenus, LanguageSwitchOnAChineseUi) {
+  const std::wstring sysParam = tree_.UserDataFolder() + L"Sysdata\\SysParam.ini";
+  auto language = [&]() {
+    wchar_t value[32] = {};
+    GetPrivateProfileStringW(L"LanguageVersion", L"Language", L"<none>", value, 32, sysParam.c_str());
+    return std::wstring(value);
+  };
+  TavikSetUiEnglish(0);
+  // The tray program of this session.
+  std::wstring commandLine = L"\"" + testsupport::ProgramDir() + L"ZelTavikTray.exe\"";
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION tray = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &tray));
+  CloseHandle(tray.hThread);
+  WaitForInputIdle(tray.hProcess, 5000);
+
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    // The language in use, and Cancel: nothing.
+    main.OnMenuCommand(kCmdChinese);
+    EXPECT_TRUE(seams_.boxes.empty());
+    seams_.boxAnswers.push_back(IDCANCEL);
+    main.OnMenuCommand(kCmdEnglish);
+    ASSERT_EQ(1u, seams_.boxes.size());
+    EXPECT_EQ(Text(kIdsLanguageQuestion), seams_.boxes[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2), seams_.boxes[0].flags);
+    EXPECT_EQ(L"<none>", language());
+    EXPECT_FALSE(main.IsClosing());
+    EXPECT_TRUE(ProcessRunning(tray.dwProcessId));
+
+    // OK: the setting written, the tray program ended, the window closed.
+    seams_.boxAnswers.push_back(IDOK);
+    main.OnMenuCommand(kCmdEnglish);
+    EXPECT_EQ(L"ENU", language());
+    EXPECT_TRUE(main.IsClosing());
+  });
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(tray.hProcess, 5000));
+  CloseHandle(tray.hProcess);
+}
+
+// The settings menu as the user sees it, kept as a picture.
+class ScreenshotSeams : public CommandSeams {
+ public:
+  HWND window = nullptr;
+  bool saved = false;
+  UINT TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner) override {
+    window = owner;
+    SetTimer(owner, kTimer, 700, &Shoot);
+    return TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y, 0, owner, nullptr);
+  }
+  static ScreenshotSeams* current;
+
+ private:
+  static const UINT_PTR kTimer = 0x4D31;
+  static void CALLBACK Shoot(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(current->window, kTimer);
+    current->saved = SaveScreenshot(current->window, L"ui-menu");
+    EndMenu();
+  }
+};
+ScreenshotSeams* ScreenshotSeams::current = nullptr;
+
+TEST_F(MainMenus, SettingsMenuScreenshot) {
+  ScreenshotSeams shots;
+  ScreenshotSeams::current = &shots;
+  TavikSetUiSeams(&shots);
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    SetForegroundWindow(main.m_hWnd);
+    PumpMessages();
+    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
+  });
+  TavikSetUiSeams(&seams_);
+  EXPECT_TRUE(shots.saved);
+}
+
+}  // namespace
