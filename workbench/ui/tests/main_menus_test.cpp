@@ -369,11 +369,14 @@ TEST_F(MainMenus, TemplatesAndOutputFlag) {
   Run(dialog, [&](MenuMainDlg& main) {
     lstrcpyW(app_.GetOptions()->LUMXTpl, L"Not listed");
     main.GetConvertPage().Model().m_lumxOutput = 1;
-    main.GetBatchPage().ClearCalls();
-    main.GetSplitPage().ClearCalls();
+    // The batch and split pages fill their template lists again.
+    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, 1051);
+    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
+    SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
+    SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
     main.OnMenuCommand(kCmdTemplates);
-    EXPECT_EQ(std::vector<std::wstring>{L"FillTemplateList"}, main.GetBatchPage().GetCalls());
-    EXPECT_EQ(std::vector<std::wstring>{L"RefreshTemplateList"}, main.GetSplitPage().GetCalls());
+    EXPECT_GT(SendMessageW(batchTemplates, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_GT(SendMessageW(splitTemplates, CB_GETCOUNT, 0, 0), 0);
     lstrcpyW(app_.GetOptions()->ParamTpl, L"Not listed either");
     main.GetConvertPage().Model().m_lumxOutput = 0;
     main.OnMenuCommand(kCmdTemplates);
