@@ -190,7 +190,18 @@ int32_t CStandinConverter::ConvertToPostScript(const char* parameterFile, const 
   standin::Logf(kComponent, L"ConvertToPostScript %ls %ls", FromAnsi(parameterFile).c_str(),
                 FromAnsi(postScriptFile).c_str());
   ParamFile param;
-  if (!parameterFile || !postScriptFile || !ReadParamFile(parameterFile, &param)) {
+  bool read = parameterFile && postScriptFile && ReadParamFile(parameterFile, &param);
+  // A job file of this converter names the document of its first e-book.
+  CJobChains chains;
+  if (!read && parameterFile && postScriptFile && ReadJobText(ReadFileAnsiPath(parameterFile), &chains)) {
+    for (const PsFileItem* item = chains.jobs ? chains.jobs->items : nullptr; item && !read; item = item->next) {
+      if (item->coverFlag || !item->path) continue;
+      param.psFile = FromAnsi(item->path);
+      if (chains.jobs->outputPath) param.lumFile = FromAnsi(chains.jobs->outputPath);
+      read = true;
+    }
+  }
+  if (!read) {
     standin::Log(kComponent, L"ConvertToPostScript bad parameter file");
     return kBadParameterFile;
   }

@@ -14,6 +14,8 @@
 // MakeCoverBitmap, GetTemplateHandle (default 0x1001), GetTemplateHandle2
 // (0x1002), ReloadTemplates, SetEstimate, SetOutputFlag; default 0, for
 // ParseJobFile the kind read) and a reserved slot that of "slot<n>".
+// ConvertToPostScript reads a job-parameter file or a job file of its own
+// (the document of the first e-book's first item that is not the cover).
 // ConvertToPostScript=3501 (or any non-zero value) writes no PostScript file;
 // "ConvertToPostScript.abs=1" also writes "<ps file without extension>.abs";
 // "ConvertToPostScript.write=0" answers without writing any file.

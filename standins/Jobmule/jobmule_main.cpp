@@ -12,7 +12,7 @@
 //                    to offset 1576, the value to offset 4)
 //   success=<n>      written to [ConvertMessage] Success of TmpDir's
 //                    Message.ini (default 1); "none" leaves the key alone
-//   wait=1           after the records, waits until it is ended
+//   wait=1           does none of this and waits until it is ended
 //   exit=<n>         exit code (default 0)
 #include <windows.h>
 
@@ -129,6 +129,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   standin::Logf(kComponent, L"job %ls", Escaped(job).c_str());
   standin::Logf(kComponent, L"show %d", (startup.dwFlags & STARTF_USESHOWWINDOW) ? (int)startup.wShowWindow : -1);
 
+  // A long conversion: it ends only when it is ended from outside.
+  if (standin::ControlInt(kComponent, L"wait", 0)) {
+    standin::Log(kComponent, L"waiting");
+    for (;;) Sleep(1000);
+  }
   std::wstring dst = Element(job, "Dst"), tmpDir = Element(job, "TmpDir");
   if (standin::ControlInt(kComponent, L"write", 1) && !dst.empty()) {
     HANDLE h = CreateFileW(dst.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -145,10 +150,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (success != L"none" && !tmpDir.empty()) {
     std::wstring ini = tmpDir + (tmpDir.back() == L'\\' ? L"" : L"\\") + L"Message.ini";
     WritePrivateProfileStringW(L"ConvertMessage", L"Success", success.c_str(), ini.c_str());
-  }
-  if (standin::ControlInt(kComponent, L"wait", 0)) {
-    standin::Log(kComponent, L"waiting");
-    for (;;) Sleep(1000);
   }
   return static_cast<int>(standin::ControlInt(kComponent, L"exit", 0));
 }

@@ -1,6 +1,5 @@
 #include "RichEditCtrl.h"
 
-#include <commdlg.h>
 #include <richedit.h>
 
 bool LoadRichEditLibrary() {
@@ -41,11 +40,12 @@ namespace {
 
 // New text takes the format at the insertion point, which may be a colour
 // given to the text before it.
-void SelectionToAutoColor(HWND edit) {
+void SelectionToColor(HWND edit, bool automatic, COLORREF color) {
   CHARFORMAT2W format = {};
   format.cbSize = sizeof(format);
   format.dwMask = CFM_COLOR;
-  format.dwEffects = CFE_AUTOCOLOR;
+  format.dwEffects = automatic ? CFE_AUTOCOLOR : 0;
+  format.crTextColor = color;
   ::SendMessageW(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
 }
 
@@ -53,13 +53,19 @@ void SelectionToAutoColor(HWND edit) {
 
 void CRichEditCtrl::ReplaceAll(const wchar_t* text) {
   SetSel(0, -1);
-  SelectionToAutoColor(m_hWnd);
+  SelectionToColor(m_hWnd, true, 0);
   ReplaceSel(text);
 }
 
 void CRichEditCtrl::AppendText(const wchar_t* text) {
   SetSel(-1, -1);
-  SelectionToAutoColor(m_hWnd);
+  SelectionToColor(m_hWnd, true, 0);
+  ReplaceSel(text);
+}
+
+void CRichEditCtrl::AppendText(const wchar_t* text, COLORREF color) {
+  SetSel(-1, -1);
+  SelectionToColor(m_hWnd, false, color);
   ReplaceSel(text);
 }
 
@@ -72,14 +78,6 @@ bool CRichEditCtrl::SetDefaultFont(const wchar_t* face, int twips) {
   return ::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)) != 0;
 }
 
-bool CRichEditCtrl::SetSelectionColor(COLORREF color) {
-  CHARFORMAT2W format = {};
-  format.cbSize = sizeof(format);
-  format.dwMask = CFM_COLOR;
-  format.crTextColor = color;
-  return ::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
-}
-
 COLORREF CRichEditCtrl::GetColorAt(int position) {
   SetSel(position, position + 1);
   CHARFORMAT2W format = {};
@@ -87,13 +85,4 @@ COLORREF CRichEditCtrl::GetColorAt(int position) {
   ::SendMessageW(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   if (format.dwEffects & CFE_AUTOCOLOR) return static_cast<COLORREF>(-1);
   return format.crTextColor;
-}
-
-int CRichEditCtrl::FindForward(int position, const wchar_t* text) {
-  FINDTEXTEXW find = {};
-  find.chrg.cpMin = position;
-  find.chrg.cpMax = -1;
-  find.lpstrText = text;
-  return static_cast<int>(
-      ::SendMessageW(m_hWnd, EM_FINDTEXTEXW, FR_DOWN | FR_MATCHCASE, reinterpret_cast<LPARAM>(&find)));
 }

@@ -22,14 +22,12 @@ class CRichEditCtrl : public CWnd {
   void ReplaceSel(const wchar_t* text);
   // Replaces all text by text in the default colour.
   void ReplaceAll(const wchar_t* text);
-  // Selects the end and writes text there in the default colour.
+  // Selects the end and writes text there in the default colour, or in
+  // color (only the colour differs from the default format).
   void AppendText(const wchar_t* text);
+  void AppendText(const wchar_t* text, COLORREF color);
   // The default character format: face and height in twips.
   bool SetDefaultFont(const wchar_t* face, int twips);
-  // Colour of the selection; only the colour changes.
-  bool SetSelectionColor(COLORREF color);
   // The colour of the character at position, or -1 when it has the automatic colour.
   COLORREF GetColorAt(int position);
-  // First match of text at or after position, or -1.
-  int FindForward(int position, const wchar_t* text);
 };

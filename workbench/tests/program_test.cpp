@@ -287,6 +287,11 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   std::vector<std::string> converter = Log(L"Ferrywell");
   EXPECT_TRUE(Contains(converter, "RunJob 0"));
   EXPECT_TRUE(Contains(converter, "output: wrote " + Narrow(sampleOut)));
+  // The packaged job left the engine initialised: it is released at stop.
+  std::vector<std::string> engine = Log(L"LUMXCore");
+  EXPECT_TRUE(Contains(engine, "InitLUMXCoreDLL"));
+  ASSERT_FALSE(engine.empty());
+  EXPECT_EQ(engine.back(), "DestroyLUMXCoreDLL");
   // Only the ".xml" files of the job queue's folder could stay, and the stop
   // removes that folder as well.
   WIN32_FIND_DATAW found;

@@ -303,15 +303,12 @@ LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
     CString text = line;
     if (type == 3) text = StringOf(kIdsErrorPrefix) + line;
     if (type == 2) text = StringOf(kIdsWarningPrefix) + line;
-    int from = log_.GetTextLength();
-    log_.AppendText(L"\r\n" + text);
     if (type == 2 || type == 3) {
-      int found = log_.FindForward(from, text);
-      if (found >= 0) {
-        log_.SetSel(found, found + text.GetLength());
-        log_.SetSelectionColor(type == 2 ? RGB(0, 0, 255) : RGB(255, 0, 0));
-        log_.SetSel(-1, -1);
-      }
+      // Written in its colour at the end: no search back through a long pane.
+      log_.AppendText(L"\r\n");
+      log_.AppendText(text, type == 2 ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    } else {
+      log_.AppendText(L"\r\n" + text);
     }
   } else if (record && endJob) {
     log_.AppendText(L"\r\n" + StringOf(kIdsJobLogEnd));

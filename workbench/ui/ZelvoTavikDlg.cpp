@@ -409,8 +409,10 @@ void CZelvoTavikDlg::RestoreJobHistory() {
     if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) continue;
     // A file that cannot be moved is queued where it lies.
     CString moved;
-    MoveFileToFolder(file, work, moved);
-    app->AddJobFile(moved, jobTimes[i]);
+    bool wasMoved = MoveFileToFolder(file, work, moved);
+    // The work folder is emptied at stop: a job that cannot be queued goes
+    // back where it was kept, so it is not lost.
+    if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);
   }
   if (!app->HasPendingJobs()) return;
   CIniFile ini;

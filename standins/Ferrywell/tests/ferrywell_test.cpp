@@ -306,6 +306,26 @@ TEST_F(FerrywellTest, ConvertToPostScriptReadsTheParameterFile) {
   EXPECT_NE(ReadFileBytes(dir_ / L"case0.ps").find("(report \\(v2\\).doc) show"), std::string::npos);
 }
 
+TEST_F(FerrywellTest, ConvertToPostScriptTakesItsOwnJobFile) {
+  Create();
+  fw::CJobChains in;
+  in.jobs = in.New<fw::LumJob>();
+  in.jobs->outputPath = in.Text("C:\\out\\letter.lumx");
+  in.jobs->items = in.New<fw::PsFileItem>();
+  in.jobs->items->path = in.Text("C:\\in\\cover.jpg");
+  in.jobs->items->coverFlag = 1;
+  in.jobs->items->next = in.New<fw::PsFileItem>();
+  in.jobs->items->next->path = in.Text("C:\\in\\letter.rtf");
+  ASSERT_TRUE(WriteFileBytes(dir_ / L"j.job", fw::WriteJobText(in.jobs, nullptr, nullptr, 1, 0, 0, nullptr)));
+  EXPECT_EQ(converter_->ConvertToPostScript(Ansi(L"j.job").c_str(), Ansi(L"j.ps").c_str()), 0);
+  EXPECT_NE(ReadFileBytes(dir_ / L"j.ps").find("letter.rtf) show"), std::string::npos);
+  std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "param LUMFile=C:\\out\\letter.lumx PSFile=C:\\in\\letter.rtf PageNumberStart= "
+                      "PageNumberEnd= JobParameter="),
+            log.end());
+}
+
 TEST_F(FerrywellTest, ConvertToPostScriptWritesTheAbsFileOnDemand) {
   Create();
   ASSERT_TRUE(WriteFileBytes(dir_ / L"p.xml", Utf16Le(kWorkbenchParam, true)));

@@ -263,6 +263,22 @@ TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
   EXPECT_NE(std::string::npos, jobLog.find(Narrow(message))) << jobLog;
 }
 
+BOOL CALLBACK FindAny(HWND window, LPARAM context) {
+  auto* find = reinterpret_cast<CFind*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != find->processId) return TRUE;
+  find->found = window;
+  return FALSE;
+}
+
+// True once process has a top-level window.
+bool HasWindow(DWORD processId) {
+  CFind find = {processId, nullptr};
+  EnumWindows(&FindAny, reinterpret_cast<LPARAM>(&find));
+  return find.found != nullptr;
+}
+
 // Logical pixels for the processes started while it lives (HKCU\Control
 // Panel\Desktop LogPixels); the old state comes back with the object.
 class CLogPixels {
@@ -292,11 +308,15 @@ TEST_F(MainProgram, ButtonsMoveByTheScalingRuleAt120Dpi) {
   HWND window = nullptr;
   CRunningProgram* started = nullptr;
   {
+    // Set only until the program has its first window (the splash window),
+    // which it makes after it has read the setting: other programs started
+    // meanwhile see it too.
     CLogPixels dpi(120);
     started = new CRunningProgram(tree_.ProgramPath(), L"");
-    window = WaitForMainWindow(*started);
+    for (int i = 0; i < 300 && !HasWindow(started->ProcessId()) && !started->HasEnded(); ++i) Sleep(50);
   }
   std::unique_ptr<CRunningProgram> program(started);
+  window = WaitForMainWindow(*program);
   ASSERT_NE(nullptr, window);
   // The window as made from its template: 348 x 250 dialog units of the
   // system font, whose base units the platform gives as 11 x 25 at 120 DPI.

@@ -502,4 +502,16 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
   }
 }
 
+TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {
+  std::wstring kept = saved_ / L"unreadable.job";
+  ASSERT_TRUE(testsupport::WriteFileBytes(kept, "not a saved job"));
+  SetOption(L"JobHistoryCount", L"1");
+  WritePrivateProfileStringW(L"JobHistory", L"JobFile0", kept.c_str(), MapFile().c_str());
+  WritePrivateProfileStringW(L"JobHistory", L"JobTime0", L"2026-12-1", MapFile().c_str());
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg&) { EXPECT_TRUE(PendingJobFiles(app_).empty()); });
+  EXPECT_TRUE(Exists(kept));
+  EXPECT_FALSE(Exists(temp_ / L"Tavik\\unreadable.job"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // thread's calls from a driver thread.
 #include <windows.h>
 #include <richedit.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "ConverterLibrary.h"
 #include "DataFolders.h"
+#include "EngineCallbacks.h"
+#include "ExecuteThread.h"
+#include "InfoWindowManage.h"
+#include "JobProcess.h"
+#include "JobQueueManage.h"
 #include "KivResultDlg.h"
 #include "ResourceHandle.h"
 #include "UiTestSupport.h"
@@ -716,6 +723,185 @@ TEST(UiThreadCallTest, RunsOnTheWindowsThreadAndSkipsAGoneWindow) {
   bool ran = false;
   std::thread([&] { EXPECT_FALSE(CallOnWindowThread(window, [&] { ran = true; })); }).join();
   EXPECT_FALSE(ran);
+}
+
+TEST_F(MonitorPageTest, ScreenshotShowsEveryRowStateARunningBarAndAColouredLog) {
+  CQueuedJob* done = Queue(L"C:\\in\\report.txt", {L"C:\\out\\report.lum"});
+  CQueuedJob* failed = Queue(L"C:\\in\\scan.txt", {L"C:\\out\\scan.pdf"});
+  RunJob(done, 0);
+  LetGo(done);
+  RunJob(failed, 5);
+  LetGo(failed);
+  Queue(L"C:\\in\\paused.txt", {L"C:\\out\\paused.lumx"});
+  Select({2});
+  Command(1086);
+  CQueuedJob* running = Queue(L"C:\\in\\novel.txt", {L"C:\\out\\novel.lumx"});
+  Queue(L"C:\\in\\notes.txt", {L"C:\\out\\notes.lum"});
+  running->running = 1;
+  wcscpy(app_.record.sourcePath, L"C:\\in\\novel.txt");
+  wcscpy(app_.record.outputPath, L"C:\\out\\novel.lumx");
+  page_.SetCurrentJob(running);
+  Log(0, L"Start Job");
+  page_.OnJobStart();
+  Log(1, L"Page 1 laid out");
+  Log(2, L"Font \"Song\" replaced by \"Arial\"");
+  Log(3, L"Picture 4 cannot be read");
+  page_.SetTotalPages(12);
+  SetDlgItemTextW(page_.m_hWnd, 1060, L" ");
+  Progress(0.42f, 95, 1, 6);
+  std::vector<int> states;
+  for (int row = 0; row < List().GetItemCount(); ++row) states.push_back(Icon(row));
+  EXPECT_EQ((std::vector<int>{2, 3, 4, 1, 0}), states);
+  RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages();
+  EXPECT_TRUE(SaveScreenshot(page_.m_hWnd, L"ui-monitor"));
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(running);
+}
+
+// The queue, the execution thread and the job process with the converter
+// stand-in, reaching the page as they do in the program.
+class EndToEndHost : public IJobQueueHost,
+                     public IExecuteHost,
+                     public IJobRunHost,
+                     public IInfoMessageHost,
+                     public IMonitorAppSide {
+ public:
+  ~EndToEndHost() {
+    for (CPtrArray* list : {&waiting, &finished})
+      for (int i = 0; i < list->GetSize(); ++i) delete static_cast<CQueuedJob*>(list->GetAt(i));
+  }
+  CPtrArray* GetPendingJobs() override { return &waiting; }
+  CJobListLock& GetJobListLock() override { return lock; }
+  CConverterLibrary* GetConverter() override { return &converter; }
+  CJobQueueManage* GetJobQueueManage() override { return &manager; }
+  CJobParameters* GetJobParameters() override { return &record; }
+  IJobRunMonitor* GetJobRunMonitor() override { return page ? page->GetJobRunMonitor() : nullptr; }
+  CBatchSettings* GetBatchSettings() override { return &batch; }
+  IJobMonitor* GetJobMonitor() override { return page ? page->GetJobMonitor() : nullptr; }
+  bool IsMovingJob() override { return moving != 0; }
+  void SetUserJobEvent() override { SetEvent(userEvent); }
+  void ShowJobMonitor() override {}
+  CPtrArray* GetFinishedJobs() override { return &finished; }
+  void SetMovingJob(bool m) override { moving = m ? 1 : 0; }
+  int RunJob(CQueuedJob* job, HWND, int n) override { return RunQueuedJob(this, nullptr, job, n); }
+  CKivEstimateEngine* GetEstimateEngine() override { return nullptr; }
+  CDayLog* GetDayLogWriter() override { return nullptr; }
+  CInfoWindowManage* GetInfoWindowManage() override { return &messages; }
+  int GetPageCount(const wchar_t*) override { return 1; }
+  HWND GetSplashWindow() override { return nullptr; }
+  void SetShowMessages(int) override {}
+  CString GetAppFolder() override { return L"C:\\Tavik\\"; }
+
+  CKivResultDlg* page = nullptr;
+  CPtrArray waiting, finished;
+  CJobListLock lock;
+  CConverterLibrary converter;
+  CJobQueueManage manager{this};
+  CJobParameters record;
+  CBatchSettings batch;
+  CInfoWindowManage messages{this};
+  volatile LONG moving = 0;
+  HANDLE userEvent = nullptr;
+};
+
+TEST_F(MonitorPageTest, ASubmittedJobRunsThroughTheConverterAndEndsDone) {
+  testsupport::TempDir standins, temp, data;
+  std::vector<std::pair<std::wstring, std::wstring>> saved;
+  for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(name, value, MAX_PATH);
+    saved.emplace_back(name, value);
+    SetEnvironmentVariableW(name, temp.Path().c_str());
+  }
+  SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins.Path().c_str());
+  CreateDirectoryW((temp / L"Tavik").c_str(), nullptr);
+  CreateDirectoryW((temp / L"Tavik\\JobXML").c_str(), nullptr);
+  // The job process keeps a copy of each job file in the profile's template folder.
+  wchar_t userData[MAX_PATH] = {};
+  GetUserDataFolder(userData);
+  SHCreateDirectoryExW(nullptr, (std::wstring(userData) + L"ParamTPL").c_str(), nullptr);
+
+  EndToEndHost host;
+  CKivResultDlg page(&host_, &host);
+  std::wstring userName = UniqueName(L"UserJobProcess"), autoName = UniqueName(L"AutoJobProcess");
+  page.SetJobEventNames(userName.c_str(), autoName.c_str());
+  ASSERT_TRUE(page.Create(parent_));
+  host.page = &page;
+  ASSERT_TRUE(host.converter.Load());
+  SetEngineMessageManager(&host.messages);
+  SetEngineJobMonitor(page.m_hWnd);
+  CExecuteThread thread(&host, userName.c_str(), autoName.c_str());
+  host.userEvent = OpenEventW(EVENT_ALL_ACCESS, FALSE, userName.c_str());
+  thread.Start();
+
+  std::wstring source = data / L"book.ps", output = data / L"book.lum";
+  ASSERT_TRUE(testsupport::WriteFileBytes(source, std::string(3000, 'p')));
+  CJobDescription d = {};
+  d.lumJobs = new CLumJob;
+  SetRecordText(d.lumJobs->outputPath, output.c_str());
+  d.lumJobs->items = new CPsFileItem;
+  SetRecordText(d.lumJobs->items->path, source.c_str());
+  d.psJobs = new CPsJob;
+  SetRecordText(d.psJobs->sourcePath, source.c_str());
+  SetRecordText(d.psJobs->templateName, L"Default");
+  d.sourceItems = new CJobSourceItem;
+  wcscpy(d.sourceItems->sourcePath, source.c_str());
+  wcscpy(d.sourceItems->templateText, L"Default");
+  d.targetItems = new CJobTargetItem;
+  wcscpy(d.targetItems->outputPath, output.c_str());
+  d.kind = kJobKindConvert;
+  ASSERT_EQ(1, host.manager.SubmitJob(d));
+
+  CListCtrl& list = page.GetList();
+  for (int waited = 0; waited < 20000 && !(list.GetItemCount() == 1 && list.GetItemImage(0) == kRowDone); waited += 10) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  EXPECT_EQ(1, list.GetItemCount());
+  EXPECT_EQ(kRowDone, list.GetItemImage(0)) << [&] {
+    CRichEditCtrl pane;
+    pane.m_hWnd = GetDlgItem(page.m_hWnd, 1054);
+    std::string text = testsupport::Narrow(pane.GetText().Str());
+    pane.m_hWnd = nullptr;
+    return text;
+  }();
+  EXPECT_EQ(L"100%", list.GetItemText(0, 2).Str());
+  EXPECT_EQ(1, page.GetSucceeded());
+
+  // The thread moves the entry and lets go of it (a call to the page) before it waits again.
+  auto finished = [&] {
+    CJobListGuard guard(host.lock);
+    return host.finished.GetSize() == 1;
+  };
+  for (int waited = 0; waited < 5000 && !finished(); waited += 10) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  EXPECT_TRUE(finished());
+  for (int i = 0; i < 20; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  thread.RequestStop();
+  thread.Stop();
+  CRichEditCtrl pane;
+  pane.m_hWnd = GetDlgItem(page.m_hWnd, 1054);
+  std::wstring text = pane.GetText().Str();
+  pane.m_hWnd = nullptr;
+  EXPECT_NE(std::wstring::npos, text.find(S(270) + source)) << testsupport::Narrow(text);
+  EXPECT_NE(std::wstring::npos, text.find(S(301))) << testsupport::Narrow(text);
+
+  SetEngineJobMonitor(nullptr);
+  SetEngineMessageManager(nullptr);
+  host.page = nullptr;
+  page.DestroyWindow();
+  host.converter.Unload();
+  CloseHandle(host.userEvent);
+  SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
+  for (const auto& value : saved)
+    SetEnvironmentVariableW(value.first.c_str(), value.second.empty() ? nullptr : value.second.c_str());
 }
 
 }  // namespace

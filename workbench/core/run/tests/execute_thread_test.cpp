@@ -66,6 +66,28 @@ class CThreadHost : public IExecuteHost, public IJobQueueHost {
   bool IsMovingJob() override { return moving; }
   void SetUserJobEvent() override {}
   void ShowJobMonitor() override {}
+  IJobRunMonitor* GetJobRunMonitor() override { return &monitor; }
+
+  // Records, when the thread lets go of an entry, where the entries are.
+  class CLetGoMonitor : public IJobRunMonitor {
+   public:
+    explicit CLetGoMonitor(CThreadHost* host) : host_(host) {}
+    void SetCurrentJob(CQueuedJob* job) override {
+      if (job) return;
+      std::lock_guard<std::mutex> guard(host_->mutex);
+      seen.push_back({host_->Sources(host_->waiting), host_->Sources(host_->finished)});
+    }
+    void OnJobStart() override {}
+    void FinishJobProgress(int) override {}
+    void OnJobEnd(int) override {}
+    void ResetProgress() override {}
+    void ClearStatusText() override {}
+    bool IsCurrentJobPaused() override { return false; }
+    std::vector<std::pair<std::vector<std::wstring>, std::vector<std::wstring>>> seen;
+
+   private:
+    CThreadHost* host_;
+  };
 
   // Inserts under the lock, then signals, as a submitter does.
   void Submit(CQueuedJob* job, HANDLE userEvent, bool signal = true) {
@@ -97,6 +119,7 @@ class CThreadHost : public IExecuteHost, public IJobQueueHost {
   std::vector<bool> sawRunning;
   bool blockJobs = false;
   std::wstring pauseWhileRunning;
+  CLetGoMonitor monitor{this};
   HANDLE release = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 };
@@ -198,6 +221,21 @@ TEST_F(ExecuteThreadTest, AnEntryPausedWhileRunningStaysWaiting) {
   EXPECT_EQ((std::vector<std::wstring>{L"b"}), host_.Sources(host_.waiting));
   CJobListGuard guard(host_.lock);
   EXPECT_EQ(0, static_cast<CQueuedJob*>(host_.waiting.GetAt(0))->running);
+}
+
+TEST_F(ExecuteThreadTest, TheMonitorIsToldOnceEachEntryHasMovedOrStayed) {
+  host_.pauseWhileRunning = L"b";
+  host_.Submit(Entry(L"a"), userEvent_);
+  host_.Submit(Entry(L"b"), userEvent_);
+  thread_->Start();
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> guard(host_.mutex);
+    return host_.monitor.seen.size() == 2;
+  }));
+  std::lock_guard<std::mutex> guard(host_.mutex);
+  using Lists = std::pair<std::vector<std::wstring>, std::vector<std::wstring>>;
+  EXPECT_EQ(Lists({L"b"}, {L"a"}), host_.monitor.seen[0]);
+  EXPECT_EQ(Lists({L"b"}, {L"a"}), host_.monitor.seen[1]);
 }
 
 TEST_F(ExecuteThreadTest, NoEntryMovesWhileTheQueueManagerInserts) {

@@ -18,6 +18,7 @@
 #include "EngineCallbacks.h"
 #include "IniFile.h"
 #include "JobProcess.h"
+#include "JobmuleProcess.h"
 #include "ParameterXml.h"
 #include "ResourceHandle.h"
 #include "TestInstallTree.h"
@@ -389,6 +390,20 @@ TEST_F(PackagedRoadsTest, RunnerAnswerComesFromItsReportElseFromMessageIni) {
   }
 }
 
+TEST_F(PackagedRoadsTest, RunnerEndedFromOutsideFailsTheJob) {
+  Control(L"Jobmule", "wait", "1");
+  std::atomic<bool> ended(false);
+  std::thread pauser([&] {
+    for (int i = 0; i < 300 && Starting(L"Jobmule", "waiting").empty(); ++i) Sleep(20);
+    KillJobmuleProcesses();
+    ended = true;
+  });
+  EXPECT_EQ(-1, Run(MakeJob(1, {File(L"book.pdf")}, {data_.Path() + L"book.lumx"})));
+  pauser.join();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(Starting(L"Jobmule", "waiting").empty());
+}
+
 TEST_F(PackagedRoadsTest, MissingRunnerProgramFailsTheJob) {
   TempDir empty;
   host_.ownFolder = empty.Path();
@@ -478,6 +493,18 @@ TEST_F(PackagedRoadsTest, PostScriptStepOfTheRunnerRoadReadsTheJobAndCopiesTheAb
   EXPECT_NE(runnerJob[0].find("<Src>" + Narrow(work_) + "u19"), std::string::npos) << runnerJob[0];
 }
 
+// Run a second time by ctest under the Chinese code page.
+TEST_F(PackagedRoadsTest, FirstStageTextIsPostedAsItIsUnderTheChineseCodePage) {
+  if (GetACP() != 936) GTEST_SKIP() << "needs code page 936";
+  PrintLumx(true);
+  CQueuedJob* job = MakeJob(1, {File(L"report.rtf")}, {data_.Path() + L"report.lumx"});
+  ASSERT_EQ(0, WriteParameterXmlLumx(job->sourceItems->sourcePath, job->targetItems->outputPath, L"Standard",
+                                     job->jobFile));
+  Control(L"Jobmule", "write", "0");
+  Run(job);
+  EXPECT_TRUE(Posted("\xe7\xac\xac\xe4\xb8\x80\xe9\x98\xb6\xe6\xae\xb5\xe8\xbd\xac\xe6\x8d\xa2\xe7\xbb\x93\xe6\x9d\x9f"));
+}
+
 TEST_F(PackagedRoadsTest, NothingPrintedAndNoUsableSource) {
   PrintLumx(true);
   std::wstring output = data_.Path() + L"out.lumx";
@@ -512,13 +539,16 @@ TEST_F(PackagedRoadsTest, MergeAndSplitRecordsReachLumxCore) {
   std::wstring a = File(L"a.pdf"), b = File(L"b.docx"), cover = File(L"cover.jpg");
   std::wstring output = data_.Path() + L"merged.lumx";
   Control(L"LUMXCore", "ConvertJobToLUMX.message", "engine says hello");
+  std::wstring front = File(L"front.pdf");
   CQueuedJob* merge = MakeJob(2, {a, b}, {output});
   wcscpy(merge->coverPath, cover.c_str());
+  wcscpy(merge->mergePath, front.c_str());
   EXPECT_EQ(0, Run(merge));
   std::vector<std::string> log = Log(L"LUMXCore");
   std::string work = Narrow(work_);
   auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
-  EXPECT_TRUE(has("ConvertJobToLUMX kind=1 cover=" + Narrow(cover) + " extraFlag=0 merge= workFolder=" + work +
+  EXPECT_TRUE(has("ConvertJobToLUMX kind=1 cover=" + Narrow(cover) + " extraFlag=0 merge=" + Narrow(front) +
+                  " workFolder=" + work +
                   " reservedText= jobId=20007 message=set progress=set estimator=set templateHandle=4097"));
   EXPECT_TRUE(has("source path=" + Narrow(a) + " template=Standard third= pages=1..-1"));
   bool wordItem = false;
@@ -547,6 +577,8 @@ TEST_F(PackagedRoadsTest, MergeAndSplitRecordsReachLumxCore) {
       splitItem = true;
   EXPECT_TRUE(splitItem);
   EXPECT_TRUE(Posted(Text(212)));
+  EXPECT_NE(std::find(host_.estimator.calls.begin(), host_.estimator.calls.end(), "Weights 2 30 100"),
+            host_.estimator.calls.end());
 }
 
 TEST_F(PackagedRoadsTest, UnknownPackagedKindFailsAndReleasesTheEngine) {
