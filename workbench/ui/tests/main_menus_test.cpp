@@ -365,6 +365,7 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
 }
 
 TEST_F(MainMenus, TemplatesAndOutputFlag) {
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
     lstrcpyW(app_.GetOptions()->LUMXTpl, L"Not listed");
