@@ -590,8 +590,12 @@ TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
     bool bookFont = false;
     for (int node : facts.textNodes)
       for (int own : facts.bookFontNodes) bookFont = bookFont || node == own;
-    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") EXPECT_TRUE(bookFont);
-    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") EXPECT_FALSE(bookFont);
+    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") {
+      EXPECT_TRUE(bookFont);
+    }
+    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") {
+      EXPECT_FALSE(bookFont);
+    }
 
     // The first page of each spine document never goes back; documents
     // that were not laid out answer 0.
@@ -603,27 +607,31 @@ TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
         last = page;
       }
 
-    // Each laid-out document's pages carry exactly its characters. Every
-    // document starts a page of its own, so its pages run up to the next
-    // laid-out document's first page.
+    // Each laid-out document's pages carry exactly its characters. A
+    // document with text starts a page of its own, so its pages run up to
+    // the next such document's first page; one without text may start on
+    // the last page of the one before and is no boundary.
     std::vector<std::wstring> docs = SpineDocuments(CorpusDir() + name);
-    std::vector<std::vector<std::wstring>> items = TextRunsByPage(dump);
+    std::vector<std::wstring> sources;
+    for (const std::wstring& doc : docs)
+      sources.push_back(Folded(BodyText(testsupport::ReadFileBytes(CorpusDir() + name + L"\\" + doc))));
+    std::vector<std::vector<std::wstring>> runs = TextRunsByPage(dump);
     std::map<std::wstring, int> laidOut;
     for (size_t i = 0; i < first.size() && i < docs.size(); ++i) {
       if (first[i] == 0) continue;
       ++laidOut[docs[i]];
+      if (sources[i].empty()) continue;
       int end = facts.pages + 1;
-      for (size_t j = i + 1; j < first.size(); ++j)
-        if (first[j] != 0) {
+      for (size_t j = i + 1; j < first.size() && j < docs.size(); ++j)
+        if (first[j] != 0 && !sources[j].empty()) {
           end = first[j];
           break;
         }
-      std::vector<std::wstring> docItems;
-      for (int page = first[i]; page < end && page < static_cast<int>(items.size()); ++page)
-        docItems.insert(docItems.end(), items[page].begin(), items[page].end());
+      std::vector<std::wstring> docRuns;
+      for (int page = first[i]; page < end && page < static_cast<int>(runs.size()); ++page)
+        docRuns.insert(docRuns.end(), runs[page].begin(), runs[page].end());
       std::string where;
-      EXPECT_TRUE(SameCharacters(docItems, Folded(BodyText(testsupport::ReadFileBytes(CorpusDir() + name + L"\\" + docs[i]))), &where))
-          << testsupport::Narrow(docs[i]) << ": " << where;
+      EXPECT_TRUE(SameCharacters(docRuns, sources[i], &where)) << testsupport::Narrow(docs[i]) << ": " << where;
     }
     // The repeated document is laid out each time the spine names it.
     if (name == L"pkg-spine-duplicate-item-rendering") {
