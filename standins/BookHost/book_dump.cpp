@@ -160,6 +160,19 @@ void DumpPages(IBLBook* book, std::wstring* out) {
   }
 }
 
+// The first page of each spine position, 0 for a document that was not
+// laid out. The host is not told the spine's length: positions past it
+// answer 0, so the scan stops at a bound and trailing zeros are dropped.
+void DumpFirstPages(IBLBook* book, std::wstring* out) {
+  const int32_t kMaxSpine = 4096;
+  std::vector<int32_t> first;
+  for (int32_t p = 1; p <= kMaxSpine; ++p) first.push_back(book->GetFirstPage(p));
+  while (!first.empty() && first.back() == 0) first.pop_back();
+  std::wstring line = L"first pages";
+  for (int32_t page : first) line += L" " + std::to_wstring(page);
+  Line(out, L"%ls", line.c_str());
+}
+
 void DumpResources(IBLBook* book, std::wstring* out) {
   IBLResource* r = book->GetResource();
   if (!r) {
@@ -167,6 +180,8 @@ void DumpResources(IBLBook* book, std::wstring* out) {
     return;
   }
   Line(out, L"resources");
+  // The library leaves an image record's size at 0 x 0; the size the host
+  // gave through GetImageSize shows on the laid-out image items.
   r->Reset(BL_RESOURCE_IMAGE);
   while (r->MoveNext(BL_RESOURCE_IMAGE)) {
     const __BLIMAGEDATA* im = static_cast<const __BLIMAGEDATA*>(r->GetCurrent(BL_RESOURCE_IMAGE));
@@ -224,6 +239,7 @@ std::wstring DumpBook(IBLBook* book) {
   DumpMetadata(book, &out);
   DumpOutline(book, &out);
   DumpPages(book, &out);
+  DumpFirstPages(book, &out);
   DumpResources(book, &out);
   DumpStyles(book, &out);
   return out;

@@ -12,6 +12,7 @@
 #include "epub_builder.h"
 #include "library_state.h"
 #include "test_support.h"
+#include "zip_writer.h"
 
 namespace {
 
@@ -116,6 +117,43 @@ TEST_F(BookSteps, FailedContentDocumentKeepsItsStatusAndPrepareSucceeds) {
   ASSERT_NE(nullptr, spine[1]->structure);
   EXPECT_TRUE(spine[1]->structure->items.empty());
   EXPECT_EQ(0, spine[2]->loadStatus);
+}
+
+// SVG spine documents of the test publications have no XHTML head and
+// body: they keep 7225 as load status through Prepare and Paginate and
+// give no items.
+TEST_F(BookSteps, SvgSpineDocumentsOfTheTestPublicationsKeepTheirStatus) {
+  const std::wstring suite = testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\";
+  const wchar_t* const names[] = {L"pkg-spine-order-svg", L"cnt-svg-support", L"cnt-svg-css"};
+  int svgRecords = 0;
+  for (const wchar_t* name : names) {
+    if (!testsupport::FileExists(suite + name)) GTEST_SKIP() << "test publications not found under " << testsupport::Narrow(suite);
+    SCOPED_TRACE(testsupport::Narrow(name));
+    std::wstring path = dir_ / (std::wstring(name) + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, ziptest::BuildZip(ziptest::EntriesOfFolder(suite + name))));
+    std::unique_ptr<CBLBook> book(new CBLBook(path.c_str(), dir_.Path().c_str()));
+    const double rect[4] = {0, 0, 600, 800};
+    const double margins[4] = {40, 40, 50, 50};
+    book->SetPageRect(rect);
+    book->SetPageMargins(margins);
+    ASSERT_EQ(0, book->Open(nullptr, nullptr));
+    ASSERT_EQ(0, book->Prepare(96, 0));
+    ASSERT_EQ(0, book->Paginate());
+    const std::vector<SpineRecord*>& spine = book->impl->spine;
+    for (size_t i = 0; i < spine.size(); ++i) {
+      std::wstring href = spine[i]->item->href.GetText();
+      bool svg = href.size() > 4 && href.compare(href.size() - 4, 4, L".svg") == 0;
+      SCOPED_TRACE(testsupport::Narrow(href));
+      if (svg) {
+        ++svgRecords;
+        EXPECT_EQ(7225, spine[i]->loadStatus);
+        EXPECT_TRUE(!spine[i]->structure || spine[i]->structure->items.empty());
+      } else {
+        EXPECT_EQ(0, spine[i]->loadStatus);
+      }
+    }
+  }
+  EXPECT_GT(svgRecords, 0);
 }
 
 TEST_F(BookSteps, FrameDocumentsLoadOnceEachAfterTheirFrameset) {

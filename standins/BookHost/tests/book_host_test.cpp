@@ -7,6 +7,9 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -370,6 +373,198 @@ DumpFacts ReadFacts(const std::string& dump, double widthMm, double heightMm) {
   return facts;
 }
 
+// ---- What the source documents of a test publication say.
+
+std::string AttributeOf(const std::string& tag, const std::string& name) {
+  size_t at = 0;
+  while ((at = tag.find(name + "=", at)) != std::string::npos) {
+    bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
+    size_t quote = at + name.size() + 1;
+    if (starts && quote < tag.size() && (tag[quote] == '"' || tag[quote] == '\'')) {
+      size_t end = tag.find(tag[quote], quote + 1);
+      if (end != std::string::npos) return tag.substr(quote + 1, end - quote - 1);
+    }
+    at += name.size();
+  }
+  return "";
+}
+
+// Every start tag `<name ...>` of the text, whole.
+std::vector<std::string> Tags(const std::string& text, const std::string& name) {
+  std::vector<std::string> tags;
+  size_t at = 0;
+  while ((at = text.find("<" + name, at)) != std::string::npos) {
+    size_t after = at + 1 + name.size();
+    size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    if (after < text.size() && (text[after] == ' ' || text[after] == '/' || text[after] == '>' || text[after] == '\n' ||
+                                text[after] == '\t' || text[after] == '\r'))
+      tags.push_back(text.substr(at, end - at + 1));
+    at = end;
+  }
+  return tags;
+}
+
+// The spine's documents, folder-relative with "\\", one per itemref.
+std::vector<std::wstring> SpineDocuments(const std::wstring& folder) {
+  std::vector<std::wstring> docs;
+  std::string container = testsupport::ReadFileBytes(folder + L"\\META-INF\\container.xml");
+  std::vector<std::string> roots = Tags(container, "rootfile");
+  if (roots.empty()) return docs;
+  std::string opfPath = AttributeOf(roots[0], "full-path");
+  std::string base = opfPath.substr(0, opfPath.rfind('/') + 1);
+  std::string opf = testsupport::ReadFileBytes(folder + L"\\" + testsupport::Widen(opfPath));
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const std::string& tag : Tags(opf, "item")) items.emplace_back(AttributeOf(tag, "id"), AttributeOf(tag, "href"));
+  for (const std::string& tag : Tags(opf, "itemref")) {
+    std::string idref = AttributeOf(tag, "idref");
+    for (const auto& item : items)
+      if (item.first == idref) {
+        std::wstring path = testsupport::Widen(base + item.second);
+        for (wchar_t& c : path)
+          if (c == L'/') c = L'\\';
+        docs.push_back(path);
+      }
+  }
+  return docs;
+}
+
+bool Blank(wchar_t c) {
+  return c <= 0x20 || c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200B) || c == 0x3000 || c == 0xFEFF;
+}
+
+// Lowercased, without blanks: the form in which texts are compared.
+std::wstring Folded(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text)
+    if (!Blank(c)) out += static_cast<wchar_t>(towlower(c));
+  return out;
+}
+
+// The characters of an XHTML document's body: tags, comments, scripts and
+// style sheets dropped, character references decoded.
+std::wstring BodyText(const std::string& xhtml) {
+  std::wstring source = testsupport::Widen(xhtml);
+  size_t body = source.find(L"<body");
+  if (body == std::wstring::npos) return L"";
+  std::wstring text;
+  size_t at = body;
+  while (at < source.size()) {
+    if (source.compare(at, 4, L"<!--") == 0) {
+      size_t end = source.find(L"-->", at);
+      at = end == std::wstring::npos ? source.size() : end + 3;
+    } else if (source.compare(at, 7, L"<script") == 0 || source.compare(at, 6, L"<style") == 0) {
+      bool script = source[at + 1] == L's' && source[at + 2] == L'c';
+      size_t close = source.find(L'>', at);
+      if (close != std::wstring::npos && source[close - 1] == L'/') {
+        at = close + 1;
+        continue;
+      }
+      size_t end = source.find(script ? L"</script>" : L"</style>", at);
+      at = end == std::wstring::npos ? source.size() : source.find(L'>', end) + 1;
+    } else if (source[at] == L'<') {
+      size_t end = source.find(L'>', at);
+      at = end == std::wstring::npos ? source.size() : end + 1;
+    } else if (source[at] == L'&') {
+      size_t end = source.find(L';', at);
+      if (end == std::wstring::npos) break;
+      std::wstring name = source.substr(at + 1, end - at - 1);
+      if (name == L"amp") text += L'&';
+      else if (name == L"lt") text += L'<';
+      else if (name == L"gt") text += L'>';
+      else if (name == L"quot") text += L'"';
+      else if (name == L"apos") text += L'\'';
+      else if (name == L"nbsp") text += L' ';
+      else if (!name.empty() && name[0] == L'#')
+        text += static_cast<wchar_t>(name.size() > 1 && (name[1] == L'x' || name[1] == L'X')
+                                         ? std::wcstoul(name.c_str() + 2, nullptr, 16)
+                                         : std::wcstoul(name.c_str() + 1, nullptr, 10));
+      at = end + 1;
+    } else {
+      text += source[at++];
+    }
+  }
+  return text;
+}
+
+// The text of the dump's pages (index 0 unused), as runs: the texts of
+// consecutive text items of one piece joined.
+std::vector<std::vector<std::wstring>> TextRunsByPage(const std::string& dump) {
+  std::vector<std::vector<std::wstring>> pages(1);
+  int lastPiece = -1;
+  for (const std::string& line : Lines(dump)) {
+    int n = 0;
+    if (line.compare(0, 5, "page ") == 0 && std::sscanf(line.c_str(), "page %d", &n) == 1) {
+      pages.resize(static_cast<size_t>(n) + 1);
+      lastPiece = -1;
+    }
+    int piece = 0;
+    if (line.compare(0, 8, "  text #") != 0 || std::sscanf(line.c_str(), "  text #%*d piece %d", &piece) != 1) continue;
+    size_t at = line.find('"');
+    if (at == std::string::npos) continue;
+    std::string text;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+      if (line[at] == '\\' && at + 1 < line.size()) {
+        ++at;
+        if (line[at] == 'x' && at + 2 < line.size()) {
+          text += static_cast<char>(std::strtoul(line.substr(at + 1, 2).c_str(), nullptr, 16));
+          at += 2;
+          continue;
+        }
+      }
+      text += line[at];
+    }
+    if (piece != lastPiece || pages.back().empty()) pages.back().emplace_back();
+    pages.back().back() += testsupport::Widen(text);
+    lastPiece = piece;
+  }
+  return pages;
+}
+
+std::vector<int> FirstPages(const std::string& dump) {
+  std::vector<int> first;
+  for (const std::string& line : Lines(dump))
+    if (line.compare(0, 11, "first pages") == 0) {
+      const char* p = line.c_str() + 11;
+      int page = 0, used = 0;
+      while (std::sscanf(p, " %d%n", &page, &used) == 1) {
+        first.push_back(page);
+        p += used;
+      }
+    }
+  return first;
+}
+
+// A list marker: a bullet, or a short number or letters closed by a point.
+bool MarkerLike(const std::wstring& folded) {
+  if (folded.size() == 1 && (folded[0] == 0x2022 || folded[0] == 0x25E6 || folded[0] == 0x25AA || folded[0] == 0x25A0 ||
+                             folded[0] == 0x25CB || folded[0] == 0x25CF))
+    return true;
+  if (folded.size() < 2 || folded.size() > 10 || folded.back() != L'.') return false;
+  return folded.find(L'.') == folded.size() - 1;
+}
+
+// Whether the text runs lay out exactly the source's characters, list
+// markers aside; on failure `where` tells the first difference.
+bool SameCharacters(const std::vector<std::wstring>& items, const std::wstring& source, std::string* where) {
+  size_t s = 0;
+  for (const std::wstring& item : items) {
+    std::wstring f = Folded(item);
+    if (source.compare(s, f.size(), f) == 0) {
+      s += f.size();
+    } else if (!MarkerLike(f)) {
+      *where = "run \"" + testsupport::Narrow(item) + "\" where the source has \"" +
+               testsupport::Narrow(source.substr(s, 40)) + "\"";
+      return false;
+    }
+  }
+  if (s != source.size()) {
+    *where = "source text not laid out: \"" + testsupport::Narrow(source.substr(s, 40)) + "\"";
+    return false;
+  }
+  return true;
+}
+
 TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
   std::vector<std::wstring> folders = CorpusFolders();
   if (folders.empty()) GTEST_SKIP() << "test publications not found under " << testsupport::Narrow(CorpusDir());
@@ -395,8 +590,55 @@ TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
     bool bookFont = false;
     for (int node : facts.textNodes)
       for (int own : facts.bookFontNodes) bookFont = bookFont || node == own;
-    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") EXPECT_TRUE(bookFont);
-    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") EXPECT_FALSE(bookFont);
+    if (name == L"cnt-css-fonts_tt" || name == L"cnt-css-fonts_ot") {
+      EXPECT_TRUE(bookFont);
+    }
+    if (name == L"cnt-css-fonts_woff" || name == L"cnt-css-fonts_woff2") {
+      EXPECT_FALSE(bookFont);
+    }
+
+    // The first page of each spine document never goes back; documents
+    // that were not laid out answer 0.
+    std::vector<int> first = FirstPages(dump);
+    int last = 0;
+    for (int page : first)
+      if (page != 0) {
+        EXPECT_GE(page, last);
+        last = page;
+      }
+
+    // Each laid-out document's pages carry exactly its characters. A
+    // document with text starts a page of its own, so its pages run up to
+    // the next such document's first page; one without text may start on
+    // the last page of the one before and is no boundary.
+    std::vector<std::wstring> docs = SpineDocuments(CorpusDir() + name);
+    std::vector<std::wstring> sources;
+    for (const std::wstring& doc : docs)
+      sources.push_back(Folded(BodyText(testsupport::ReadFileBytes(CorpusDir() + name + L"\\" + doc))));
+    std::vector<std::vector<std::wstring>> runs = TextRunsByPage(dump);
+    std::map<std::wstring, int> laidOut;
+    for (size_t i = 0; i < first.size() && i < docs.size(); ++i) {
+      if (first[i] == 0) continue;
+      ++laidOut[docs[i]];
+      if (sources[i].empty()) continue;
+      int end = facts.pages + 1;
+      for (size_t j = i + 1; j < first.size() && j < docs.size(); ++j)
+        if (first[j] != 0 && !sources[j].empty()) {
+          end = first[j];
+          break;
+        }
+      std::vector<std::wstring> docRuns;
+      for (int page = first[i]; page < end && page < static_cast<int>(runs.size()); ++page)
+        docRuns.insert(docRuns.end(), runs[page].begin(), runs[page].end());
+      std::string where;
+      EXPECT_TRUE(SameCharacters(docRuns, sources[i], &where)) << testsupport::Narrow(docs[i]) << ": " << where;
+    }
+    // The repeated document is laid out each time the spine names it.
+    if (name == L"pkg-spine-duplicate-item-rendering") {
+      ASSERT_EQ(4u, docs.size());
+      EXPECT_EQ(1, laidOut[docs[0]]);
+      EXPECT_EQ(3, laidOut[docs[3]]);
+    }
   }
 }
 
