@@ -261,6 +261,60 @@ void CKivMeldDlg::HideAttachmentRow() {
   ShowControl(1031, false);
 }
 
+int CKivMeldDlg::CheckInputs(int quiet) {
+  UpdateData(true);
+  ReadSelection();
+  int ok = model_.CheckInputs(quiet);
+  if (!ok && model_.RangeFaultRow() >= 0) {
+    ::SetFocus(list_);
+    ShowRows();
+  }
+  RefreshControls();
+  return ok;
+}
+
+void CKivMeldDlg::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
+                                      CAttachmentFile** attachments, CJobSourceItem** sourceItems, int makeCover) {
+  UpdateData(true);
+  model_.BuildJobDescription(lumJobs, psJobs, merges, attachments, sourceItems, makeCover);
+  RefreshControls();
+}
+
+void CKivMeldDlg::OnSubmit() {
+  UpdateData(true);
+  ReadSelection();
+  if (model_.outputType != 1) {
+    model_.attachmentText.Empty();
+    model_.attachments.RemoveAll();
+    RefreshControls();
+  }
+  int queued = model_.Submit();
+  if (!queued && model_.RangeFaultRow() >= 0) ::SetFocus(list_);
+  ShowRows();
+  UpdateButtons();
+  UpdateMergeDocumentState();
+  RefreshControls();
+}
+
+void CKivMeldDlg::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachments) {
+  UpdateData(true);
+  model_.FillFromJob(lumJobs, psJobs, merges, attachments);
+  list_.SetOutputType(model_.outputType);
+  ShowRows();
+  SetCoverImages();
+  UpdateMergeDocumentState();
+  UpdateButtons();
+  if ((!model_.cover.IsEmpty() || !model_.mergeDocument.IsEmpty() || !model_.attachmentText.IsEmpty()) &&
+      !::IsWindowVisible(GetDlgItem(1032))) {
+    advanced_.SetToggle(advanced_.GetToggle() ? 0 : 1);
+    OnAdvancedToggle();
+    ShowCoverRow();
+    ::SendMessageW(advanced_, WM_MOUSEMOVE, 0, 0);
+  }
+  RefreshControls();
+  SelectTypeItem();
+}
+
 void CKivMeldDlg::OnAdvancedToggle() {
   if (advanced_.GetToggle())
     HideAdvancedRows();
@@ -645,6 +699,7 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       ++refreshing_;
       UpdateData(true);
       --refreshing_;
+      model_.CollectAttachments(0);
       return true;
     }
     return false;
@@ -666,6 +721,7 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     case 1032: OnBrowseCover(); return true;
     case 1033: OnBrowseMergeDocument(); return true;
     case 1034: OnBrowseAttachments(); return true;
+    case 1036: OnSubmit(); return true;
     default: return false;
   }
 }
@@ -722,7 +778,7 @@ bool CKivMeldDlg::PreTranslateMessage(MSG* message) {
           if (::SendMessageW(GetDlgItem(1095), CB_GETDROPPEDSTATE, 0, 0)) return false;
           [[fallthrough]];
         case 1051: case 1029: case 1030: case 1031: case 1036:
-          // Submitting comes with the merge checks.
+          if (model_.flags.SubmitEnabled()) OnSubmit();
           return true;
         case 1018: OnAddSources(); return true;
         case 1022: OnBrowseOutput(); return true;

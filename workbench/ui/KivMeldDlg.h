@@ -38,6 +38,15 @@ class CKivMeldDlg : public CDialog {
   // A "Meld" command line (null: the process's); always 1.
   int ApplyCommandLine(const wchar_t* text);
 
+  // Submit (button 1036): checks, builds and queues the merge job.
+  void OnSubmit();
+  // For the main window's open-job and save-job commands.
+  int CollectAttachments(int checkDuplicates) { return model_.CollectAttachments(checkDuplicates); }
+  int CheckInputs(int quiet);
+  void BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges, CAttachmentFile** attachments,
+                           CJobSourceItem** sourceItems, int makeCover);
+  void FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachments);
+
   CMeldPageModel& Model() { return model_; }
   CKivMeldListCtrl& List() { return list_; }
 

@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "JobDescriptionAnsi.h"
 #include "ParamTemplates.h"
+#include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
 #include "StringIds.h"
@@ -235,28 +236,54 @@ void CZelvoTavikDlg::OpenJobFile(const wchar_t* path) {
     ShowConvertPage();
     SelectPage(kPageConvert);
     convert_.FillFromJob(jobs, psJobs, merges, attachments);
+  } else if (kind == 2) {
+    ShowMergePage();
+    SelectPage(kPageMerge);
+    meld_.FillFromJob(jobs, psJobs, merges, attachments);
+  } else if (kind == 3) {
+    ShowSplitPage();
+    SelectPage(kPageSplit);
+    split_.FillFromJob(jobs, psJobs, merges);
   }
-  // Merge (2) and split (3) job files are filled in by their pages once
-  // those pages exist; until then they open nothing.
   converter->FreeParsedJob(jobs, psJobs, merges, reserved1, reserved2, attachments);
 }
 
 void CZelvoTavikDlg::SaveJobCommand() {
-  // Only the convert page builds job files so far.
-  if (currentPage_ != kPageConvert) return;
-  if (!convert_.CollectAttachments(1)) {
-    UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
-    return;
-  }
-  // A failing second check has shown its own messages: a job file from the
-  // inputs it refused is not written either.
-  if (!convert_.CheckInputs(1)) return;
-
   CLumJob* jobs = nullptr;
   CPsJob* psJobs = nullptr;
   CPageMerge* merges = nullptr;
   CAttachmentFile* attachments = nullptr;
-  convert_.BuildJobDescription(&jobs, &psJobs, &merges, &attachments, 0);
+  int32_t kind = 0;
+  if (currentPage_ == kPageConvert) {
+    if (!convert_.CollectAttachments(1)) {
+      UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
+      return;
+    }
+    // A failing second check has shown its own messages: a job file from the
+    // inputs it refused is not written either.
+    if (!convert_.CheckInputs(1)) return;
+    convert_.BuildJobDescription(&jobs, &psJobs, &merges, &attachments, 0);
+    kind = kJobKindConvert;
+  } else if (currentPage_ == kPageMerge) {
+    if (!meld_.CollectAttachments(1)) {
+      UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
+      return;
+    }
+    if (!meld_.CheckInputs(1)) return;
+    CJobSourceItem* sources = nullptr;
+    meld_.BuildJobDescription(&jobs, &psJobs, &merges, &attachments, &sources, 0);
+    FreeJobSourceItemChain(sources);
+    kind = kJobKindMerge;
+  } else if (currentPage_ == kPageSplit) {
+    if (!split_.CheckInput(1)) return;
+    CJobTargetItem* targets = nullptr;
+    int coverFlag = 0;
+    split_.BuildJobDescription(&jobs, &psJobs, &merges, &targets, &coverFlag, 0);
+    FreeJobTargetItemChain(targets);
+    kind = kJobKindSplit;
+  } else {
+    return;
+  }
 
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   std::wstring filter = DialogFilter(CString(L"工作单文件(*.job)|*.job|"));
@@ -279,7 +306,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
     CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
     if (ansiPath && converter) {
       JobDescriptionToAnsi(jobs, psJobs, merges, attachments);
-      converter->CreateJobFile(ansiPath.get(), jobs, psJobs, merges, kJobKindConvert, attachments);
+      converter->CreateJobFile(ansiPath.get(), jobs, psJobs, merges, kind, attachments);
     }
   }
   FreeJobDescription(jobs, psJobs, merges, attachments);

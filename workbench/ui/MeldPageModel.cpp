@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <string>
 
+#include "DataFolders.h"
 #include "InputFormats.h"
+#include "JobChains.h"
 #include "ParamTemplates.h"
 #include "PathTests.h"
 #include "TextConvert.h"
@@ -612,4 +615,564 @@ bool CMeldPageModel::ApplyCommandLine(const wchar_t* text) {
   if (!rows.empty() && rows.back().record) output = WithExtension(rows.back().record->path, L".lumx");
   flags.submit = 1;
   return true;
+}
+
+// ---- Checks, job building, submission and job files ----
+
+namespace {
+
+constexpr UINT kIdsSubmitFailed = 160;
+constexpr UINT kIdsCover = 249;
+constexpr UINT kIdsMergeDocument = 252;
+constexpr UINT kIdsWarning = 255;
+constexpr UINT kIdsNotFound = 278;
+constexpr UINT kIdsTemplateConflict = 279;
+constexpr UINT kIdsRangesOverlap = 280;
+constexpr UINT kIdsNoSource = 281;
+constexpr UINT kIdsNoOutput = 282;
+constexpr UINT kIdsNoFolder = 283;
+constexpr UINT kIdsCannotWrite = 284;
+constexpr UINT kIdsOutputIsSource = 285;
+constexpr UINT kIdsOverwrite = 286;
+constexpr UINT kIdsTemplateMissing = 287;
+constexpr UINT kIdsOutputIsAttachment = 288;
+constexpr UINT kIdsInvalidName = 323;
+constexpr UINT kIdsTypeMismatch = 334;
+constexpr UINT kIdsMergeIsOutput = 335;
+constexpr UINT kIdsDuplicateAttachmentName = 321;
+constexpr UINT kIdsTooLong = 32823;
+
+CString TrimBlanks(const std::wstring& s) {
+  size_t first = 0, last = s.size();
+  while (first < last && iswspace(s[first])) ++first;
+  while (last > first && iswspace(s[last - 1])) --last;
+  return CString(s.substr(first, last - first));
+}
+
+CString WideFromAnsi(const CRecordText& text) {
+  if (!text.ansi) return CString();
+  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text.ansi));
+  return wide ? CString(wide.get()) : CString();
+}
+
+std::string AnsiFrom(const wchar_t* text) {
+  std::unique_ptr<char[]> ansi(WideToAnsi(text));
+  return ansi ? std::string(ansi.get()) : std::string();
+}
+
+void CopyField(wchar_t* field, int chars, const wchar_t* text) { lstrcpynW(field, text ? text : L"", chars); }
+
+// A page cell read as the unsigned number the range test compares, so that
+// -1 (to the end) lies above every page.
+uint32_t PageValue(const CString& cell) { return static_cast<uint32_t>(static_cast<int32_t>(ReadPage(cell))); }
+
+bool TooLong(const wchar_t* path, int limit) { return AnsiLength(path) >= limit; }
+
+bool BadName(const wchar_t* path) { return HasInvalidNameChars(FileNamePart(path)); }
+
+}  // namespace
+
+void CMeldPageModel::RefuseText(const CString& text) const {
+  UiSeams()->ShowMessageBox(nullptr, text, title_, MB_ICONEXCLAMATION);
+}
+
+CString CMeldPageModel::RowPath(size_t row) const {
+  return row < rows.size() && rows[row].record ? CString(rows[row].record->path) : CString();
+}
+
+bool CMeldPageModel::FirstSourceIsLum() const { return !rows.empty() && HasExtension(RowPath(0), L"lum"); }
+
+int CMeldPageModel::HasDuplicateName(const CStringArray& list, const wchar_t* path) {
+  CString name = FileNamePart(path);
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (FileNamePart(list[i]) == name) return 1;
+  return 0;
+}
+
+int CMeldPageModel::CollectAttachments(int checkDuplicates) {
+  CStringArray collected;
+  int result = 1;
+  const std::wstring& text = attachmentText.Str();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t bar = text.find(L'|', start);
+    CString token = TrimBlanks(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
+    if (token.IsEmpty()) continue;
+    bool listed = false;
+    for (int i = 0; i < attachments.GetSize() && !listed; ++i) listed = attachments[i].CompareNoCase(token) == 0;
+    if (listed) {
+      if (checkDuplicates && HasDuplicateName(collected, token)) {
+        result = 0;
+        continue;
+      }
+      collected.Add(token);
+    } else if (probe_->FileExists(token)) {
+      collected.Add(token);
+    }
+  }
+  attachments.RemoveAll();
+  for (int i = 0; i < collected.GetSize(); ++i) attachments.Add(collected[i]);
+  return result;
+}
+
+int CMeldPageModel::CheckPageRanges() {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (RowPath(i).CompareNoCase(RowPath(j)) != 0) continue;
+      UINT fault = 0;
+      if (rows[i].cells[1].CompareNoCase(rows[j].cells[1]) != 0) {
+        fault = kIdsTemplateConflict;
+      } else {
+        uint32_t fi = PageValue(rows[i].cells[2]), li = PageValue(rows[i].cells[3]);
+        uint32_t fj = PageValue(rows[j].cells[2]), lj = PageValue(rows[j].cells[3]);
+        if ((li > lj && fi <= lj) || (li < lj && li >= fj) || li == lj) fault = kIdsRangesOverlap;
+      }
+      if (!fault) continue;
+      Refuse(nullptr, fault);
+      int before = FirstSelected();
+      if (before >= 0 && before != static_cast<int>(i)) rows[before].selected = false;
+      for (MeldRow& row : rows) row.focused = false;
+      rows[i].selected = true;
+      rows[i].focused = true;
+      rangeFaultRow_ = static_cast<int>(i);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int CMeldPageModel::CheckInputs(int quiet) {
+  rangeFaultRow_ = -1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    CString path = RowPath(i);
+    if (TooLong(path, 260)) {
+      Refuse(path, kIdsTooLong);
+      return 0;
+    }
+    if (BadName(path)) {
+      Refuse(path, kIdsInvalidName);
+      return 0;
+    }
+  }
+  // The length and the name of each of these are both tested, so both
+  // messages can appear.
+  const struct {
+    const CString* path;
+    int limit;
+  } subjects[] = {{&output, 254}, {&cover, 254}, {&mergeDocument, 260}};
+  for (const auto& subject : subjects) {
+    int ok = 1;
+    if (TooLong(*subject.path, subject.limit)) {
+      Refuse(*subject.path, kIdsTooLong);
+      ok = 0;
+    }
+    if (BadName(*subject.path)) {
+      Refuse(*subject.path, kIdsInvalidName);
+      ok = 0;
+    }
+    if (!ok) return 0;
+  }
+  for (int i = 0; i < attachments.GetSize(); ++i) {
+    const CString& path = attachments[i];
+    if (TooLong(path, 260)) {
+      Refuse(path, kIdsTooLong);
+      return 0;
+    }
+    if (BadName(path)) {
+      Refuse(path, kIdsInvalidName);
+      return 0;
+    }
+  }
+  if (rows.empty()) {
+    Refuse(nullptr, kIdsNoSource);
+    return 0;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    CString path = RowPath(i);
+    if (!IsAcceptedSource(path)) {
+      Refuse(path, kIdsNotSupported);
+      return 0;
+    }
+    if (!probe_->FileExists(path)) {
+      Refuse(path, kIdsNotFound);
+      return 0;
+    }
+    if (HasExtension(path, L"lumx") && (outputType == 3 || outputType == 4)) {
+      int type = host_->GetLumxType(path);
+      if ((outputType == 3 && type == 3) || (outputType == 4 && type == 2)) {
+        Refuse(path, kIdsTypeMismatch);
+        return 0;
+      }
+    }
+  }
+  if (output.IsEmpty()) {
+    Refuse(nullptr, kIdsNoOutput);
+    return 0;
+  }
+  if (outputType == 1 && !HasExtension(output, L"lum"))
+    output += L".lum";
+  else if (outputType != 1 && !HasExtension(output, L"lumx"))
+    output += L".lumx";
+  CString folder = FolderPart(output);
+  if (!probe_->IsDirectory(folder)) {
+    RefuseText(folder + Text(kIdsNoFolder));
+    return 0;
+  }
+  if (probe_->FileExists(output)) {
+    if (!probe_->CanOpenForWrite(output)) {
+      Refuse(output, kIdsCannotWrite);
+      return 0;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (RowPath(i) == output) {
+        Refuse(output, kIdsOutputIsSource);
+        return 0;
+      }
+    if (!quiet && UiSeams()->ShowMessageBox(nullptr, output + L" " + Text(kIdsOverwrite), title_,
+                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      return 0;
+  } else if (!probe_->CanCreateFile(output)) {
+    Refuse(output, kIdsCannotWrite);
+    return 0;
+  }
+  CString missing;
+  for (int i = 0; i < attachments.GetSize(); ++i) {
+    const CString& path = attachments[i];
+    if (probe_->FileExists(path)) {
+      if (path == output) {
+        Refuse(output, kIdsOutputIsAttachment);
+        return 0;
+      }
+    } else {
+      missing += path + L" ";
+    }
+  }
+  if (!missing.IsEmpty()) {
+    RefuseText(missing + Text(kIdsNotFound));
+    return 0;
+  }
+  if (!cover.IsEmpty()) {
+    if (!probe_->FileExists(cover)) {
+      Refuse(cover, kIdsNotFound);
+      return 0;
+    }
+    if (!IsImageFile(cover) || (outputType == 1 && (HasExtension(cover, L"bmp") || HasExtension(cover, L"png")))) {
+      RefuseText(Text(kIdsCover) + L"\n" + cover + L"\n" + Text(kIdsNotSupported));
+      return 0;
+    }
+  }
+  if (!CheckPageRanges()) return 0;
+  if (!mergeDocument.IsEmpty()) {
+    if (!FirstSourceIsLum()) {
+      if (!probe_->FileExists(mergeDocument)) {
+        Refuse(mergeDocument, kIdsNotFound);
+        return 0;
+      }
+      if (!IsAcceptedMergeDocument(mergeDocument) || HasExtension(mergeDocument, L"txt")) {
+        RefuseText(Text(kIdsMergeDocument) + L"\n" + mergeDocument + L"\n" + Text(kIdsNotSupported));
+        return 0;
+      }
+    }
+    if (outputType != 1 && HasExtension(mergeDocument, L"lumx")) {
+      int type = host_->GetLumxType(mergeDocument);
+      if ((outputType == 3 && type == 3) || (outputType == 4 && type == 2)) {
+        Refuse(mergeDocument, kIdsTypeMismatch);
+        return 0;
+      }
+    }
+    if (mergeDocument.CompareNoCase(output) == 0) {
+      Refuse(nullptr, kIdsMergeIsOutput);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
+                                         CAttachmentFile** attachmentFiles, CJobSourceItem** sourceItems,
+                                         int makeCover) {
+  auto* job = new CLumJob;
+  SetRecordText(job->outputPath, output);
+  job->items = new CPsFileItem;
+
+  auto* firstAttachment = new CAttachmentFile;
+  CAttachmentFile* attachment = firstAttachment;
+  for (int i = 0; i < attachments.GetSize(); ++i) {
+    SetRecordText(attachment->path, attachments[i]);
+    if (i + 1 < attachments.GetSize()) {
+      attachment->next = new CAttachmentFile;
+      attachment = attachment->next;
+    }
+  }
+
+  if (makeCover && !cover.IsEmpty()) {
+    CString bitmap;
+    if (probe_->FileExists(cover)) {
+      CString folder;
+      GetWorkTempFolder(folder);
+      CString name = FileNamePart(cover);
+      int dot = name.ReverseFind(L'.');
+      bitmap = folder + (dot < 0 ? name : name.Left(dot)) + L"-cover.bmp";
+    }
+    if (CConverterLibrary* converter = host_->GetConverter())
+      converter->MakeCoverBitmap(AnsiFrom(cover).c_str(), AnsiFrom(bitmap).c_str());
+    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
+  }
+
+  CPsFileItem* item = job->items;
+  if (!cover.IsEmpty()) {
+    SetRecordText(item->path, cover);
+    item->firstPage = 1;
+    item->lastPage = 1;
+    item->coverFlag = 1;
+    item->next = new CPsFileItem;
+    item = item->next;
+  }
+
+  CJobSourceItem** sourceTail = sourceItems;
+  while (*sourceTail) sourceTail = &(*sourceTail)->next;
+  CPsJob* firstPsJob = nullptr;
+  CPsJob** psTail = &firstPsJob;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    CString path = RowPath(i);
+    const CString& templateName = rows[i].cells[1];
+    int32_t first = static_cast<int32_t>(ReadPage(rows[i].cells[2]));
+    int32_t last = static_cast<int32_t>(ReadPage(rows[i].cells[3]));
+
+    auto* source = new CJobSourceItem;
+    CopyField(source->sourcePath, kPathChars, path);
+    CopyField(source->templateText, kPathChars, templateName);
+    source->firstPage = first;
+    source->lastPage = last;
+    *sourceTail = source;
+    sourceTail = &source->next;
+
+    SetRecordText(item->path, path);
+    item->firstPage = first;
+    item->lastPage = last;
+    item->coverFlag = 0;
+    if (i + 1 < rows.size()) {
+      item->next = new CPsFileItem;
+      item = item->next;
+    }
+
+    bool known = false;
+    for (CPsJob* psJob = firstPsJob; psJob && !known; psJob = psJob->next)
+      known = psJob->sourcePath.wide && path == psJob->sourcePath.wide;
+    if (!known) {
+      auto* psJob = new CPsJob;
+      SetRecordText(psJob->sourcePath, path);
+      SetRecordText(psJob->templateName, templateName);
+      *psTail = psJob;
+      psTail = &psJob->next;
+    }
+  }
+
+  CPageMerge* merge = nullptr;
+  if (!mergeDocument.IsEmpty() && (!FirstSourceIsLum() || outputType != 1)) {
+    merge = new CPageMerge;
+    SetRecordText(merge->outputPath, output);
+    merge->mergeValue = 1;
+    merge->items = new CPageMergePsItem;
+    SetRecordText(merge->items->path, mergeDocument);
+    merge->items->itemValue = 1;
+  }
+
+  if (options_ && !rows.empty()) {
+    CopyField(options_->FileName, MAX_PATH, RowPath(rows.size() - 1));
+    SetTemplateOption(rows[0].cells[1].Left(kTemplateChars));
+  }
+  *lumJobs = job;
+  *psJobs = firstPsJob;
+  *merges = merge;
+  *attachmentFiles = firstAttachment;
+}
+
+int CMeldPageModel::Submit() {
+  if (outputType != 1) {
+    // A packaged e-book never carries attachments.
+    attachmentText.Empty();
+    attachments.RemoveAll();
+  }
+  if (!CollectAttachments(1)) {
+    Refuse(nullptr, kIdsDuplicateAttachmentName);
+    return 0;
+  }
+  if (!CheckInputs(0)) return 0;
+
+  auto* target = new CJobTargetItem;
+  CopyField(target->outputPath, kPathChars, output);
+  CJobDescription description = {};
+  BuildJobDescription(&description.lumJobs, &description.psJobs, &description.pageMerges, &description.attachments,
+                      &description.sourceItems, 1);
+  description.targetItems = target;
+  description.extra = 0;
+  description.kind = kJobKindMerge;
+  if (options_) host_->SaveFileHistory(options_);
+
+  int queued = 0;
+  try {
+    queued = host_->SubmitJob(description);
+  } catch (...) {
+    queued = -1;
+  }
+  if (queued != 1) {
+    DWORD error = GetLastError();
+    CString message;
+    message.Format(Text(kIdsSubmitFailed), Text(kIdsCannotWrite).GetString(), static_cast<int>(error));
+    UiSeams()->ShowMessageBox(nullptr, message, Text(kIdsWarning), MB_OK);
+    // A refused description is still ours; after an exception its owner is
+    // unknown, so nothing is freed then.
+    if (queued == 0) {
+      FreeLumJobChain(description.lumJobs);
+      FreePsJobChain(description.psJobs);
+      FreePageMergeChain(description.pageMerges);
+      FreeAttachmentFileChain(description.attachments);
+      FreeJobSourceItemChain(description.sourceItems);
+      FreeJobTargetItemChain(description.targetItems);
+    }
+    return 0;
+  }
+
+  CBatchSettings* batch = host_->GetBatchSettings();
+  if (batch && !rows.empty()) {
+    CString first = RowPath(0);
+    CopyField(batch->FileName, MAX_PATH, first);
+    int slash = first.ReverseFind(L'\\');
+    // A source without a folder leaves the remembered folder as it was.
+    if (slash >= 0) CopyField(batch->Directory, MAX_PATH, first.Left(slash));
+    CopyField(batch->ParamTpl, kTemplateChars, rows[0].cells[1]);
+    if (options_) {
+      CopyField(options_->Directory, MAX_PATH, batch->Directory);
+      CopyField(options_->FileName, MAX_PATH, batch->FileName);
+      CopyField(options_->ResetFontDir, MAX_PATH, batch->ResetFontDir);
+      CopyField(options_->AddFontDir, MAX_PATH, batch->AddFontDir);
+      SetTemplateOption(batch->ParamTpl);
+    }
+  }
+  rows.clear();
+  attachments.RemoveAll();
+  attachmentText.Empty();
+  cover.Empty();
+  mergeDocument.Empty();
+  output.Empty();
+  flags.up = flags.remove = flags.clear = flags.down = 0;
+  host_->ShowJobMonitor();
+  return 1;
+}
+
+void CMeldPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachmentFiles) {
+  output.Empty();
+  cover.Empty();
+  mergeDocument.Empty();
+  if (merges && merges->items) mergeDocument = WideFromAnsi(merges->items->path);
+  rows.clear();
+  int loaded = 0;
+  if (lumJobs) {
+    output = WideFromAnsi(lumJobs->outputPath);
+    for (CPsFileItem* item = lumJobs->items; item; item = item->next) {
+      CString path = WideFromAnsi(item->path);
+      if (item->coverFlag == 1) {
+        cover = path;
+        continue;
+      }
+      MeldRow row;
+      row.cells[0] = FileNamePart(path);
+      row.cells[2].Format(L"%d", static_cast<int>(item->firstPage));
+      row.cells[3].Format(L"%d", static_cast<int>(item->lastPage));
+      row.record.reset(new MeldRowRecord(static_cast<int>(rows.size()), path));
+      rows.push_back(std::move(row));
+      ++loaded;
+    }
+  }
+  if (psJobs) {
+    bool chosen = false;
+    if (HasExtension(output, L"lum")) {
+      if (!host_->IsEnglishUi() && !host_->IsNative64()) {
+        outputType = 1;
+        if (options_) options_->ConvertToLumx = 0;
+        RebuildTemplates();
+        chosen = true;
+      } else {
+        output += L"x";
+      }
+    }
+    if (!chosen) {
+      outputType = 2;
+      if (options_) options_->ConvertToLumx = 1;
+      RebuildTemplates();
+    }
+    CString name = WideFromAnsi(psJobs->templateName);
+    auto listed = [&name](const CStringArray& names) {
+      for (int i = 0; i < names.GetSize(); ++i)
+        if (names[i].CompareNoCase(name) == 0) return true;
+      return false;
+    };
+    CStringArray type2;
+    templates_->ListTemplatesOfType(2, type2);
+    if (!listed(type2)) {
+      for (int type : {3, 4}) {
+        CStringArray names;
+        templates_->ListTemplatesOfType(type, names);
+        if (listed(names)) {
+          outputType = type;
+          templateNames.RemoveAll();
+          for (int i = 0; i < names.GetSize(); ++i) templateNames.Add(names[i]);
+          break;
+        }
+      }
+    }
+  }
+
+  CStringArray missing;
+  for (CPsJob* psJob = psJobs; psJob; psJob = psJob->next) {
+    CString path = WideFromAnsi(psJob->sourcePath);
+    CString name = WideFromAnsi(psJob->templateName);
+    CString cell;
+    bool installed = false;
+    for (int i = 0; i < templateNames.GetSize() && !installed; ++i) installed = SameFirst128(templateNames[i], name);
+    if (installed) {
+      cell = name;
+    } else {
+      CString option = TemplateOption();
+      bool any = false;
+      for (int i = 0; i < templateNames.GetSize(); ++i)
+        if (templateNames[i] == option) {
+          cell = templateNames[i];
+          any = true;
+        }
+      if (!any) {
+        static const UINT fallback[] = {kIdsStandardTemplate, kIdsTemplateType2, kIdsTemplateType3, kIdsTemplateType4};
+        cell = Text(fallback[outputType >= 1 && outputType <= 4 ? outputType - 1 : 1]);
+      }
+      bool remembered = false;
+      for (int i = 0; i < missing.GetSize() && !remembered; ++i) remembered = missing[i].CompareNoCase(name) == 0;
+      if (!remembered) missing.Add(name);
+    }
+    for (MeldRow& row : rows)
+      if (row.record && path.CompareNoCase(row.record->path) == 0) row.cells[1] = cell;
+  }
+
+  attachments.RemoveAll();
+  attachmentText.Empty();
+  for (CAttachmentFile* attachment = attachmentFiles; attachment; attachment = attachment->next) {
+    CString path = WideFromAnsi(attachment->path);
+    if (path.IsEmpty() || HasDuplicateName(attachments, path)) continue;
+    attachments.Add(path);
+    attachmentText += path + L" | ";
+  }
+
+  if (!missing.IsEmpty()) {
+    CString text;
+    for (int i = 0; i < missing.GetSize(); ++i) text += CString(i ? L"、" : L"") + missing[i];
+    RefuseText(text + L"  " + Text(kIdsTemplateMissing));
+  }
+  if (!rows.empty()) {
+    flags.clear = 1;
+    flags.submit = 1;
+    flags.up = loaded == 1 ? 0 : 1;
+    flags.down = 0;
+    flags.remove = 0;
+  }
 }

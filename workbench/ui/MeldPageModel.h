@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ConvertPageModel.h"
+#include "QueuedJob.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
 
@@ -146,6 +147,27 @@ class CMeldPageModel {
   // A "Meld" command line; true when its first word was "Meld".
   bool ApplyCommandLine(const wchar_t* text);
 
+  // Rebuilds the attachment list from the attachment text; 0 when the
+  // duplicate test met two paths with one file name.
+  int CollectAttachments(int checkDuplicates);
+  // 1 when path's file name equals (case-sensitive) that of an entry.
+  static int HasDuplicateName(const CStringArray& list, const wchar_t* path);
+  // The ordered input checks with their messages; quiet skips the
+  // overwrite question. May complete the output's extension and, on a page
+  // range fault, select the offending row.
+  int CheckInputs(int quiet);
+  // The records of the page's merge job (they belong to the caller); the
+  // source items are appended to *sourceItems.
+  void BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges, CAttachmentFile** attachments,
+                           CJobSourceItem** sourceItems, int makeCover);
+  // Checks, builds and queues the page's job; 1 when queued (the page is
+  // then emptied and the job monitor shown).
+  int Submit();
+  // Fills the page from the parsed chains of a job file (ANSI texts).
+  void FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merges, CAttachmentFile* attachments);
+  // The row that the last page-range fault selected, or -1.
+  int RangeFaultRow() const { return rangeFaultRow_; }
+
   CZelvoTavikOptions* Options() const { return options_; }
   IConvertHost* Host() const { return host_; }
   IMeldTemplates* Templates() const { return templates_; }
@@ -156,6 +178,10 @@ class CMeldPageModel {
 
  private:
   void InsertRow(int at, const CString& path, const CString& templateName);
+  void RefuseText(const CString& text) const;
+  int CheckPageRanges();
+  bool FirstSourceIsLum() const;
+  CString RowPath(size_t row) const;
   void FlagsFromSelection();
   void SetTemplateOption(const wchar_t* name);
   CString TemplateOption() const;
@@ -165,6 +191,7 @@ class CMeldPageModel {
   IFileProbe* probe_;
   CZelvoTavikOptions* options_ = nullptr;
   CString title_, programFolder_;
+  int rangeFaultRow_ = -1;
   CString printedMasks_, inputMasks_;
   CStringList printedExtensions_, openFilters_, groupFilters_;
 };

@@ -60,6 +60,16 @@ int ConvertTestHost::SubmitJob(const CJobDescription& description) {
     seen.sourceItem = description.sourceItems->sourcePath;
     seen.sourceTemplate = description.sourceItems->templateText;
   }
+  for (CJobSourceItem* item = description.sourceItems; item; item = item->next)
+    seen.sourceItems.push_back({item->sourcePath, item->templateText, item->firstPage, item->lastPage});
+  if (CPageMerge* merge = description.pageMerges) {
+    seen.mergeOutput = Wide(merge->outputPath);
+    seen.mergeValue = merge->mergeValue;
+    if (merge->items) {
+      seen.mergeItem = Wide(merge->items->path);
+      seen.mergeItemValue = merge->items->itemValue;
+    }
+  }
   if (description.targetItems) seen.targetItem = description.targetItems->outputPath;
   seen.extra = description.extra;
   seen.kind = description.kind;

@@ -33,6 +33,14 @@ struct Submitted {
   std::vector<std::wstring> attachments;  // empty texts for records without a path
   std::wstring sourceItem, sourceTemplate, targetItem;
   int extra = -1, kind = -1;
+  // Every source item in order, and the page-merge record when there is one.
+  struct SourceItem {
+    std::wstring path, templateText;
+    int first, last;
+  };
+  std::vector<SourceItem> sourceItems;
+  std::wstring mergeOutput, mergeItem;
+  int mergeValue = 0, mergeItemValue = 0;
 };
 
 class ConvertTestHost : public IConvertHost, public IJobQueueHost {

@@ -364,6 +364,115 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
   EXPECT_NE(std::string::npos, written.find(Narrow(files_ / L"essay.lumx"))) << written;
 }
 
+// A saved merge job: a cover, two ranges of one source and a second source.
+std::string MergeJobText(const std::string& cover, const std::string& a, const std::string& b,
+                         const std::string& output) {
+  return "[FerrywellJob]\nKind=2\nLumJob\nOutput=" + output + "\nPsFile\nPath=" + cover +
+         "\nFirst=1\nLast=1\nCover=1\nPsFile\nPath=" + a + "\nFirst=1\nLast=5\nPsFile\nPath=" + a +
+         "\nFirst=6\nLast=-1\nPsFile\nPath=" + b + "\nFirst=2\nLast=3\nPsJob\nSource=" + a +
+         "\nTemplate=Mine\nPsJob\nSource=" + b + "\nTemplate=Mine\n";
+}
+
+// A saved split job: two parts of one source.
+std::string SplitJobText(const std::string& source, const std::string& part1, const std::string& part2) {
+  return "[FerrywellJob]\nKind=3\nLumJob\nOutput=" + part1 + "\nPsFile\nPath=" + source +
+         "\nFirst=1\nLast=3\nLumJob\nOutput=" + part2 + "\nPsFile\nPath=" + source +
+         "\nFirst=4\nLast=-1\nPsJob\nSource=" + source + "\nTemplate=Mine\n";
+}
+
+TEST_F(MainMenus, MergeJobSavesAndOpensAgain) {
+  const std::wstring cover = files_ / L"front.jpg", a = files_ / L"a.txt", b = files_ / L"b.txt";
+  for (const std::wstring& path : {cover, a, b}) testsupport::WriteFileBytes(path, "x");
+  const std::wstring opened = files_ / L"merge.job", saved = files_ / L"again.job";
+  testsupport::WriteFileBytes(opened, MergeJobText(Narrow(cover), Narrow(a), Narrow(b), Narrow(files_ / L"m.lumx")));
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    CKivMeldDlg& page = main.GetMeldPage();
+    auto expectFilled = [&] {
+      EXPECT_EQ(kPageMerge, main.GetCurrentPage());
+      EXPECT_TRUE(IsWindowVisible(page.m_hWnd));
+      const CMeldPageModel& m = page.Model();
+      EXPECT_EQ(2, m.outputType);
+      EXPECT_EQ(files_ / L"m.lumx", m.output.Str());
+      EXPECT_EQ(cover, m.cover.Str());
+      ASSERT_EQ(3u, m.rows.size());
+      const wchar_t* expected[3][4] = {{L"a.txt", L"Mine", L"1", L"5"},
+                                       {L"a.txt", L"Mine", L"6", L"-1"},
+                                       {L"b.txt", L"Mine", L"2", L"3"}};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(std::wstring(expected[r][c]), m.rows[r].cells[c].Str()) << r << c;
+      EXPECT_EQ(b, m.rows[2].record->path);
+      // The list shows the rows and the cover row is open.
+      EXPECT_EQ(3, ListView_GetItemCount(page.List().m_hWnd));
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, 1032)));
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, 1029)));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, 1036)));
+    };
+    seams_.fileAnswers.push_back(opened);
+    main.OnMenuCommand(kCmdOpenJob);
+    expectFilled();
+    EXPECT_TRUE(SaveScreenshot(main.m_hWnd, L"ui-merge-job"));
+
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdSaveJob);
+    EXPECT_TRUE(seams_.boxes.empty());
+
+    page.Model().Clear();
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdOpenJob);
+    expectFilled();
+  });
+  std::vector<std::string> log = Log(L"Ferrywell");
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile "));
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile " + Narrow(saved) + " kind=2 "));
+  EXPECT_EQ(2u, CountLines(log, "FreeParsedJob freed"));
+  // The texts reached the converter as ANSI; no bitmap is made for a saved job.
+  std::string written = testsupport::ReadFileBytes(saved);
+  EXPECT_NE(std::string::npos, written.find("Source=" + Narrow(b))) << written;
+  EXPECT_EQ(std::string::npos, written.find("CoverBitmap=" + Narrow(files_.Path()))) << written;
+  EXPECT_EQ(0u, CountLines(log, "MakeCoverBitmap"));
+}
+
+TEST_F(MainMenus, SplitJobSavesAndOpensAgain) {
+  const std::wstring source = files_ / L"long.txt";
+  testsupport::WriteFileBytes(source, "x");
+  const std::wstring opened = files_ / L"split.job", saved = files_ / L"again.job";
+  const std::wstring part1 = files_ / L"p1.lumx", part2 = files_ / L"p2.lumx";
+  testsupport::WriteFileBytes(opened, SplitJobText(Narrow(source), Narrow(part1), Narrow(part2)));
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    CKivUnBindDlg& page = main.GetSplitPage();
+    auto expectFilled = [&] {
+      EXPECT_EQ(kPageSplit, main.GetCurrentPage());
+      EXPECT_TRUE(IsWindowVisible(page.m_hWnd));
+      const CSplitPageModel& m = page.Model();
+      EXPECT_EQ(source, m.m_source.Str());
+      ASSERT_EQ(2u, m.rows.size());
+      EXPECT_EQ(part1, m.rows[0].Path().Str());
+      EXPECT_EQ(std::wstring(L"3"), m.rows[0].cells[2].Str());
+      EXPECT_EQ(std::wstring(L"4"), m.rows[1].cells[1].Str());
+      EXPECT_EQ(std::wstring(L"-1"), m.rows[1].cells[2].Str());
+    };
+    seams_.fileAnswers.push_back(opened);
+    main.OnMenuCommand(kCmdOpenJob);
+    expectFilled();
+
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdSaveJob);
+    EXPECT_TRUE(seams_.boxes.empty());
+
+    seams_.fileAnswers.push_back(saved);
+    main.OnMenuCommand(kCmdOpenJob);
+    expectFilled();
+  });
+  std::vector<std::string> log = Log(L"Ferrywell");
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile "));
+  EXPECT_EQ(1u, CountLines(log, "CreateJobFile " + Narrow(saved) + " kind=3 "));
+  EXPECT_EQ(2u, CountLines(log, "FreeParsedJob freed"));
+}
+
 TEST_F(MainMenus, TemplatesAndOutputFlag) {
   tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
   MenuMainDlg dialog;

@@ -230,6 +230,43 @@ TEST_F(MeldPage, DropsKeysAndButtons) {
   }
 }
 
+TEST_F(MeldPage, SubmitQueuesAndEmptiesThePageOrSelectsTheOverlappingRow) {
+  Open();
+  DropRows({L"a.txt", L"b.txt"});
+  // A second range of a.txt that overlaps the first.
+  Drop(Inside(1040), {files_ / L"a.txt"});
+  ASSERT_EQ(3, ListView_GetItemCount(List()));
+  page_->Model().rows[2].cells[2] = L"4";
+  ListView_SetItemState(List(), 0, LVIS_SELECTED, LVIS_SELECTED);
+  SetWindowTextW(Item(1051), (files_ / L"merged").c_str());
+  PumpMessages();
+  ASSERT_TRUE(Enabled(1036));
+  seams_.boxAnswers.push_back(IDOK);
+  Click(1036);
+  ASSERT_EQ(1u, seams_.boxes.size());
+  EXPECT_EQ(Str(280), seams_.boxes[0].text);
+  EXPECT_EQ(List(), GetFocus());
+  EXPECT_EQ(0u, ListView_GetItemState(List(), 0, LVIS_SELECTED));
+  EXPECT_EQ(static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED),
+            ListView_GetItemState(List(), 2, LVIS_SELECTED | LVIS_FOCUSED));
+  // The output's extension was completed and stays.
+  EXPECT_EQ(files_ / L"merged.lumx", ItemText(1051));
+  EXPECT_TRUE(host_->submissions.empty());
+
+  page_->Model().rows[2].cells[3] = L"-1";
+  page_->Model().rows[0].cells[3] = L"3";
+  Click(1036);
+  ASSERT_EQ(1u, host_->submissions.size());
+  EXPECT_EQ(2, host_->submissions[0].kind);
+  EXPECT_EQ(3u, host_->submissions[0].sourceItems.size());
+  EXPECT_EQ(1, host_->GetPendingJobs()->GetSize());
+  EXPECT_EQ(1, host_->monitorShown);
+  EXPECT_EQ(0, ListView_GetItemCount(List()));
+  EXPECT_EQ(L"", ItemText(1051));
+  EXPECT_TRUE(Enabled(1018));
+  for (UINT id : {1041u, 1019u, 1020u, 1042u, 1036u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
 TEST_F(MeldPage, DraggedRowDroppedBelowTheLastRowKeepsItsSource) {
   Open();
   DropRows({L"r0.pdf", L"r1.pdf", L"r2.pdf"});

@@ -252,7 +252,9 @@ const int kStrings[] = {204, 205, 241, 255, 261, 291, 1024, 1025,
                         // Batch page.
                         274, 311, 312, 57654, 57655, 32824, 318, 319, 322, 290, 291, 329, 160, 284,
                         // Main window menus.
-                        175, 195, 196, 197, 198, 199, 289, 292, 342, 57656, 57657};
+                        175, 195, 196, 197, 198, 199, 289, 292, 342, 57656, 57657,
+                        // Merge checks.
+                        279, 280};
 
 INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
