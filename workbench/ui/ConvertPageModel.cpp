@@ -1,4 +1,5 @@
 #include "ConvertPageModel.h"
+#include "PageText.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -14,6 +15,8 @@
 #include "UiSeams.h"
 
 namespace {
+
+using pageui::Text;
 
 constexpr UINT kIdsSubmitFailed = 160;
 constexpr UINT kIdsTextFiles = 173;
@@ -50,12 +53,6 @@ constexpr UINT kIdsArchives = 383;
 constexpr UINT kIdsTooLong = 32823;
 
 constexpr int kTemplateChars = 128;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString FileNamePart(const wchar_t* path) {
   wchar_t name[kPathChars] = {};

@@ -1,4 +1,5 @@
 #include "KivBatchDlg.h"
+#include "PageText.h"
 
 #include <commctrl.h>
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using pageui::Text;
+
 constexpr UINT kIdsSourceColumn = 274;
 constexpr UINT kIdsOutputColumn = 311;
 constexpr UINT kIdsTemplateColumn = 312;
@@ -27,12 +30,6 @@ constexpr UINT kIdsPathTooLong = 251;
 constexpr UINT kIdsStandardTemplate = 241;
 constexpr UINT kIdsLumxTemplate = 326;
 constexpr int kTemplateChars = 128;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString Trimmed(const CString& text) {
   CString copy = text;

@@ -1,4 +1,5 @@
 #include "KivConvertDlg.h"
+#include "PageText.h"
 
 #include <shellapi.h>
 
@@ -15,6 +16,9 @@
 
 namespace {
 
+using pageui::Text;
+using pageui::FolderOf;
+
 constexpr UINT kIdsFiles = 174;
 constexpr UINT kIdsOutputTitleOlder = 324;
 constexpr UINT kIdsOutputTitle = 325;
@@ -25,18 +29,6 @@ constexpr UINT kIdsSourceTitle = 57651;
 constexpr UINT kHelpContextPage = 2;
 constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-CString FolderOf(const wchar_t* path) {
-  CString text(path);
-  int slash = text.ReverseFind(L'\\');
-  return slash < 0 ? CString() : text.Left(slash + 1);
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "KivMeldDlg.h"
+#include "PageText.h"
 
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "ZelvoTavikDlg.h"
 
 namespace {
+
+using pageui::Text;
+using pageui::FolderOf;
+using pageui::FilterBuffer;
 
 constexpr UINT kIdsFileName = 184;
 constexpr UINT kIdsTemplate = 152;
@@ -29,28 +34,6 @@ constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
 constexpr int kAddBufferChars = 20800;
 constexpr int kAttachmentBufferChars = 65536;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-CString FolderOf(const wchar_t* path) {
-  CString text(path);
-  int slash = text.ReverseFind(L'\\');
-  return slash < 0 ? CString() : text.Left(slash + 1);
-}
-
-// '|' separators to the terminators of an open-dialog filter.
-std::vector<wchar_t> FilterBuffer(const CString& filter) {
-  std::vector<wchar_t> buffer(filter.GetString(), filter.GetString() + filter.GetLength());
-  buffer.push_back(0);
-  buffer.push_back(0);
-  for (wchar_t& ch : buffer)
-    if (ch == L'|') ch = 0;
-  return buffer;
-}
 
 // The paths of a multiple-selection answer: a folder and names, or one path.
 std::vector<CString> SelectedPaths(const wchar_t* buffer) {

@@ -1,4 +1,5 @@
 #include "KivUnBindDlg.h"
+#include "PageText.h"
 
 #include <vector>
 
@@ -11,6 +12,10 @@
 
 namespace {
 
+using pageui::Text;
+using pageui::FolderOf;
+using pageui::FilterBuffer;
+
 constexpr UINT kIdsFileName = 184;
 constexpr UINT kIdsFirstPage = 185;
 constexpr UINT kIdsLastPage = 186;
@@ -18,27 +23,6 @@ constexpr UINT kResultMenu = 241;
 constexpr UINT kHelpContextPage = 4;
 constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-CString FolderOf(const wchar_t* path) {
-  CString text(path);
-  int slash = text.ReverseFind(L'\\');
-  return slash < 0 ? CString() : text.Left(slash + 1);
-}
-
-std::vector<wchar_t> FilterBuffer(const CString& filter) {
-  std::vector<wchar_t> buffer(filter.GetString(), filter.GetString() + filter.GetLength());
-  buffer.push_back(0);
-  buffer.push_back(0);
-  for (wchar_t& ch : buffer)
-    if (ch == L'|') ch = 0;
-  return buffer;
-}
 
 // Writes an edit only when its text differs, so that no change notice runs
 // for an unchanged field.

@@ -1,4 +1,5 @@
 #include "MeldPageModel.h"
+#include "PageText.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,8 @@
 #include "ZelvoTavikApp.h"
 
 namespace {
+
+using pageui::Text;
 
 constexpr UINT kIdsAllSupportedOlder = 155;
 constexpr UINT kIdsAllSupported = 153;
@@ -40,12 +43,6 @@ constexpr int kTemplateChars = 128;
 constexpr int kLastPage = 1000000;
 
 int aliveRecords = 0;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
   if (what.empty()) return;

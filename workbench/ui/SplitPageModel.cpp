@@ -1,4 +1,5 @@
 #include "SplitPageModel.h"
+#include "PageText.h"
 
 #include <cwchar>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "UiSeams.h"
 
 namespace {
+
+using pageui::Text;
+using pageui::FilterBuffer;
 
 constexpr UINT kIdsAllSupported = 153;
 constexpr UINT kIdsAllPrinted = 155;
@@ -48,12 +52,6 @@ constexpr UINT kIdsCoverFilterOlder = 380;
 constexpr UINT kIdsTooLong = 32823;
 
 constexpr int kTemplateChars = 128;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString FileNamePart(const wchar_t* path) {
   wchar_t name[kPathChars] = {};
@@ -103,15 +101,6 @@ CString Number(int value) {
 }
 
 int CellNumber(const CString& text) { return static_cast<int>(wcstol(text.GetString(), nullptr, 10)); }
-
-std::vector<wchar_t> FilterBuffer(const CString& filter) {
-  std::vector<wchar_t> buffer(filter.GetString(), filter.GetString() + filter.GetLength());
-  buffer.push_back(0);
-  buffer.push_back(0);
-  for (wchar_t& c : buffer)
-    if (c == L'|') c = 0;
-  return buffer;
-}
 
 }  // namespace
 
