@@ -76,4 +76,31 @@ fi
 flock -u 6
 exec 6>&-
 
-exec "$wine" "$prog" "$@"
+# The program must not write into the caller's output either. Wine's server
+# keeps a program's standard handles open for as long as any process of the
+# session holds them, and processes the program starts on demand inherit
+# them: the desktop process (explorer.exe /desktop) that the first window of
+# a session brings up lives until no program of the session has a window.
+# With tests side by side, ctest would wait for the first test that opened a
+# window until the whole suite is idle. So the program writes into files of
+# its own, copied out as they grow until the program itself ends; whoever
+# still holds those files is never waited for.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+err=$out.err
+: > "$err"
+cleanup() { rm -f "$out" "$err"; }
+trap cleanup EXIT
+trap 'kill "$prog_pid" 2>/dev/null; exit 143' TERM INT HUP
+
+# A program started in the background would otherwise read /dev/null.
+exec 3<&0
+"$wine" "$prog" "$@" <&3 >"$out" 2>"$err" &
+prog_pid=$!
+tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$out" &
+tail_out=$!
+tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$err" >&2 &
+tail_err=$!
+rc=0
+wait "$prog_pid" || rc=$?
+wait "$tail_out" "$tail_err" 2>/dev/null || true
+exit "$rc"
