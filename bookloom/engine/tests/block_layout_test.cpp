@@ -45,6 +45,7 @@ class BlockLayout : public ::testing::Test {
   void SetUp() override {
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
     testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "metrics", "fixed");
+    testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "log", "1");
     testsupport::WriteFileBytes(dir_ / L"face.woff", std::string("wOFF\0\1\0\0", 8) + std::string(200, '\0'));
     feeder_.strictFont = dir_ / L"face.woff";
   }

@@ -186,6 +186,7 @@ TEST_F(BookSteps, FrameDocumentsLoadOnceEachAfterTheirFrameset) {
 TEST(LibraryStart, AFailedStartDoesNotCount) {
   testsupport::TempDir dir;
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir.Path().c_str());
+  testsupport::SetStandinControl(dir.Path(), L"LythProcessor", "log", "1");
   SetLibraryModule(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x10)));  // no such module: no folder
   EXPECT_FALSE(StartLibrary(nullptr));
   EXPECT_EQ(0, LibraryStartCount());

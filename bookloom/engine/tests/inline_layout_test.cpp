@@ -84,6 +84,7 @@ class InlineLayout : public ::testing::Test {
   void SetUp() override {
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
     testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "metrics", "fixed");
+    testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "log", "1");
     book_.reset(new CBLBook());
     book_->pageRect[2] = 400;
     book_->pageRect[3] = 100;

@@ -17,6 +17,7 @@ class StructureDoc : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
+    testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "log", "1");
     book_.pageRect[2] = 600;
     book_.pageRect[3] = 800;
   }
