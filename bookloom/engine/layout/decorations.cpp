@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "page_flow.h"
+#include "structure_doc.h"
 
 namespace {
 
 bool DrawnStyle(int32_t style) { return style != 0 && style != 1 && style != 2; }
-
-BLDecorationMaps* MapsOf(CBLStructureDoc* document) {
-  BLFlowState* flow = FlowOf(document);
-  return flow ? &flow->decorations : nullptr;
-}
 
 int32_t PageCount(CBLStructureDoc* document) {
   return document->Book() ? static_cast<int32_t>(document->Book()->pages.size()) : 0;
@@ -118,10 +113,9 @@ int32_t InlineDecorationFlags(const __BLSTYLEEXT* entry) {
   return flags;
 }
 
-void AddBoxDecorations(CBLStructureDoc* document, const BLBoxGeometry& box, const __BLSTYLEEXT* entry,
-                       bool inlineMaps) {
+void AddBoxDecorations(CBLStructureDoc* document, BLDecorationMaps* maps, const BLBoxGeometry& box,
+                       const __BLSTYLEEXT* entry, bool inlineMaps) {
   const __BLSTYLE* style = entry ? entry->style : nullptr;
-  BLDecorationMaps* maps = MapsOf(document);
   if (!box.startPage || !box.endPage || !style || !maps) return;
   BLBorderMap& borders = inlineMaps ? maps->inlineBorders : maps->blockBorders;
   BLBackgroundMap& backgrounds = inlineMaps ? maps->inlineBackgrounds : maps->blockBackgrounds;
@@ -170,10 +164,9 @@ void AddBoxDecorations(CBLStructureDoc* document, const BLBoxGeometry& box, cons
   }
 }
 
-void AddInlineDecorations(CBLStructureDoc* document, const __BLSTYLEEXT* entry, int32_t flags, double x0,
-                          double y0, double x1, double y1, int32_t page, double width) {
+void AddInlineDecorations(CBLStructureDoc* document, BLDecorationMaps* maps, const __BLSTYLEEXT* entry,
+                          int32_t flags, double x0, double y0, double x1, double y1, int32_t page, double width) {
   const __BLSTYLE* style = entry ? entry->style : nullptr;
-  BLDecorationMaps* maps = MapsOf(document);
   if (!style || !maps) return;
   if ((flags & BL_DECO_TEXT) && style->Text() && page >= 1 && page <= PageCount(document)) {
     const int32_t decoration = style->Text()->decoration;
@@ -213,13 +206,12 @@ void AddInlineDecorations(CBLStructureDoc* document, const __BLSTYLEEXT* entry, 
     box.startPage = box.endPage = page;
     box.yStart = y0;
     box.yEnd = y1;
-    AddBoxDecorations(document, box, entry, true);
+    AddBoxDecorations(document, maps, box, entry, true);
   }
 }
 
-void AddRuleLine(CBLStructureDoc* document, int32_t page, double x0, double x1, double y, double thickness,
-                 const __BLCOLOR& colour) {
-  BLDecorationMaps* maps = MapsOf(document);
+void AddRuleLine(CBLStructureDoc* document, BLDecorationMaps* maps, int32_t page, double x0, double x1, double y,
+                 double thickness, const __BLCOLOR& colour) {
   if (!maps || page < 1 || page > PageCount(document)) return;
   __BLBORDERSIDE side;
   side.widthKind = 1;
@@ -256,8 +248,7 @@ void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width)
   }
 }
 
-void EmitBorderPaths(CBLStructureDoc* document, bool inlineMaps) {
-  BLDecorationMaps* maps = MapsOf(document);
+void EmitBorderPaths(CBLStructureDoc* document, BLDecorationMaps* maps, bool inlineMaps) {
   if (!maps) return;
   BLBorderMap& borders = inlineMaps ? maps->inlineBorders : maps->blockBorders;
   std::vector<__BLPATHELEMENT> elements;
@@ -277,8 +268,7 @@ void EmitBorderPaths(CBLStructureDoc* document, bool inlineMaps) {
   borders.clear();
 }
 
-void EmitBackgroundPaths(CBLStructureDoc* document, bool inlineMaps) {
-  BLDecorationMaps* maps = MapsOf(document);
+void EmitBackgroundPaths(CBLStructureDoc* document, BLDecorationMaps* maps, bool inlineMaps) {
   if (!maps) return;
   BLBackgroundMap& backgrounds = inlineMaps ? maps->inlineBackgrounds : maps->blockBackgrounds;
   std::vector<__BLPATHELEMENT> elements;

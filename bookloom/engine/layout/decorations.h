@@ -55,16 +55,19 @@ enum BLInlineDecorationBits : int32_t {
 // overline or line-through (and not none). 0 for a null entry.
 int32_t InlineDecorationFlags(const __BLSTYLEEXT* entry);
 
+// The functions below add to and empty the maps they are given (the page
+// flow's, DecorationMapsOf in page_flow.h); null maps make them do nothing.
+
 // Adds the box's drawn border sides and its background for every page it
 // covers that the book has; the sides cut at a page edge are left open.
-void AddBoxDecorations(CBLStructureDoc* document, const BLBoxGeometry& box, const __BLSTYLEEXT* entry,
-                       bool inlineMaps);
+void AddBoxDecorations(CBLStructureDoc* document, BLDecorationMaps* maps, const BLBoxGeometry& box,
+                       const __BLSTYLEEXT* entry, bool inlineMaps);
 // One box of decorated inline text on one page.
-void AddInlineDecorations(CBLStructureDoc* document, const __BLSTYLEEXT* entry, int32_t flags, double x0,
-                          double y0, double x1, double y1, int32_t page, double width);
+void AddInlineDecorations(CBLStructureDoc* document, BLDecorationMaps* maps, const __BLSTYLEEXT* entry,
+                          int32_t flags, double x0, double y0, double x1, double y1, int32_t page, double width);
 // A horizontal rule: a solid line of that thickness and colour at y.
-void AddRuleLine(CBLStructureDoc* document, int32_t page, double x0, double x1, double y, double thickness,
-                 const __BLCOLOR& colour);
+void AddRuleLine(CBLStructureDoc* document, BLDecorationMaps* maps, int32_t page, double x0, double x1, double y,
+                 double thickness, const __BLCOLOR& colour);
 
 // Dash kind (0 none, 1 solid, 2 dotted, 3 dashed, 4 double) and width in
 // pixels of a side.
@@ -72,5 +75,5 @@ void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width)
 
 // Appends the collected borders (backgrounds) as path items to the pages
 // the book has, and empties the map.
-void EmitBorderPaths(CBLStructureDoc* document, bool inlineMaps);
-void EmitBackgroundPaths(CBLStructureDoc* document, bool inlineMaps);
+void EmitBorderPaths(CBLStructureDoc* document, BLDecorationMaps* maps, bool inlineMaps);
+void EmitBackgroundPaths(CBLStructureDoc* document, BLDecorationMaps* maps, bool inlineMaps);

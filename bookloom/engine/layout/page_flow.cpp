@@ -220,7 +220,7 @@ void PlaceRule(CBLStructureDoc* document, const StructureItem* item, const __BLB
   const int32_t align = boxStyle && boxStyle->Text() ? boxStyle->Text()->align : 0;
   if (align == BL_ALIGN_RIGHT) start = x1 - width;
   if (align == BL_ALIGN_CENTER) start = x0 + (x1 - x0 - width) / 2;
-  AddRuleLine(document, cursor->page, start, start + width, document->Margins()[0] + ruleY + thickness * 0.5,
+  AddRuleLine(document, DecorationMapsOf(document), cursor->page, start, start + width, document->Margins()[0] + ruleY + thickness * 0.5,
               thickness, colour);
 }
 
@@ -481,7 +481,7 @@ void FlowItems(CBLStructureDoc* document, __BLBLOCKBOX* parent, const std::vecto
           geometry.endPage = box->endPage;
           geometry.yStart = box->yStart;
           geometry.yEnd = box->yEnd;
-          AddBoxDecorations(document, geometry, box->entry, false);
+          AddBoxDecorations(document, DecorationMapsOf(document), geometry, box->entry, false);
         }
         stack.pop_back();
         delete box;
@@ -505,6 +505,11 @@ BLFlowState* FlowOf(CBLStructureDoc* document) {
     document->SetLayoutState(flow);
   }
   return flow;
+}
+
+BLDecorationMaps* DecorationMapsOf(CBLStructureDoc* document) {
+  BLFlowState* flow = FlowOf(document);
+  return flow ? &flow->decorations : nullptr;
 }
 
 int32_t LayoutSpineDocument(CBLStructureDoc* document, int32_t spine, DocumentStructure* structure) {
@@ -549,14 +554,14 @@ int32_t LayoutSpineDocument(CBLStructureDoc* document, int32_t spine, DocumentSt
   for (const BLInlineDecoration& box : document->InlineDecorations()) {
     const int32_t flags = InlineDecorationFlags(box.style);
     if (flags)
-      AddInlineDecorations(document, box.style, flags, box.left, box.top, box.right, box.bottom, box.page,
-                           box.cursorWidth);
+      AddInlineDecorations(document, &flow->decorations, box.style, flags, box.left, box.top, box.right, box.bottom,
+                           box.page, box.cursorWidth);
   }
   document->ClearInlineDecorations();
-  EmitBorderPaths(document, true);
-  EmitBackgroundPaths(document, true);
-  EmitBorderPaths(document, false);
-  EmitBackgroundPaths(document, false);
+  EmitBorderPaths(document, &flow->decorations, true);
+  EmitBackgroundPaths(document, &flow->decorations, true);
+  EmitBorderPaths(document, &flow->decorations, false);
+  EmitBackgroundPaths(document, &flow->decorations, false);
   return document->PageLimitReached() ? BL_E_PAGE_LIMIT : 0;
 }
 

@@ -45,6 +45,8 @@ struct BLFlowState final : BLLayoutState {
 
 // The document's flow state, made on first use; null when out of memory.
 BLFlowState* FlowOf(CBLStructureDoc* document);
+// The decoration maps of the document's flow state; null when out of memory.
+BLDecorationMaps* DecorationMapsOf(CBLStructureDoc* document);
 
 // Lays the structure (borrowed) of spine document `spine` (1-based) onto
 // the book's pages after what earlier documents left, records its first

@@ -236,7 +236,7 @@ void LayoutRows(CBLStructureDoc* document, BLTable* table, __BLFLOWCURSOR* main)
       geometry.endPage = cell->box.endPage;
       geometry.yStart = cell->box.yStart;
       geometry.yEnd = cell->box.yEnd;
-      AddBoxDecorations(document, geometry, cell->box.entry, false);
+      AddBoxDecorations(document, DecorationMapsOf(document), geometry, cell->box.entry, false);
     }
     main->page = pageCopy;
     main->y = rowBottom + table->verticalSpacing;

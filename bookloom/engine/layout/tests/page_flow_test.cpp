@@ -462,13 +462,14 @@ TEST_F(PageFlow, EmissionOrderAndDroppedPages) {
   box.endPage = 2000000000;
   box.yStart = 8;
   box.yEnd = 100;
-  AddBoxDecorations(doc_, box, entry, false);
-  AddInlineDecorations(doc_, entry, BL_DECO_TEXT | BL_DECO_BORDER, 8, 8, 20, 20, 9, 584);
-  AddRuleLine(doc_, 9, 8, 100, 8, 1, __BLCOLOR());
-  EmitBorderPaths(doc_, true);
-  EmitBorderPaths(doc_, false);
-  EmitBackgroundPaths(doc_, true);
-  EmitBackgroundPaths(doc_, false);
+  BLDecorationMaps* maps = DecorationMapsOf(doc_);
+  AddBoxDecorations(doc_, maps, box, entry, false);
+  AddInlineDecorations(doc_, maps, entry, BL_DECO_TEXT | BL_DECO_BORDER, 8, 8, 20, 20, 9, 584);
+  AddRuleLine(doc_, maps, 9, 8, 100, 8, 1, __BLCOLOR());
+  EmitBorderPaths(doc_, maps, true);
+  EmitBorderPaths(doc_, maps, false);
+  EmitBackgroundPaths(doc_, maps, true);
+  EmitBackgroundPaths(doc_, maps, false);
   EXPECT_EQ(4u, Paths().size());
 }
 
