@@ -184,7 +184,10 @@ bool InflateBounded(const uint8_t* data, int64_t length, uint64_t limit, std::ve
       } else {
         z.next_out = out->data() + produced;
         z.avail_out = static_cast<uInt>(std::min<uint64_t>(size - produced, 1u << 30));
-        if (z.avail_out == 0) z.next_out = scratch, z.avail_out = 1;  // only the stream's end may follow
+        if (z.avail_out == 0) {  // all there: only the stream's end may follow
+          z.next_out = scratch;
+          z.avail_out = 1;
+        }
       }
       uInt before = z.avail_out;
       r = inflate(&z, Z_NO_FLUSH);
