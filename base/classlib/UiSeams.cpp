@@ -4,13 +4,8 @@
 
 namespace {
 
-int SystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
-  return MessageBoxW(owner, text, caption, flags);
-}
-
 IUiSeams g_real;
 IUiSeams* g_seams = nullptr;
-MessageBoxFunction g_messageBox = &SystemMessageBox;
 ModalHook g_modalHook = nullptr;
 
 typedef HWND(WINAPI* HtmlHelpFunction)(HWND, const wchar_t*, UINT, DWORD_PTR);
@@ -19,15 +14,12 @@ typedef HWND(WINAPI* HtmlHelpFunction)(HWND, const wchar_t*, UINT, DWORD_PTR);
 
 IUiSeams* UiSeams() { return g_seams ? g_seams : &g_real; }
 void TavikSetUiSeams(IUiSeams* seams) { g_seams = seams; }
-void TavikSetRealMessageBox(MessageBoxFunction function) { g_messageBox = function ? function : &SystemMessageBox; }
 void TavikSetModalHook(ModalHook hook) { g_modalHook = hook; }
 void TavikRunModalHook(CDialog* dialog) {
   if (g_modalHook) g_modalHook(dialog);
 }
 
-int IUiSeams::ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
-  return g_messageBox(owner, text, caption, flags);
-}
+// IUiSeams::ShowMessageBox, the real message box, is in MessageBoxHelper.cpp.
 
 BOOL IUiSeams::OpenFileDialog(OPENFILENAMEW* request) { return GetOpenFileNameW(request); }
 BOOL IUiSeams::SaveFileDialog(OPENFILENAMEW* request) { return GetSaveFileNameW(request); }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TextConvert.h"
+#include "UiSeams.h"
 
 #ifdef TAVIK_TEST_HOOKS
 // Test builds only: the program tests answer message boxes through the
@@ -20,6 +20,17 @@ std::string Utf8(const std::wstring& text) {
   std::string out(n > 0 ? n : 0, '\0');
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
   return out;
+}
+
+// A decimal answer with an optional sign; anything after the digits is ignored.
+int ParseAnswer(const wchar_t* text) {
+  while (*text == L' ' || *text == L'\t') ++text;
+  bool negative = false;
+  if (*text == L'+' || *text == L'-') negative = (*text++ == L'-');
+  // Unsigned arithmetic: an overlong number wraps instead of overflowing.
+  unsigned int value = 0;
+  while (*text >= L'0' && *text <= L'9') value = value * 10u + static_cast<unsigned>(*text++ - L'0');
+  return static_cast<int>(negative ? 0u - value : value);
 }
 
 // The box as a line of the file named by TAVIK_MESSAGEBOX_LOG; false when
@@ -40,17 +51,22 @@ bool RecordInstead(const wchar_t* text, const wchar_t* caption, UINT flags, int*
     CloseHandle(file);
   }
   std::wstring value = EnvironmentText(L"TAVIK_MESSAGEBOX_ANSWER");
-  *answer = value.empty() ? IDOK : ParseDecimal(value.c_str());
+  *answer = value.empty() ? IDOK : ParseAnswer(value.c_str());
   return true;
 }
 
 }  // namespace
 #endif
 
-int TavikMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+// The real seam (see UiSeams.h for the others).
+int IUiSeams::ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
 #ifdef TAVIK_TEST_HOOKS
   int answer = IDOK;
   if (RecordInstead(text, caption, flags, &answer)) return answer;
 #endif
   return MessageBoxW(owner, text, caption, flags);
+}
+
+int TavikMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+  return UiSeams()->ShowMessageBox(owner, text, caption, flags);
 }

@@ -17,6 +17,8 @@ class CDialog;
 class IUiSeams {
  public:
   virtual ~IUiSeams() = default;
+  // The one seam of every message box (TavikMessageBox calls it too); the
+  // real one is described in MessageBoxHelper.h.
   virtual int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
   virtual BOOL OpenFileDialog(OPENFILENAMEW* request);
   virtual BOOL SaveFileDialog(OPENFILENAMEW* request);
@@ -45,10 +47,6 @@ class IUiSeams {
 IUiSeams* UiSeams();
 // Installs seams (not owned); null restores the real calls.
 void TavikSetUiSeams(IUiSeams* seams);
-// The function behind the real IUiSeams::ShowMessageBox (default: the system message box); the
-// workbench points it at its own message box helper.
-typedef int (*MessageBoxFunction)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
-void TavikSetRealMessageBox(MessageBoxFunction function);
 
 // Called by every modal loop of the class layer once its dialog is up.
 typedef void (*ModalHook)(CDialog* dialog);
