@@ -153,10 +153,13 @@ class CrashReportTest : public ::testing::Test {
   DWORD Probe(const wchar_t* mode) {
     return static_cast<DWORD>(RunProcess(L"\"" + ProgramDir() + L"crash_probe.exe\" " + mode, 120000));
   }
-  std::vector<std::string> Reporter(DWORD waitMs = 20000) const {
-    for (DWORD waited = 0;; waited += 100) {
+  // The reporter is a process of its own: on a loaded machine it can take
+  // tens of seconds to start, so the wait is generous and counted in real time.
+  std::vector<std::string> Reporter(DWORD waitMs = 60000) const {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
       std::vector<std::string> lines = StandinLog(records_.Path(), L"faultnote");
-      if (lines.size() >= 2 || waited >= waitMs) return lines;
+      if (lines.size() >= 2 || GetTickCount64() - start >= waitMs) return lines;
       Sleep(100);
     }
   }
