@@ -138,10 +138,20 @@ bool LayoutInline(CBLStructureDoc* document, __BLFLOWCURSOR* cursor, __BLPROCESS
   return true;
 }
 
+namespace {
+
+// One record from the page's arena, or a heap block without a page.
+template <typename T>
+T* NewRecord(CBLPage* page) {
+  return page ? page->Arena().Make<T>() : new (std::nothrow) T();
+}
+
+}  // namespace
+
 __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
-                           const BlockItemRecord& record) {
+                           const BlockItemRecord& record, CBLPage* page) {
   BLBookData* book = document->Book();
-  __BLPAGEITEM* pageItem = new (std::nothrow) __BLPAGEITEM();
+  __BLPAGEITEM* pageItem = NewRecord<__BLPAGEITEM>(page);
   if (!pageItem) return nullptr;
   __BLPIECE* piece = document->CurrentPiece();
   pageItem->kind = BL_PAGEITEM_TEXT;
@@ -149,8 +159,8 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
   const __BLSTYLEEXT* entry = StyleEntry(document, item->styleId);
   int32_t recordId = 0;
   if (record.kind == kBlockItemCharacter) {
-    auto* text = new (std::nothrow) __BLTEXTITEM();
-    auto* glyph = text ? new (std::nothrow) __BLGLYPH[1]() : nullptr;
+    auto* text = NewRecord<__BLTEXTITEM>(page);
+    auto* glyph = !text ? nullptr : page ? page->Arena().Make<__BLGLYPH>(1) : new (std::nothrow) __BLGLYPH[1]();
     if (text && glyph) {
       recordId = text->id = BookId(book);
       text->fontNodeId = entry ? info.fontNodeId : 0;
@@ -166,11 +176,11 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
       text->glyphs = glyph;
       text->glyphCount = 1;
       pageItem->record = text;
-    } else {
+    } else if (!page) {
       delete text;
     }
   } else if (record.kind == kBlockItemObject) {
-    auto* image = new (std::nothrow) __BLIMAGEITEM();
+    auto* image = NewRecord<__BLIMAGEITEM>(page);
     if (image) {
       recordId = image->id = BookId(book);
       image->x = Millimetres(book, record.left);
@@ -191,6 +201,7 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
     if (payload->link->item) pageItem->target = document->TargetFor(payload->link);
     else if (!payload->link->path.IsEmpty()) pageItem->linkPath = payload->link->path.GetText();
   }
+  if (page) page->AppendFromArena(pageItem);
   return pageItem;
 }
 
@@ -304,13 +315,9 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       }
       if (decoration.open) decoration.box.right = placed.right;
 
-      __BLPAGEITEM* pageItem = MakePageItem(document, item, *info, placed);
       CBLPage* page = PageOf(book, cursor->page);
-      if (pageItem && page) {
-        page->Append(pageItem);
-      } else if (pageItem) {
-        FreePageItem(pageItem);  // the page could not be made
-      }
+      __BLPAGEITEM* pageItem = MakePageItem(document, item, *info, placed, page);
+      if (pageItem && !page) FreePageItem(pageItem);  // the page could not be made
     });
   }
   FlushPiece(document);

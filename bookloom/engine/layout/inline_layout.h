@@ -45,6 +45,8 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
 
 // The page item for one laid-out item of `item` (coordinates already on
 // the page, pixels); its record id joins the current piece. Null when out
-// of memory.
+// of memory. With a page, the item and its records come from the page's
+// arena and are listed on it; without one they are heap blocks the caller
+// owns.
 __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
-                           const BlockItemRecord& record);
+                           const BlockItemRecord& record, CBLPage* page = nullptr);

@@ -205,17 +205,7 @@ bool LYTH_CALL CBLRunFeeder::PullTextRun(void* context, BlockRunRecord* run) {
 }
 
 const wchar_t* CBLRunFeeder::Keep(const wchar_t* text, size_t length) {
-  wchar_t* copy = new (std::nothrow) wchar_t[length + 1];
-  if (!copy) return nullptr;
-  if (length) std::memcpy(copy, text, length * sizeof(wchar_t));
-  copy[length] = 0;
-  if (document_) {
-    document_->KeepText(copy);
-  } else {
-    delete[] copy;
-    return nullptr;
-  }
-  return copy;
+  return document_ ? document_->CopyText(text, length) : nullptr;
 }
 
 void CBLRunFeeder::ObjectFontPath(BlockRunRecord* run) {
@@ -236,7 +226,8 @@ const wchar_t* CBLRunFeeder::ChooseFontPath(const StructureItem* item, const __B
   CBLResource* resources = ResourcesOf(document_);
   __BLFONTNODE* node = nullptr;
   if (provider) {
-    std::vector<__BLFONTFACE*> faces;
+    std::vector<__BLFONTFACE*>& faces = faceScratch_;
+    faces.clear();
     const __BLFONTSTYLE* font = entry && entry->style ? entry->style->Font() : nullptr;
     if (font)
       for (__BLFONTFACE* face : font->faces)

@@ -1,6 +1,7 @@
 #include "structure_doc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 
@@ -107,6 +108,12 @@ bool CBLStructureDoc::IsBreakCharacter(wchar_t c) const {
 void CBLStructureDoc::SetGeometry(const double margins[4], double contentHeight) {
   for (int i = 0; i < 4; ++i) margins_[i] = margins[i];
   contentHeight_ = contentHeight;
+}
+
+wchar_t* CBLStructureDoc::CopyText(const wchar_t* text, size_t length) {
+  wchar_t* copy = textArena_.Make<wchar_t>(length + 1);
+  if (copy && length) std::memcpy(copy, text, length * sizeof(wchar_t));
+  return copy;
 }
 
 void CBLStructureDoc::RecordPosition(int32_t index, const BLPosition& position) {

@@ -92,6 +92,7 @@ class CBLRunFeeder {
   size_t itemIndex_ = 0;
   size_t offset_ = 0;
   std::wstring current_;  // the current item's text after text-transform
+  std::vector<__BLFONTFACE*> faceScratch_;  // the faces offered for one run
   int32_t nextId_ = 1;
   double currentSize_ = 10;
 };
@@ -167,6 +168,10 @@ class CBLStructureDoc final : public IBLStructureDoc {
   const std::map<const LinkTarget*, __BLTARGET*>& Targets() const { return targets_; }
   // Keeps a text handed to the processor until the document dies.
   void KeepText(wchar_t* text) { texts_.push_back(text); }
+  // A terminated copy of the text that lives as long as the document; null
+  // when memory runs out. Runs are copied by the thousand, so the copies
+  // come from one arena.
+  wchar_t* CopyText(const wchar_t* text, size_t length);
   bool IsBreakCharacter(wchar_t c) const;
 
   // Page geometry of the document being laid out.
@@ -218,6 +223,7 @@ class CBLStructureDoc final : public IBLStructureDoc {
   double margins_[4] = {0, 0, 0, 0};  // top, bottom, left, right
   double contentHeight_ = 0;
   std::vector<wchar_t*> texts_;
+  CBLPageArena textArena_;
   __BLCOLOR pageBackground_;  // 0, 255, 0, 0, 0
   std::vector<wchar_t> breakCharacters_;
   std::map<int32_t, std::map<int32_t, BLPosition>> positions_;

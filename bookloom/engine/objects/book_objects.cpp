@@ -88,7 +88,7 @@ double BLBookData::PageHeight() const { return std::fabs(pageRect[3] - pageRect[
 // ---------------------------------------------------------------- page
 
 CBLPage::~CBLPage() {
-  for (__BLPAGEITEM* item : items_) {
+  for (__BLPAGEITEM* item : heapItems_) {
     if (!item) continue;
     switch (item->kind) {
       case BL_PAGEITEM_TEXT: {

@@ -11,6 +11,7 @@
 #include "enumable_data.h"
 #include "id_generator.h"
 #include "book_impl.h"
+#include "page_arena.h"
 #include "package_records.h"
 #include "wide_string.h"
 
@@ -71,13 +72,22 @@ class CBLPage final : public IBLPage {
   void DeletingDestructor() override { delete this; }
   ~CBLPage();
 
-  // Takes the item (and its record) over.
-  void Append(__BLPAGEITEM* item) { items_.push_back(item); }
+  // Takes a heap-made item (and its record) over; the page frees it.
+  void Append(__BLPAGEITEM* item) {
+    items_.push_back(item);
+    heapItems_.push_back(item);
+  }
+  // Lists an item made in Arena(): it and its records go with the arena.
+  void AppendFromArena(__BLPAGEITEM* item) { items_.push_back(item); }
+  // Where the page's own items, records and arrays come from.
+  CBLPageArena& Arena() { return arena_; }
   const std::vector<__BLPAGEITEM*>& Items() const { return items_; }
 
  private:
   size_t cursor_ = 0;
   std::vector<__BLPAGEITEM*> items_;
+  std::vector<__BLPAGEITEM*> heapItems_;
+  CBLPageArena arena_;
   uint8_t beforeFirst_ = 1;
 };
 

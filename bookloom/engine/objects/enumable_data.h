@@ -3,8 +3,9 @@
 // when given, frees each record on Clear and destruction.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 template <typename T>
@@ -22,7 +23,15 @@ class CBLEnumableData {
   // A second record with the same id takes over the index entry; both stay listed.
   void Add(T* record, int32_t id) {
     records_.push_back(record);
-    index_[id] = record;
+    // Ids mostly come from the book's counter, so the sorted index grows
+    // at its end.
+    if (index_.empty() || index_.back().first < id) {
+      index_.emplace_back(id, record);
+      return;
+    }
+    auto at = LowerBound(id);
+    if (at != index_.end() && at->first == id) at->second = record;
+    else index_.insert(at, std::make_pair(id, record));
   }
   void Clear() {
     if (release_) {
@@ -45,16 +54,26 @@ class CBLEnumableData {
     return defaultRecord_;
   }
   T* Find(int32_t id) const {
-    auto it = index_.find(id);
-    return it != index_.end() && it->second ? it->second : defaultRecord_;
+    auto it = LowerBound(id);
+    return it != index_.end() && it->first == id && it->second ? it->second : defaultRecord_;
   }
   uint32_t Count() const { return static_cast<uint32_t>(records_.size()); }
   uint32_t Cursor() const { return cursor_; }
   const std::vector<T*>& Records() const { return records_; }
 
  private:
+  typedef std::pair<int32_t, T*> IndexEntry;
+  typename std::vector<IndexEntry>::const_iterator LowerBound(int32_t id) const {
+    return std::lower_bound(index_.begin(), index_.end(), id,
+                            [](const IndexEntry& entry, int32_t key) { return entry.first < key; });
+  }
+  typename std::vector<IndexEntry>::iterator LowerBound(int32_t id) {
+    return std::lower_bound(index_.begin(), index_.end(), id,
+                            [](const IndexEntry& entry, int32_t key) { return entry.first < key; });
+  }
+
   std::vector<T*> records_;
-  std::map<int32_t, T*> index_;
+  std::vector<IndexEntry> index_;  // sorted by id
   uint32_t cursor_ = 0;
   T* defaultRecord_;
   ReleaseCallback release_;

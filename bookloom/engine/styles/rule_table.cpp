@@ -9,6 +9,13 @@
 
 namespace {
 
+// The scores of one bucket's matches while they are sorted; per thread, so
+// that matching allocates nothing once it has grown.
+std::vector<int64_t>& ScoreScratch() {
+  thread_local std::vector<int64_t> scores;
+  return scores;
+}
+
 bool SameAncestors(const std::vector<__BLSELECTORPART>& a, const std::vector<__BLSELECTORPART>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -102,7 +109,11 @@ bool RegisterRule(const std::vector<__BLSELECTOR>& selectors, BLStyledPackage* b
 void CollectMatchingRules(const BLRuleList& bucket, std::vector<__BLSTYLE*>* out,
                           const std::vector<ElementRecord>& path, const std::vector<int32_t>& activeSheets) {
   if (!out || path.empty()) return;
-  std::vector<std::pair<int64_t, __BLSTYLE*>> working;
+  // The bucket's matches are kept sorted in place at the end of `out`,
+  // their scores beside them.
+  const size_t first = out->size();
+  std::vector<int64_t>& scores = ScoreScratch();
+  scores.clear();
   for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
     if (!it->style) continue;
     int64_t sheetIndex = 0;
@@ -136,11 +147,11 @@ void CollectMatchingRules(const BLRuleList& bucket, std::vector<__BLSTYLE*>* out
       }
       if (k < m) continue;
     }
-    auto place = std::find_if(working.begin(), working.end(),
-                              [score](const std::pair<int64_t, __BLSTYLE*>& w) { return w.first <= score; });
-    working.insert(place, {score, it->style});
+    const size_t place = static_cast<size_t>(
+        std::find_if(scores.begin(), scores.end(), [score](int64_t w) { return w <= score; }) - scores.begin());
+    scores.insert(scores.begin() + static_cast<std::ptrdiff_t>(place), score);
+    out->insert(out->begin() + static_cast<std::ptrdiff_t>(first + place), it->style);
   }
-  for (const auto& w : working) out->push_back(w.second);
 }
 
 const __BLSTYLE* ComputeElementStyle(BLStyledPackage* book, const std::vector<ElementRecord>& path,
@@ -150,7 +161,8 @@ const __BLSTYLE* ComputeElementStyle(BLStyledPackage* book, const std::vector<El
   BLStyleTables& t = book->styleTables;
   const ElementRecord& element = path.back();
   try {
-    std::vector<__BLSTYLE*> matches;
+    std::vector<__BLSTYLE*>& matches = t.matchScratch;
+    matches.clear();
     for (auto key = element.keys.rbegin(); key != element.keys.rend(); ++key) {
       auto bucket = t.keyBuckets.find(*key);
       if (bucket == t.keyBuckets.end()) continue;
@@ -169,7 +181,8 @@ const __BLSTYLE* ComputeElementStyle(BLStyledPackage* book, const std::vector<El
     if (!t.universalRules.empty()) CollectMatchingRules(t.universalRules, &matches, path, activeSheets);
     if (matches.empty()) return empty;
     if (matches.size() == 1) return matches[0];
-    std::vector<intptr_t> key;
+    std::vector<intptr_t>& key = t.mergeKeyScratch;
+    key.clear();
     for (auto m = matches.rbegin(); m != matches.rend(); ++m) key.push_back(reinterpret_cast<intptr_t>(*m));
     auto cached = t.mergeCache.find(key);
     if (cached != t.mergeCache.end()) return cached->second;
@@ -198,7 +211,8 @@ const __BLSTYLE* ComputeInheritedStyle(BLStyledPackage* book, const std::vector<
   if (!book) return nullptr;
   BLStyleTables& t = book->styleTables;
   try {
-    std::vector<intptr_t> key(styleIds.begin(), styleIds.end());
+    std::vector<intptr_t>& key = t.inheritKeyScratch;
+    key.assign(styleIds.begin(), styleIds.end());
     auto cached = t.inheritanceCache.find(key);
     if (cached != t.inheritanceCache.end()) return cached->second;
     __BLSTYLE* result = nullptr;

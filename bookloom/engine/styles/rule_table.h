@@ -103,6 +103,11 @@ struct BLStyleTables {
   std::map<int32_t, __BLSTYLE*> computedById;  // owns
   std::map<CWideString, __BLSHEET*, CWideStringLess> sheets;  // owns
   std::map<CWideString, struct BLFontFamily*, CWideStringLess> fontFamilies;  // owns
+  // Scratch of the cascade, kept so that styling an element allocates
+  // nothing once the caches hold its answer.
+  std::vector<__BLSTYLE*> matchScratch;
+  std::vector<intptr_t> mergeKeyScratch;
+  std::vector<intptr_t> inheritKeyScratch;
 };
 
 // The opened package with its style tables: what the style-sheet reader,
