@@ -50,11 +50,17 @@ std::wstring Decode(const std::string& bytes) {
 
 std::wstring MapKey(const std::wstring& name) {
   std::wstring key = name;
-  if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+  bool ascii = true;
+  for (wchar_t& c : key) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    else if (c >= 0x80) ascii = false;
+  }
+  if (!ascii) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
   return key;
 }
 
-void CMapFile::CSection::Reindex() {
+void CMapFile::CSection::Reindex() const {
+  indexed = true;
   index.clear();
   for (size_t i = 0; i < lines.size(); ++i)
     if (!lines[i].key.empty()) index.emplace(MapKey(lines[i].key), i);
@@ -84,39 +90,49 @@ bool CMapFile::Load(const wchar_t* path) {
 }
 
 void CMapFile::Parse(const std::wstring& text) {
+  // Spans of the text, so that a line costs its key and value strings only:
+  // maps of tens of thousands of keys are read at start-up.
   CSection* current = nullptr;
+  const wchar_t* data = text.c_str();
+  const size_t size = text.size();
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    const std::wstring line = text.substr(start, end - start);
-    start = end + 1;
-    if (end < text.size() && text[end] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
-
-    const std::wstring trimmed = Trim(line);
-    if (trimmed.empty()) continue;
-    if (trimmed[0] == L'[') {
-      size_t close = trimmed.find(L']');
+  while (start < size) {
+    size_t end = start;
+    while (end < size && data[end] != L'\r' && data[end] != L'\n') ++end;
+    size_t next = end + 1;
+    if (end < size && data[end] == L'\r' && next < size && data[next] == L'\n') ++next;
+    size_t first = start, last = end;
+    while (first < last && IsBlank(data[first])) ++first;
+    while (last > first && IsBlank(data[last - 1])) --last;
+    const size_t lineStart = start;
+    start = next;
+    if (first == last) continue;
+    if (data[first] == L'[') {
+      size_t close = first + 1;
+      while (close < last && data[close] != L']') ++close;
       sections_.push_back(CSection());
       current = &sections_.back();
-      current->name = Trim(trimmed.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
+      current->name = Trim(std::wstring(data + first + 1, close - first - 1));
       continue;
     }
-    size_t equals = trimmed.find(L'=');
+    size_t equals = first;
+    while (equals < last && data[equals] != L'=') ++equals;
     CLine entry;
-    if (equals == std::wstring::npos || trimmed[0] == L';') {
-      entry.value = line;
+    size_t keyEnd = equals;
+    while (keyEnd > first && IsBlank(data[keyEnd - 1])) --keyEnd;
+    if (equals == last || data[first] == L';' || keyEnd == first) {
+      entry.value.assign(data + lineStart, end - lineStart);
     } else {
-      entry.key = Trim(trimmed.substr(0, equals));
-      entry.value = Trim(trimmed.substr(equals + 1));
-      if (entry.key.empty()) entry.value = line;
+      size_t valueStart = equals + 1;
+      while (valueStart < last && IsBlank(data[valueStart])) ++valueStart;
+      entry.key.assign(data + first, keyEnd - first);
+      entry.value.assign(data + valueStart, last - valueStart);
     }
     if (!current) {
-      preamble_.push_back(line);
+      preamble_.push_back(std::wstring(data + lineStart, end - lineStart));
       continue;
     }
-    if (!entry.key.empty()) current->index.emplace(MapKey(entry.key), current->lines.size());
-    current->lines.push_back(entry);
+    current->lines.push_back(std::move(entry));
   }
 }
 
@@ -162,12 +178,15 @@ CMapFile::CSection& CMapFile::FindOrAdd(const wchar_t* section) {
 
 bool CMapFile::HasKey(const wchar_t* section, const wchar_t* key) const {
   const CSection* found = Find(section);
-  return found && found->index.count(MapKey(key)) != 0;
+  if (!found) return false;
+  if (!found->indexed) found->Reindex();
+  return found->index.count(MapKey(key)) != 0;
 }
 
 std::wstring CMapFile::Get(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText) const {
   const CSection* found = Find(section);
   if (found) {
+    if (!found->indexed) found->Reindex();
     auto line = found->index.find(MapKey(key));
     if (line != found->index.end()) return Unquoted(found->lines[line->second].value);
   }
@@ -176,6 +195,7 @@ std::wstring CMapFile::Get(const wchar_t* section, const wchar_t* key, const wch
 
 void CMapFile::Set(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
   CSection& target = FindOrAdd(section);
+  if (!target.indexed) target.Reindex();
   auto line = target.index.find(MapKey(key));
   if (line != target.index.end()) {
     target.lines[line->second].value = value;
@@ -189,5 +209,5 @@ void CMapFile::ReplaceSection(const wchar_t* section, const CMapEntries& entries
   CSection& target = FindOrAdd(section);
   target.lines.clear();
   for (const auto& entry : entries) target.lines.push_back(CLine{entry.first, entry.second});
-  target.Reindex();
+  target.indexed = false;
 }

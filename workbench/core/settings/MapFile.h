@@ -46,8 +46,10 @@ class CMapFile {
   struct CSection {
     std::wstring name;
     std::vector<CLine> lines;
-    std::unordered_map<std::wstring, size_t> index;  // upper-cased key -> first line
-    void Reindex();
+    // Upper-cased key -> first line; built when the section is first asked.
+    mutable std::unordered_map<std::wstring, size_t> index;
+    mutable bool indexed = false;
+    void Reindex() const;
   };
   const CSection* Find(const wchar_t* section) const;
   CSection& FindOrAdd(const wchar_t* section);
