@@ -224,9 +224,13 @@ TEST_F(ProgramTest, NormalStopEmptiesTheWorkFolderAndWritesTheLogAndSettings) {
   EXPECT_EQ(dayLog.substr(dayLog.size() - 4), " s\r\n");
 
 
-  std::string settings = ReadFileBytes(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map");
-  EXPECT_NE(settings.find("[FileHistory]"), std::string::npos);
-  EXPECT_NE(settings.find("[Option]"), std::string::npos);
+  // Written as UTF-16 with a byte-order mark.
+  std::string bytes = ReadFileBytes(tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map");
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::wstring settings(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+  EXPECT_NE(settings.find(L"[FileHistory]"), std::wstring::npos);
+  EXPECT_NE(settings.find(L"[Option]"), std::wstring::npos);
 
   // Without "/F" no font folder is handed over.
   std::vector<std::string> converter = Log(L"Ferrywell");
@@ -267,11 +271,11 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   ASSERT_NE(second, std::string::npos) << dayLog;
   ASSERT_NE(secondEnd, std::string::npos) << dayLog;
   EXPECT_TRUE(first < firstEnd && firstEnd < second);
-  EXPECT_NE(dayLog.find(" Conversionsucceeded", firstEnd), std::string::npos);
-  EXPECT_NE(dayLog.find(" Conversionfailed", secondEnd), std::string::npos);
+  EXPECT_NE(dayLog.find(" Conversion succeeded in ", firstEnd), std::string::npos);
+  EXPECT_NE(dayLog.find(" Conversion failed after ", secondEnd), std::string::npos);
   size_t third = dayLog.find("Output: " + Narrow(packaged) + "\r\nSize: 0 KB\r\nPages: ");
   ASSERT_NE(third, std::string::npos) << dayLog;
-  EXPECT_NE(dayLog.find(" Conversionsucceeded", third), std::string::npos) << dayLog;
+  EXPECT_NE(dayLog.find(" Conversion succeeded in ", third), std::string::npos) << dayLog;
   EXPECT_NE(dayLog.find("Succeeded: 2, failed: 1, run time: "), std::string::npos) << dayLog;
   EXPECT_EQ(ReadFileBytes(packaged), "Jobmule stand-in output\r\n");
 

@@ -380,8 +380,8 @@ void CZelvoTavikDlg::CloseCommand() {
         CKivSaveJobDlg question(m_hWnd, 0);
         drop = question.DoModal() == IDOK;
         if (question.m_remember) {
-          ini.WriteString(L"KeepIgnoreSkipOperation", L"TRUE");
-          ini.WriteString(L"IgnoreSkip", drop ? L"TRUE" : L"FALSE");
+          WriteDirTplMapValue(L"Option", L"KeepIgnoreSkipOperation", L"TRUE");
+          WriteDirTplMapValue(L"Option", L"IgnoreSkip", drop ? L"TRUE" : L"FALSE");
         }
       }
       CJobListGuard guard(app->GetJobListLock());
@@ -427,8 +427,8 @@ void CZelvoTavikDlg::RestoreJobHistory() {
     CKivSaveJobDlg question(m_hWnd, 1);
     skip = question.DoModal() == IDCANCEL;
     if (question.m_remember) {
-      ini.WriteString(L"KeepSkipStartJobOperation", L"TRUE");
-      ini.WriteString(L"SkipStartJob", skip ? L"TRUE" : L"FALSE");
+      WriteDirTplMapValue(L"Option", L"KeepSkipStartJobOperation", L"TRUE");
+      WriteDirTplMapValue(L"Option", L"SkipStartJob", skip ? L"TRUE" : L"FALSE");
     }
   }
   if (skip) result_.PauseWaitingJobs();

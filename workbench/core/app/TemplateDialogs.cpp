@@ -1,7 +1,6 @@
 #include "TemplateDialogs.h"
 
 #include "DirTplMap.h"
-#include "IniFile.h"
 #include "MessageBoxHelper.h"
 #include "StringIds.h"
 
@@ -21,10 +20,7 @@ Fn Export(HMODULE module, const char* name) {
 
 void StoreChoice(CZelvoTavikOptions* options, const wchar_t* name, int packaged) {
   const wchar_t* key = packaged ? L"LUMXTpl" : L"ParamTpl";
-  CIniFile map;
-  map.Open(GetDirTplMapPath());
-  map.SetSection(L"FileHistory");
-  map.WriteString(key, name);
+  WriteDirTplMapValue(L"FileHistory", key, name);
   if (options) lstrcpynW(packaged ? options->LUMXTpl : options->ParamTpl, name, CTemplateDialogs::kNameChars);
 }
 

@@ -225,7 +225,12 @@ bool CZelvoTavikApp::InitEnvironment() {
     }
   }
 
-  batchSettings_ = LoadOptions();
+  // A mapping refused for a path too long is named in the day log.
+  CStringArray refused;
+  batchSettings_ = LoadOptions(&refused);
+  COutput* log = dayLog_->Get();
+  for (int i = 0; log && i < refused.GetSize(); ++i)
+    log->WriteLogText(refused[i] + L" " + LoadResourceText(kIdsPathTooLong) + L"\r\n");
 
   // Manual reset, opened by name when it exists: the execution thread waits
   // on it and the queue sets it.

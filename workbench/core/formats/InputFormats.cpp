@@ -6,6 +6,7 @@
 #include "PathConstants.h"
 #include "PathTests.h"
 #include "PlatformProbe.h"
+#include "ResourceLibrary.h"
 #include "SharedSysParam.h"
 #include "StringIds.h"
 
@@ -55,12 +56,6 @@ const wchar_t* const kInputMaskList[] = {
 
 const wchar_t kOfficeMasks[] = L"*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx";
 const wchar_t kKingsoftMasks[] = L"*.wps;*.dps;*.et";
-
-CString Text(unsigned id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString Pair(const CString& label, const CString& masks) { return label + L"(" + masks + L")|" + masks + L"|"; }
 
@@ -116,14 +111,14 @@ void CInputFormats::Build(const wchar_t* programFolder) {
     }
     if (!groupMasks.IsEmpty()) openFilters_.AddTail(Pair(label, groupMasks));
   };
-  CString files = Text(kIdsFiles);
-  addGroup(kOfficePrint, kSheetPrint, Text(kIdsOfficeDocuments));
-  groupOpenFilters_.AddTail(Pair(Text(kIdsOfficeDocuments), kOfficeMasks));
-  addGroup(kProsaPrint, kGridPrint, Text(kIdsKingsoftDocuments));
-  groupOpenFilters_.AddTail(Pair(Text(kIdsKingsoftDocuments), kKingsoftMasks));
-  addGroup(kQuenPrint, kQuenPrint, Text(kIdsEioDocuments));
-  groupOpenFilters_.AddTail(Pair(Text(kIdsEioDocuments), L"*.eio"));
-  addGroup(kPlainPrint, kPlainPrint, Text(kIdsTextFiles));
+  CString files = LoadResourceText(kIdsFiles);
+  addGroup(kOfficePrint, kSheetPrint, LoadResourceText(kIdsOfficeDocuments));
+  groupOpenFilters_.AddTail(Pair(LoadResourceText(kIdsOfficeDocuments), kOfficeMasks));
+  addGroup(kProsaPrint, kGridPrint, LoadResourceText(kIdsKingsoftDocuments));
+  groupOpenFilters_.AddTail(Pair(LoadResourceText(kIdsKingsoftDocuments), kKingsoftMasks));
+  addGroup(kQuenPrint, kQuenPrint, LoadResourceText(kIdsEioDocuments));
+  groupOpenFilters_.AddTail(Pair(LoadResourceText(kIdsEioDocuments), L"*.eio"));
+  addGroup(kPlainPrint, kPlainPrint, LoadResourceText(kIdsTextFiles));
   addGroup(kScanPrint, kScanPrint, L"TIFF " + files);
   addGroup(kPhotoPrint, kPhotoPrint, L"JPG " + files);
   addGroup(kStyledPrint, kStyledPrint, L"RTF " + files);

@@ -1,15 +1,10 @@
 #include "DayLog.h"
 
 #include "ElapsedTime.h"
+#include "ResourceLibrary.h"
 #include "StringIds.h"
 
 namespace {
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString TimeText(const SYSTEMTIME& time) {
   CString text;
@@ -42,7 +37,7 @@ void CDayLog::Open() {
   log_ = new COutput;
   log_->OpenLog(path, 0);
   CString header = existed ? L"\r\n" : L"";
-  header += TimeText(now) + L" " + LoadText(kIdsDayLogStart) + L" Zelvo Tavik 5.0\r\n\r\n";
+  header += TimeText(now) + L" " + LoadResourceText(kIdsDayLogStart) + L" Zelvo Tavik 5.0\r\n\r\n";
   log_->WriteLogText(header);
 }
 
@@ -64,9 +59,9 @@ void CDayLog::WriteFooter() {
   SYSTEMTIME now = {};
   clock_->GetLocalTime(&now);
   CString totals;
-  totals.Format(LoadText(kIdsDayLogTotals), successCount_, failureCount_,
+  totals.Format(LoadResourceText(kIdsDayLogTotals), successCount_, failureCount_,
                 FormatElapsedTime(clock_->GetTickCount() - startTick_).GetString());
-  log_->WriteLogText(TimeText(now) + L" " + LoadText(kIdsDayLogStop) + L" Zelvo Tavik 5.0\r\n" + totals + L"\r\n");
+  log_->WriteLogText(TimeText(now) + L" " + LoadResourceText(kIdsDayLogStop) + L" Zelvo Tavik 5.0\r\n" + totals + L"\r\n");
   log_->Flush();
   log_->CloseLog();
   delete log_;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "InfoMessages.h"
+#include "ResourceLibrary.h"
 #include "StringIds.h"
 #include "TextConvert.h"
 
@@ -27,12 +28,6 @@ class CLockHolder {
 bool IsUnloggedWord(const std::wstring& text) {
   return text == kStartJob || text == kEndJob || text == L"Reset Font" || text == L"Delete Font" ||
          text == L"Add Font";
-}
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
 }
 
 bool StartsWith(const std::wstring& text, const CString& prefix) {
@@ -126,21 +121,21 @@ void CInfoWindowManage::WriteJobLogHeader(const CJobParameters* job) {
   if (!jobLog_) return;
   CString header = L"Zelvo Tavik Log File\r\n";
   header += CString(std::wstring(70, L'=')) + L"\r\n";
-  header += LoadText(kIdsJobLogSource) + job->sourcePath + L"\r\n";
-  header += LoadText(kIdsJobLogOutput) + job->outputPath + L"\r\n";
-  header += LoadText(kIdsJobLogMessages) + L"\r\n";
+  header += LoadResourceText(kIdsJobLogSource) + job->sourcePath + L"\r\n";
+  header += LoadResourceText(kIdsJobLogOutput) + job->outputPath + L"\r\n";
+  header += LoadResourceText(kIdsJobLogMessages) + L"\r\n";
   jobLog_->WriteLogText(header);
 }
 
 void CInfoWindowManage::WriteJobLogLine(const std::wstring& text) {
   CString line(text);
   if (errorPending_) {
-    line = LoadText(kIdsErrorPrefix) + line;
+    line = LoadResourceText(kIdsErrorPrefix) + line;
     errorPending_ = 0;
   }
   if (warningPending_) {
-    line = LoadText(kIdsWarningPrefix) + line;
-    if (StartsWith(line.Str(), LoadText(kIdsFontWarning1)) || StartsWith(line.Str(), LoadText(kIdsFontWarning2)))
+    line = LoadResourceText(kIdsWarningPrefix) + line;
+    if (StartsWith(line.Str(), LoadResourceText(kIdsFontWarning1)) || StartsWith(line.Str(), LoadResourceText(kIdsFontWarning2)))
       fontWarning_ = 1;
     warningPending_ = 0;
   }
@@ -150,7 +145,7 @@ void CInfoWindowManage::WriteJobLogLine(const std::wstring& text) {
 
 void CInfoWindowManage::EndJobLog(const CJobParameters* job) {
   if (jobLog_) {
-    jobLog_->WriteLogText(LoadText(kIdsJobLogEnd));
+    jobLog_->WriteLogText(LoadResourceText(kIdsJobLogEnd));
     SYSTEMTIME now = {};
     clock_->GetLocalTime(&now);
     CString footer;

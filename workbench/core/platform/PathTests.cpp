@@ -109,3 +109,5 @@ bool CanCreateFile(const wchar_t* path) {
   DeleteFileW(path);
   return true;
 }
+
+void CopyPath(wchar_t* target, const wchar_t* text) { lstrcpynW(target, text ? text : L"", kPathChars); }

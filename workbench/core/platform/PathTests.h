@@ -15,6 +15,9 @@ void SplitPath(const wchar_t* path, wchar_t* fileName, wchar_t* folder);
 // True when the text after the last dot equals ext (no dot), compared after
 // upper-casing; false for paths shorter than 4 or longer than 260 characters.
 bool HasExtension(const wchar_t* path, const wchar_t* ext);
+// Copies at most 259 characters of text into a 260-character buffer; a null
+// text gives the empty path.
+void CopyPath(wchar_t* target, const wchar_t* text);
 bool IsImageFile(const wchar_t* path);  // jpg, tif, jpeg, tiff, bmp, png
 
 // Some match of the path or pattern that is not a plain folder.

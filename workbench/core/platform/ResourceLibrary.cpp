@@ -14,3 +14,9 @@ HMODULE LoadUiResourceLibrary(bool* english) {
   if (module) TavikSetResourceHandle(module);
   return module;
 }
+
+CString LoadResourceText(unsigned id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}

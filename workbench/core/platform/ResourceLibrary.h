@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "TavikString.h"
+
 constexpr wchar_t kEnglishResourceLibrary[] = L"LexpackEN.dll";
 constexpr wchar_t kChineseResourceLibrary[] = L"LexpackZH.dll";
 
@@ -15,3 +17,7 @@ HMODULE LoadResourceLibrary(bool english);
 // the language. Null when the library cannot be loaded: the program then ends
 // at once, without a message, as no texts exist to show one.
 HMODULE LoadUiResourceLibrary(bool* english);
+
+// The text of a string-table entry of the current resource library; empty
+// when it has none.
+CString LoadResourceText(unsigned id);

@@ -17,6 +17,7 @@ constexpr unsigned kIdsPodTemplate = 245;
 constexpr unsigned kIdsNamedTemplate246 = 246;      // also the file names of their templates
 constexpr unsigned kIdsNamedTemplate247 = 247;
 constexpr unsigned kIdsNamedTemplate248 = 248;
+constexpr unsigned kIdsPathTooLong = 251;          // a path of 260 characters or more
 constexpr unsigned kIdsWarningCaption = 255;        // caption of warnings
 constexpr unsigned kIdsTavikUiMissing = 256;        // TavikUI.dll could not be loaded
 constexpr unsigned kIdsTavikUiExportMissing = 257;  // TavikUI.dll lacks a function

@@ -31,7 +31,9 @@ std::wstring FileNameOf(const wchar_t* path) {
 // the whole folder on some file systems, and the folder may hold thousands of
 // job files. Built by one listing when a folder is first asked about; the
 // names this process hands out join it, and a name it holds is checked on the
-// disk before it counts, so job files deleted meanwhile drop out. Only the
+// disk before it counts, so job files deleted meanwhile drop out. A name
+// handed out counts without the disk until its caller has written the file
+// (Release): two threads queuing report.doc at once get two names. Only the
 // running instance writes the folder.
 class CJobFileIndex {
  public:
@@ -58,19 +60,23 @@ class CJobFileIndex {
     return exists;
   }
 
-  // The name is in use (case ignored).
-  bool IsTaken(const std::wstring& folder, const std::wstring& name) {
+  // The name is taken (case ignored) and held until Release, whether or
+  // not its file exists; false when it is taken already.
+  bool Reserve(const std::wstring& folder, const std::wstring& name) {
     EnterCriticalSection(&section_);
     Use(folder);
-    bool taken = names_.count(Key(name)) != 0 && StillThere(folder, Key(name));
+    const bool free = !(names_.count(Key(name)) != 0 && StillThere(folder, Key(name)));
+    if (free) {
+      Insert(name);
+      reserved_.insert(Key(name));
+    }
     LeaveCriticalSection(&section_);
-    return taken;
+    return free;
   }
 
-  void Add(const std::wstring& folder, const std::wstring& name) {
+  void Release(const std::wstring& name) {
     EnterCriticalSection(&section_);
-    Use(folder);
-    Insert(name);
+    reserved_.erase(Key(name));
     LeaveCriticalSection(&section_);
   }
 
@@ -87,6 +93,7 @@ class CJobFileIndex {
   bool StillThere(const std::wstring& folder, const std::wstring& key) {
     auto found = names_.find(key);
     if (found == names_.end()) return false;
+    if (reserved_.count(key) != 0) return true;
     if (GetFileAttributesW((folder + found->second).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     byStem_[StemOf(StemOf(found->second))].erase(key);
     names_.erase(found);
@@ -97,6 +104,7 @@ class CJobFileIndex {
     folder_ = folder;
     names_.clear();
     byStem_.clear();
+    reserved_.clear();
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"*.xml").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -110,6 +118,7 @@ class CJobFileIndex {
   std::wstring folder_;
   std::map<std::wstring, std::wstring> names_;             // upper-cased name -> name
   std::map<std::wstring, std::set<std::wstring>> byStem_;  // stem -> upper-cased names
+  std::set<std::wstring> reserved_;                         // upper-cased names handed out, not yet written
 };
 
 CJobFileIndex& JobFileIndex() {
@@ -134,14 +143,20 @@ void MakeJobFilePath(const wchar_t* name, wchar_t* out) {
   const std::wstring folder = folderText.GetString();
   const std::wstring fileName = FileNameOf(name);
   std::wstring candidate = fileName + L".xml";
-  for (int n = 1; JobFileIndex().IsTaken(folder, candidate); ++n) {
+  // The test and the taking are one step: no other thread gets the name.
+  for (int n = 1; !JobFileIndex().Reserve(folder, candidate); ++n) {
     if (n > kLastJobFileNumber) return;
     candidate = fileName + L"-" + std::to_wstring(n) + L".xml";
   }
-  if (folder.size() + candidate.size() >= kPathChars) return;
+  if (folder.size() + candidate.size() >= kPathChars) {
+    JobFileIndex().Release(candidate);
+    return;
+  }
   wcscpy(out, (folder + candidate).c_str());
-  // The caller writes the file now.
-  JobFileIndex().Add(folder, candidate);
+}
+
+void ReleaseJobFileName(const wchar_t* path) {
+  if (path && path[0]) JobFileIndex().Release(FileNameOf(path));
 }
 
 int JobFileExists(const wchar_t* source) {

@@ -10,8 +10,14 @@ bool GetJobFileFolder(CString& folder);
 
 // The job-file path for `name` (a path or a bare file name) into `out` (260
 // characters): the first of "<name>.xml", "<name>-1.xml", ... "<name>-9999.xml"
-// that does not exist. Empty when all are taken or the folder is unknown.
+// that is not taken. Empty when all are taken or the folder is unknown. The
+// name is reserved for the caller, so no other call hands it out before the
+// file exists: the caller writes the file (or gives up) and then calls
+// ReleaseJobFileName.
 void MakeJobFilePath(const wchar_t* name, wchar_t* out);
+// Ends the reservation of a name MakeJobFilePath handed out; from then on the
+// name counts while its file exists.
+void ReleaseJobFileName(const wchar_t* path);
 
 // 1 when a job file in the job-file folder has the same file stem as `source`
 // (report.doc.xml and report.doc-1.xml both count for report.txt; stems are

@@ -24,12 +24,6 @@ const wchar_t* WideMergePath(const CPageMerge* merge) {
   return merge && merge->items ? merge->items->path.wide : nullptr;
 }
 
-void CopyPath(wchar_t* target, const wchar_t* text) {
-  if (!text) return;
-  wcsncpy(target, text, kPathChars - 1);
-  target[kPathChars - 1] = L'\0';
-}
-
 }  // namespace
 
 void CJobQueueManage::FetchLinks() {
@@ -57,11 +51,15 @@ int CJobQueueManage::SubmitJob(CJobDescription description) {
 
   JobDescriptionToAnsi(description.lumJobs, description.psJobs, description.pageMerges, description.attachments);
   std::unique_ptr<char[]> ansiPath(WideToAnsi(jobFile));
-  if (!ansiPath) return 0;
+  if (!ansiPath) {
+    ReleaseJobFileName(jobFile);
+    return 0;
+  }
   if (converter_) {
     converter_->CreateJobFile(ansiPath.get(), description.lumJobs, description.psJobs, description.pageMerges,
                               description.kind, description.attachments);
   }
+  ReleaseJobFileName(jobFile);
 
   CQueuedJob* job = new CQueuedJob;
   std::unique_ptr<wchar_t[]> widePath(AnsiToWide(ansiPath.get()));

@@ -4,11 +4,14 @@
 #include <cwchar>
 #include <memory>
 
+#include "EngineCallbacks.h"
 #include "JobChains.h"
 #include "JobFileNames.h"
 #include "JobQueueManage.h"
 #include "ParameterXml.h"
 #include "PathTests.h"
+#include "ResourceLibrary.h"
+#include "StringIds.h"
 #include "TextConvert.h"
 
 namespace {
@@ -25,24 +28,26 @@ class CSectionGuard {
   CRITICAL_SECTION& section_;
 };
 
-void CopyPath(wchar_t* target, const wchar_t* text) {
-  if (!text) return;
-  wcsncpy(target, text, kPathChars - 1);
-  target[kPathChars - 1] = L'\0';
-}
-
 void CopyAnsiPath(wchar_t* target, const char* text) {
   std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
   CopyPath(target, wide.get());
 }
 
-CString ResourceString(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
+bool IsEmpty(const wchar_t* text) { return !text || !text[0]; }
+
+CString Wide(const char* text) {
+  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
+  return wide ? CString(wide.get()) : CString();
 }
 
-bool IsEmpty(const wchar_t* text) { return !text || !text[0]; }
+bool TooLong(const char* text) { return text && Wide(text).GetLength() >= kPathChars; }
+
+// A job refused for a path too long: the path and string 251 as an error
+// line of the job messages.
+void ReportPathTooLong(const CString& path) {
+  std::unique_ptr<char[]> ansi(WideToAnsi(path + L" " + LoadResourceText(kIdsPathTooLong)));
+  if (ansi) EngineMessageCallback(ansi.get(), 3);
+}
 
 // The records a parse returned, given back to the converter exactly once.
 class CParsedJob {
@@ -64,6 +69,16 @@ class CParsedJob {
   // its source and template.
   bool IsComplete() const {
     return jobs && jobs->outputPath.ansi && psJobs && psJobs->sourcePath.ansi && psJobs->templateName.ansi;
+  }
+  // The first output or document path that a 260-character entry would cut
+  // into another path; empty when all fit.
+  CString PathTooLong() const {
+    for (const CLumJob* lum = jobs; lum; lum = lum->next) {
+      if (TooLong(lum->outputPath.ansi)) return Wide(lum->outputPath.ansi);
+      for (const CPsFileItem* item = lum->items; item; item = item->next)
+        if (TooLong(item->path.ansi)) return Wide(item->path.ansi);
+    }
+    return CString();
   }
 
   CLumJob* jobs = nullptr;
@@ -92,7 +107,7 @@ void BuildItems(const CParsedJob& parsed, CQueuedJob* job) {
         std::strncmp(item->path.ansi, psJob->sourcePath.ansi, kPathChars) == 0) {
       CopyAnsiPath(source->templateText, psJob->templateName.ansi);
     } else {
-      CopyPath(source->templateText, ResourceString(kOtherTemplateString));
+      CopyPath(source->templateText, LoadResourceText(kOtherTemplateString));
     }
     source->firstPage = item->firstPage;
     source->lastPage = item->lastPage;
@@ -167,8 +182,10 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
     CPtrArray* waiting = host_->GetPendingJobs();
     for (int i = 0; i < waiting->GetSize(); ++i) {
       const CQueuedJob* other = static_cast<const CQueuedJob*>(waiting->GetAt(i));
-      if (other->userFlag == userFlag && other->sourceItems && other->targetItems &&
-          wcscmp(other->sourceItems->sourcePath, source) == 0 && wcscmp(other->targetItems->outputPath, output) == 0)
+      // The output is no part of the test: a later scan may compute another
+      // name than the numbered one the entry got, and two entries would
+      // then write one e-book.
+      if (other->userFlag == userFlag && other->sourceItems && wcscmp(other->sourceItems->sourcePath, source) == 0)
         return 1;
     }
   }
@@ -184,9 +201,10 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
   }
   if (!jobFile[0]) return 0;
 
-  const CString templateText = IsEmpty(templateName) ? ResourceString(kStandardTemplateString) : CString(templateName);
+  const CString templateText = IsEmpty(templateName) ? LoadResourceText(kStandardTemplateString) : CString(templateName);
   int written = packaged ? WriteParameterXmlLumx(source, outputCopy, templateText, jobFile)
                          : WriteParameterXmlLum(source, outputCopy, templateText, jobFile);
+  ReleaseJobFileName(jobFile);
   if (written != 0) return 0;
 
   CQueuedJob* job = new CQueuedJob;
@@ -210,6 +228,11 @@ int CWaitingJobs::AddSavedJob(const wchar_t* source, const wchar_t* destination,
   CParsedJob parsed(host_->GetConverter());
   const int kind = parsed.Parse(source);
   if (kind <= 0 || !parsed.IsComplete()) return 0;
+  const CString tooLong = parsed.PathTooLong();
+  if (!tooLong.IsEmpty()) {
+    ReportPathTooLong(tooLong);
+    return 0;
+  }
   {
     CJobListGuard guard(host_->GetJobListLock());
     CPtrArray* waiting = host_->GetPendingJobs();
@@ -256,6 +279,11 @@ int CWaitingJobs::AddJobFile(const wchar_t* jobFile, const wchar_t* dateText) {
   CParsedJob parsed(host_->GetConverter());
   const int kind = parsed.Parse(jobFile);
   if (kind <= 0 || !parsed.IsComplete()) return 0;
+  const CString tooLong = parsed.PathTooLong();
+  if (!tooLong.IsEmpty()) {
+    ReportPathTooLong(tooLong);
+    return 0;
+  }
 
   CQueuedJob* job = new CQueuedJob;
   BuildItems(parsed, job);
@@ -274,11 +302,11 @@ int CWaitingJobs::AddJobFile(const wchar_t* jobFile, const wchar_t* dateText) {
 int CWaitingJobs::RemoveJob(const wchar_t* path, int userFlag) {
   if (IsEmpty(path) || !host_->GetPendingJobs()) return 0;
   const std::wstring text(path, wcsnlen(path, kPathChars));
-  std::wstring stem, extension;
-  SplitFileName(text, &stem, &extension);
-  const bool isFile = !stem.empty() && extension.size() > 1;
 
-  if (isFile) {
+  // The file system decides (a folder may be named "v1.2", a file "README");
+  // a path already gone is a file when an entry has exactly that source.
+  const DWORD attributes = GetFileAttributesW(text.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CQueuedJob* removed = nullptr;
     {
       CJobListGuard guard(host_->GetJobListLock());
@@ -293,8 +321,10 @@ int CWaitingJobs::RemoveJob(const wchar_t* path, int userFlag) {
         }
       }
     }
-    if (removed) DiscardRemoved(removed, text.c_str());
-    return 1;
+    if (removed || attributes != INVALID_FILE_ATTRIBUTES) {
+      if (removed) DiscardRemoved(removed, text.c_str());
+      return 1;
+    }
   }
 
   // Everything below the folder: the folder and a backslash, case ignored.

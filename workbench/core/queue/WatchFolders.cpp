@@ -1,12 +1,15 @@
 // The watch side of CJobQueueManage: the watch library, the scan settings,
 // full scans on their own thread and the directory callback's actions.
+#include <cwchar>
 #include <memory>
+#include <string>
 
 #include "DataFolders.h"
 #include "FileWait.h"
 #include "FolderScan.h"
 #include "IniFile.h"
 #include "JobQueueManage.h"
+#include "MapFile.h"
 #include "PathTests.h"
 #include "ProgramSysParam.h"
 #include "TextConvert.h"
@@ -33,26 +36,26 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE proc, void* parameter) {
   return CreateThread(nullptr, 0, proc, parameter, 0, nullptr);
 }
 
-void ReadMasks(CIniFile& ini, const wchar_t* section, std::vector<CString>& masks) {
+// NoConvertFile1, 2, ... up to NoConvertFileCount, from one read of the
+// file: a count far beyond the keys present (2147483647) must not read keys
+// for ever, so the reading ends at the first missing key.
+void ReadMasks(const CMapFile& file, const wchar_t* section, std::vector<CString>& masks) {
   masks.clear();
-  ini.SetSection(section);
-  int count = 0;
-  ini.ReadIntDefault(L"NoConvertFileCount", count, 0);
-  for (int i = 1; i <= count; ++i) {
-    CString key;
-    key.Format(L"%s%d", L"NoConvertFile", i);
-    wchar_t text[CIniFile::kReadBufferChars] = {};
-    ini.ReadStringDefault(key, text, kIniMissing);
-    if (text[0] && wcscmp(text, kIniMissing) != 0) masks.push_back(text);
+  const std::wstring countText = file.Get(section, L"NoConvertFileCount", L"");
+  const long count = countText.empty() ? 0 : wcstol(countText.c_str(), nullptr, 10);
+  for (long i = 1; i <= count; ++i) {
+    const std::wstring key = L"NoConvertFile" + std::to_wstring(i);
+    if (!file.HasKey(section, key.c_str())) break;
+    // As a 259-character read buffer gives it.
+    const std::wstring text = file.Get(section, key.c_str(), L"").substr(0, CIniFile::kReadBufferChars - 1);
+    if (!text.empty() && text != kIniMissing) masks.push_back(text.c_str());
   }
 }
 
-// Both a file name and an extension: a file; otherwise a folder.
+// The file system decides: a folder may be named "v1.2".
 bool NamesFile(const wchar_t* path) {
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  const wchar_t* name = slash ? slash + 1 : path;
-  const wchar_t* dot = wcsrchr(name, L'.');
-  return dot && dot != name && dot[1] != L'\0';
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 struct CScanRun {
@@ -119,11 +122,11 @@ int CJobQueueManage::ReadAutoConvertSettings() {
   GetUserDataFolder(user);
   const CString path = CString(user) + kAutoConvertFile;
   if (!FileExists(path)) EnsureSettingsFile(kAutoConvertFile, nullptr);
-  CIniFile ini;
-  ini.Open(path);
+  CMapFile file;
+  file.Load(path);
   CNoConvertMasks masks;
-  ReadMasks(ini, L"ConvertFileTypeInformation", masks.lum);
-  ReadMasks(ini, L"LUMXConvertFileTypeInformation", masks.lumx);
+  ReadMasks(file, L"ConvertFileTypeInformation", masks.lum);
+  ReadMasks(file, L"LUMXConvertFileTypeInformation", masks.lumx);
   EnterCriticalSection(&masksSection_);
   noConvert_ = std::move(masks);
   LeaveCriticalSection(&masksSection_);

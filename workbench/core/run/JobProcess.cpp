@@ -8,6 +8,7 @@
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
 #include "PathTests.h"
+#include "ResourceLibrary.h"
 #include "TextConvert.h"
 
 namespace {
@@ -26,15 +27,9 @@ const unsigned kIdsDayStarted = 377;
 const unsigned kIdsDaySize = 378;
 const unsigned kIdsDayPages = 379;
 
-CString LoadText(unsigned id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 CString Formatted(unsigned id, const wchar_t* value) {
   CString text;
-  text.Format(LoadText(id), value);
+  text.Format(LoadResourceText(id), value);
   return text;
 }
 
@@ -54,7 +49,7 @@ CString SizeLine(const wchar_t* path) {
   LONGLONG kb = 0;
   if (!FileSizeKb(path, &kb)) return CString();
   CString text;
-  text.Format(LoadText(kIdsDaySize), kb);
+  text.Format(LoadResourceText(kIdsDaySize), kb);
   return text;
 }
 
@@ -73,7 +68,7 @@ void PostJobText(const wchar_t* text, int type) {
   if (ansi) EngineMessageCallback(ansi.get(), type);
 }
 
-void PostJobString(unsigned id, int type) { PostJobText(LoadText(id), type); }
+void PostJobString(unsigned id, int type) { PostJobText(LoadResourceText(id), type); }
 
 CJobProcess::CJobProcess(IJobRunHost* host) : host_(host) {}
 
@@ -92,14 +87,14 @@ int CJobProcess::Prepare(CQueuedJob* job) {
 
 CString CJobProcess::KindText() const {
   int kind = job_ ? job_->kind : 1;
-  return LoadText(kind == 2 ? kIdsKindMerge : kind == 3 ? kIdsKindSplit : kIdsKindConvert);
+  return LoadResourceText(kind == 2 ? kIdsKindMerge : kind == 3 ? kIdsKindSplit : kIdsKindConvert);
 }
 
 void CJobProcess::WriteStartEntry(COutput* log, const SYSTEMTIME& start) {
   CString time;
   time.Format(L"%02u:%02u:%02u", start.wHour, start.wMinute, start.wSecond);
   CString entry;
-  entry.Format(LoadText(kIdsDayStarted), time.GetString(), KindText().GetString());
+  entry.Format(LoadResourceText(kIdsDayStarted), time.GetString(), KindText().GetString());
   for (CJobSourceItem* item = job_->sourceItems; item; item = item->next) {
     entry += Formatted(kIdsDaySource, item->sourcePath);
     entry += SizeLine(item->sourcePath);
@@ -115,7 +110,7 @@ void CJobProcess::WriteEndEntry(COutput* log, bool ok, DWORD elapsedMs) {
     if (ok) {
       entry += SizeLine(item->outputPath);
       CString pages;
-      pages.Format(LoadText(kIdsDayPages), host_->GetPageCount(item->outputPath));
+      pages.Format(LoadResourceText(kIdsDayPages), host_->GetPageCount(item->outputPath));
       entry += pages;
     }
   }
@@ -123,7 +118,7 @@ void CJobProcess::WriteEndEntry(COutput* log, bool ok, DWORD elapsedMs) {
   host_->GetLogClock()->GetLocalTime(&end);
   CString line;
   line.Format(L"%02u:%02u:%02u %s", end.wHour, end.wMinute, end.wSecond, KindText().GetString());
-  entry += line + LoadText(ok ? kIdsDaySucceeded : kIdsDayFailed) + FormatElapsedTime(elapsedMs) + L"\r\n\r\n";
+  entry += line + LoadResourceText(ok ? kIdsDaySucceeded : kIdsDayFailed) + FormatElapsedTime(elapsedMs) + L"\r\n\r\n";
   log->WriteLogText(entry);
 }
 
@@ -156,7 +151,7 @@ int CJobProcess::RunFramed(int runNumber, bool prepared) {
   if (prepared) {
     result = Dispatch(runNumber);
   } else {
-    PostJobText(CString(job_->jobFile) + L" " + LoadText(kIdsSourceMissing), 3);
+    PostJobText(CString(job_->jobFile) + L" " + LoadResourceText(kIdsSourceMissing), 3);
     result = kResultCheckFailed;
   }
 
@@ -250,7 +245,10 @@ int RunQueuedJob(IJobRunHost* host, CCheckDiskSpaceThread* disk, CQueuedJob* job
   int prepared = process.Prepare(job);
   if (IJobRunMonitor* monitor = host->GetJobRunMonitor()) monitor->SetCurrentJob(job);
   int result = prepared ? process.Run(runNumber) : process.RunUnprepared(runNumber);
-  process.Finish(result, job->paused);
+  // A job that could not be prepared made nothing to clean up, and its
+  // source stays where it is: it is not moved to an error folder, nor its
+  // job file deleted.
+  if (prepared) process.Finish(result, job->paused);
   if (result == 0 && job->targetItems) {
     CString log = JobLogPathFor(job->targetItems->outputPath);
     if (!log.IsEmpty()) DeleteFileW(log);

@@ -109,8 +109,6 @@ CJobTargetItem* CopyTargets(const CJobTargetItem* head) {
   return first;
 }
 
-void CopyText(wchar_t* target, const wchar_t* text) { lstrcpynW(target, text ? text : L"", kPathChars); }
-
 // The next free name of "out.abs", "out1.abs", "out12.abs", ... beside output.
 CString FreeAbsName(const wchar_t* output) {
   CString base(output);
@@ -253,7 +251,7 @@ int CJobProcess::PrintToPostScript(wchar_t* path, const wchar_t* output, const w
     WriteParameterXmlRange(path, output, templateText, parameterFile, *firstPage, *lastPage);
   }
 
-  CopyText(path, temp);
+  CopyPath(path, temp);
   int result = kNoConverter;
   std::unique_ptr<char[]> ansiParameters(WideToAnsi(parameterFile)), ansiTemp(WideToAnsi(temp));
   CConverterLibrary* converter = host_->GetConverter();
@@ -307,12 +305,13 @@ int CJobProcess::RunWithJobmule(CJobSourceItem* sources, const wchar_t* output, 
       PostJobString(start, 1);
       if (!ExtractWordInfo(source, info, 0, templateFlag)) PostJobString(kIdsNoWordInfo, 2);
       PostJobString(end, 1);
+      ReleaseJobFileName(info);
     }
   }
 
   wchar_t m[kPathChars], s[kPathChars];
-  CopyText(m, merge);
-  CopyText(s, source);
+  CopyPath(m, merge);
+  CopyPath(s, source);
   int first = 1, last = 1;
   PrintToPostScript(m, output, templateText, 0, &first, &last);
   first = 1;
@@ -386,9 +385,9 @@ int CJobProcess::RunWithJobmule(CJobSourceItem* sources, const wchar_t* output, 
 void CJobProcess::FillLumxJob(LumxConvertJob* record, int kind, const wchar_t* cover, const wchar_t* merge) {
   std::memset(record, 0, sizeof(*record));
   record->kind = kind;
-  CopyText(record->coverPath, cover);
-  CopyText(record->mergePath, merge);
-  CopyText(record->workFolder, workFolder_);
+  CopyPath(record->coverPath, cover);
+  CopyPath(record->mergePath, merge);
+  CopyPath(record->workFolder, workFolder_);
   record->messageCallback = &EngineMessageCallback;
   record->progressCallback = &EngineProgressCallback;
   record->estimator = host_->GetEstimateEngine();
@@ -400,7 +399,7 @@ int CJobProcess::RunMerge(CJobSourceItem* sources, const wchar_t* output, const 
                           int weighted) {
   const wchar_t* firstTemplate = sources ? sources->templateText : L"";
   wchar_t m[kPathChars];
-  CopyText(m, merge);
+  CopyPath(m, merge);
   int first = 1, last = 1;
   PrintToPostScript(m, output, firstTemplate, 0, &first, &last);
 
@@ -414,7 +413,7 @@ int CJobProcess::RunMerge(CJobSourceItem* sources, const wchar_t* output, const 
       wchar_t info[kPathChars] = {};
       MakeUniqueTempName(kPathChars, info, workFolder_, L"xml");
       ExtractWordInfo(item->sourcePath, info, 0, 0);
-      CopyText(item->thirdPath, info);
+      CopyPath(item->thirdPath, info);
       wordHandled = true;
     }
     result = PrintToPostScript(item->sourcePath, output, item->templateText, 0, &item->firstPage, &item->lastPage);
@@ -438,7 +437,7 @@ int CJobProcess::RunMerge(CJobSourceItem* sources, const wchar_t* output, const 
   if (converted) {
     if (IJobRunMonitor* monitor = host_->GetJobRunMonitor()) monitor->ClearStatusText();
     auto* target = new CJobTargetItem;
-    CopyText(target->outputPath, output);
+    CopyPath(target->outputPath, output);
     std::unique_ptr<LumxConvertJob> record(new LumxConvertJob);
     FillLumxJob(record.get(), kLumxJobMerge, cover, m);
     record->sourceItems = copies;
@@ -456,7 +455,7 @@ int CJobProcess::RunSplit(const wchar_t* source, CJobTargetItem* targets, const 
                           const wchar_t* cover, int extra, int weighted) {
   const wchar_t* firstOutput = targets ? targets->outputPath : L"";
   wchar_t s[kPathChars];
-  CopyText(s, source);
+  CopyPath(s, source);
   int first = 1, last = -1;
   int result = PrintToPostScript(s, firstOutput, templateText, 0, &first, &last);
   if (weighted) PostJobString(kIdsPrinted, 1);
@@ -477,9 +476,9 @@ int CJobProcess::RunSplit(const wchar_t* source, CJobTargetItem* targets, const 
   } else {
     if (IJobRunMonitor* monitor = host_->GetJobRunMonitor()) monitor->ClearStatusText();
     auto* item = new CJobSourceItem;
-    CopyText(item->sourcePath, s);
-    CopyText(item->templateText, templateText);
-    CopyText(item->thirdPath, info);
+    CopyPath(item->sourcePath, s);
+    CopyPath(item->templateText, templateText);
+    CopyPath(item->thirdPath, info);
     CJobTargetItem* copies = CopyTargets(targets);
     std::unique_ptr<LumxConvertJob> record(new LumxConvertJob);
     FillLumxJob(record.get(), kLumxJobSplit, cover, L"");

@@ -1,6 +1,7 @@
 #include "DirTplMap.h"
 
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "DataFolders.h"
@@ -11,8 +12,6 @@
 namespace {
 
 const wchar_t kFileHistory[] = L"FileHistory";
-
-void OpenMap(CIniFile& ini) { ini.Open(GetDirTplMapPath()); }
 
 // The text of a string-table entry into a field of fieldChars characters.
 void LoadStringInto(unsigned id, wchar_t* field, int fieldChars) {
@@ -25,51 +24,85 @@ void ReplaceMissing(wchar_t* field, int fieldChars, const wchar_t* replacement) 
   if (wcscmp(field, kIniMissing) == 0) lstrcpynW(field, replacement, fieldChars);
 }
 
-CString Numbered(const wchar_t* key, int index) {
-  CString name;
-  name.Format(L"%s%d", key, index);
-  return name;
-}
+std::wstring Numbered(const wchar_t* key, int index) { return key + std::to_wstring(index); }
 
-// A rewrite of the map at stop goes to a copy beside it, which then replaces
-// the file: a process ended half-way leaves the old file or the new one,
-// never one cut short.
-class CMapRewrite {
+// The reads of CIniFile over a map read in one call: texts through its
+// 259-character buffer, integers and booleans as the profile functions
+// read them.
+class CMapReader {
  public:
-  CMapRewrite() : target_(GetDirTplMapPath()), work_(target_ + L".new") {}
-  CMapRewrite(const CMapRewrite&) = delete;
-  CMapRewrite& operator=(const CMapRewrite&) = delete;
-
-  // False when the map keeps its contents (read-only file).
-  bool Begin() {
-    DWORD attributes = GetFileAttributesW(target_);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      DeleteFileW(work_);  // left by an earlier run that ended half-way
-    } else if (!CopyFileW(target_, work_, FALSE)) {
-      work_ = target_;  // no room beside it: write in place as before
-    }
+  CMapReader(const CMapFile& map, const wchar_t* section) : map_(map), section_(section) {}
+  void SetSection(const wchar_t* section) { section_ = section; }
+  void ReadStringDefault(const std::wstring& key, wchar_t* field, const wchar_t* defaultText, int fieldChars) {
+    const int chars = fieldChars < CIniFile::kReadBufferChars ? fieldChars : CIniFile::kReadBufferChars;
+    lstrcpynW(field, map_.Get(section_, key.c_str(), defaultText).c_str(), chars);
+  }
+  void ReadString(const std::wstring& key, wchar_t* field, int fieldChars) {
+    ReadStringDefault(key, field, kIniMissing, fieldChars);
+  }
+  // A path kept whole: false when it does not fit a field of kPathChars.
+  bool ReadPath(const std::wstring& key, wchar_t* field, std::wstring* whole) {
+    *whole = map_.Get(section_, key.c_str(), kIniMissing);
+    if (whole->size() >= static_cast<size_t>(kPathChars)) return false;
+    wcscpy(field, whole->c_str());
     return true;
   }
-  const CString& Path() const { return work_; }
-  void Commit() {
-    if (work_ == target_) return;
-    if (!MoveFileExW(work_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) DeleteFileW(work_);
+  void ReadIntDefault(const wchar_t* key, int& value, int defaultValue) {
+    const std::wstring text = map_.Get(section_, key, L"");
+    value = text.empty() ? defaultValue : static_cast<int>(wcstol(text.c_str(), nullptr, 10));
+  }
+  void ReadBoolDefault(const std::wstring& key, int& flag, bool defaultValue) {
+    CString text(map_.Get(section_, key.c_str(), defaultValue ? L"TRUE" : L"FALSE").c_str());
+    text.MakeUpper();
+    if (text == L"TRUE") flag = 1;
+    else if (text == L"FALSE") flag = 0;
   }
 
  private:
-  CString target_;
-  CString work_;
+  const CMapFile& map_;
+  const wchar_t* section_;
 };
 
-void AppendLine(std::wstring& section, const CString& key, const wchar_t* value) {
-  section.append(key.GetString());
-  section.push_back(L'=');
-  section.append(value);
-  section.push_back(L'\0');
+CRITICAL_SECTION& MapLock() {
+  static CRITICAL_SECTION* lock = [] {
+    CRITICAL_SECTION* created = new CRITICAL_SECTION;
+    InitializeCriticalSection(created);
+    return created;
+  }();
+  return *lock;
 }
 
+const wchar_t* Flag(int value) { return value ? L"TRUE" : L"FALSE"; }
+
 }  // namespace
+
+CDirTplMapGuard::CDirTplMapGuard() { EnterCriticalSection(&MapLock()); }
+
+CDirTplMapGuard::~CDirTplMapGuard() { LeaveCriticalSection(&MapLock()); }
+
+bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
+  CDirTplMapGuard guard;
+  const CString target = GetDirTplMapPath();
+  const CString work = target + L".new";
+  DWORD attributes = GetFileAttributesW(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  CMapFile map;
+  if (!map.Load(target)) return false;
+  edit(map);
+  if (map.Save(work) && MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(work);
+  // No room beside it: in place, as the profile functions would.
+  return map.Save(target);
+}
+
+bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+  return RewriteDirTplMap([&](CMapFile& map) { map.Set(section, key, value); });
+}
+
+void ReadDirTplMap(CMapFile& map) {
+  CDirTplMapGuard guard;
+  map.Load(GetDirTplMapPath());
+}
 
 CString GetDirTplMapPath() {
   wchar_t folder[kPathChars] = {};
@@ -79,9 +112,9 @@ CString GetDirTplMapPath() {
 
 void LoadFileHistory(CZelvoTavikOptions* options) {
   if (!options) return;
-  CIniFile ini;
-  OpenMap(ini);
-  ini.SetSection(kFileHistory);
+  CMapFile map;
+  ReadDirTplMap(map);
+  CMapReader ini(map, kFileHistory);
   ini.ReadString(L"Directory", options->Directory, MAX_PATH);
   ini.ReadString(L"UnbindResultDirectory", options->UnbindResultDirectory, MAX_PATH);
   ini.ReadString(L"FileName", options->FileName, MAX_PATH);
@@ -103,30 +136,26 @@ void LoadFileHistory(CZelvoTavikOptions* options) {
 
 void SaveFileHistory(const CZelvoTavikOptions* options) {
   if (!options) return;
-  CMapRewrite rewrite;
-  if (!rewrite.Begin()) return;
-  CIniFile ini;
-  ini.Open(rewrite.Path());
-  ini.SetSection(kFileHistory);
-  ini.WriteString(L"Directory", options->Directory);
-  ini.WriteString(L"UnbindResultDirectory", options->UnbindResultDirectory);
-  ini.WriteString(L"FileName", options->FileName);
-  ini.WriteString(L"ResetFontDir", options->ResetFontDir);
-  ini.WriteString(L"AddFontDir", options->AddFontDir);
-  ini.WriteString(L"ParamTpl", options->ParamTpl);
-  ini.WriteString(L"LUMXTpl", options->LUMXTpl);
-  ini.WriteBool(L"ConvertToLumx", options->ConvertToLumx != 0);
-  ini.WriteBool(L"BatchToLumx", options->BatchToLumx != 0);
-  rewrite.Commit();
+  RewriteDirTplMap([options](CMapFile& map) {
+    map.Set(kFileHistory, L"Directory", options->Directory);
+    map.Set(kFileHistory, L"UnbindResultDirectory", options->UnbindResultDirectory);
+    map.Set(kFileHistory, L"FileName", options->FileName);
+    map.Set(kFileHistory, L"ResetFontDir", options->ResetFontDir);
+    map.Set(kFileHistory, L"AddFontDir", options->AddFontDir);
+    map.Set(kFileHistory, L"ParamTpl", options->ParamTpl);
+    map.Set(kFileHistory, L"LUMXTpl", options->LUMXTpl);
+    map.Set(kFileHistory, L"ConvertToLumx", Flag(options->ConvertToLumx));
+    map.Set(kFileHistory, L"BatchToLumx", Flag(options->BatchToLumx));
+  });
 }
 
-CBatchSettings* LoadOptions() {
+CBatchSettings* LoadOptions(CStringArray* refusedPaths) {
   CBatchSettings* settings = new CBatchSettings();
-  CIniFile ini;
-  OpenMap(ini);
-  ini.SetSection(L"Option");
+  CMapFile map;
+  ReadDirTplMap(map);
+  CMapReader ini(map, L"Option");
   int count = 0;
-  ini.ReadInt(L"DirectoryCount", count);
+  ini.ReadIntDefault(L"DirectoryCount", count, 0);
   if (count > kMaxMapEntries) count = kMaxMapEntries;
   ini.ReadBoolDefault(L"WatchFolder", settings->WatchFolder, false);
 
@@ -134,16 +163,17 @@ CBatchSettings* LoadOptions() {
   // missing Directory<i>.
   ini.SetSection(L"DirTemplate");
   for (int i = 0; i < count; ++i) {
-    CDirTemplateItem* item = new CDirTemplateItem();
-    ini.ReadString(Numbered(L"Directory", i), item->Directory, MAX_PATH);
-    if (wcscmp(item->Directory, kIniMissing) == 0) {
-      delete item;
-      break;
+    if (!map.HasKey(L"DirTemplate", Numbered(L"Directory", i).c_str())) break;
+    std::unique_ptr<CDirTemplateItem> item(new CDirTemplateItem());
+    std::wstring whole;
+    if (!ini.ReadPath(Numbered(L"Directory", i), item->Directory, &whole) ||
+        !ini.ReadPath(Numbered(L"Destination", i), item->Destination, &whole)) {
+      if (refusedPaths) refusedPaths->Add(CString(whole.c_str()));
+      continue;
     }
-    ini.ReadString(Numbered(L"Destination", i), item->Destination, MAX_PATH);
     ini.ReadString(Numbered(L"Template", i), item->Template, 128);
-    ini.ReadBool(Numbered(L"LUMXTemplate", i), item->LUMXTemplate);
-    settings->AddMapping(item);
+    ini.ReadBoolDefault(Numbered(L"LUMXTemplate", i), item->LUMXTemplate, false);
+    settings->AddMapping(item.release());
   }
 
   ini.SetSection(kFileHistory);
@@ -159,40 +189,42 @@ CBatchSettings* LoadOptions() {
 
 void SaveBatchSettings(const CBatchSettings* settings) {
   if (!settings) return;
-  CMapRewrite rewrite;
-  if (!rewrite.Begin()) return;
-  CIniFile ini;
-  ini.Open(rewrite.Path());
-  ini.SetSection(L"Option");
-  ini.WriteInt(L"DirectoryCount", settings->GetMappingCount());
-  ini.WriteBool(L"WatchFolder", settings->WatchFolder != 0);
-
-  // One section write: a key at a time rewrites the whole file per key.
-  std::wstring section;
+  CMapEntries mappings;
   for (int i = 0; i < settings->GetMappingCount(); ++i) {
     const CDirTemplateItem* item = settings->GetMapping(i);
-    AppendLine(section, Numbered(L"Directory", i), item->Directory);
-    AppendLine(section, Numbered(L"Destination", i), item->Destination);
-    AppendLine(section, Numbered(L"Template", i), item->Template);
-    AppendLine(section, Numbered(L"LUMXTemplate", i), item->LUMXTemplate ? L"TRUE" : L"FALSE");
+    mappings.emplace_back(Numbered(L"Directory", i), item->Directory);
+    mappings.emplace_back(Numbered(L"Destination", i), item->Destination);
+    mappings.emplace_back(Numbered(L"Template", i), item->Template);
+    mappings.emplace_back(Numbered(L"LUMXTemplate", i), Flag(item->LUMXTemplate));
   }
-  section.push_back(L'\0');
-  WritePrivateProfileSectionW(L"DirTemplate", section.c_str(), rewrite.Path());
-
-  ini.SetSection(kFileHistory);
-  ini.WriteString(L"ResetFontDir", settings->ResetFontDir);
-  ini.WriteString(L"AddFontDir", settings->AddFontDir);
-  rewrite.Commit();
+  RewriteDirTplMap([&](CMapFile& map) {
+    map.Set(L"Option", L"DirectoryCount", std::to_wstring(settings->GetMappingCount()).c_str());
+    map.Set(L"Option", L"WatchFolder", Flag(settings->WatchFolder));
+    map.ReplaceSection(L"DirTemplate", mappings);
+    map.Set(kFileHistory, L"ResetFontDir", settings->ResetFontDir);
+    map.Set(kFileHistory, L"AddFontDir", settings->AddFontDir);
+  });
 }
 
 int NextJobId(int& jobId) {
-  CIniFile ini;
-  OpenMap(ini);
-  ini.SetSection(kFileHistory);
-  int last = 19999;
-  ini.ReadIntDefault(L"JobID", last, 19999);
-  if (last > 29998 || last < 19999) last = 19999;
-  jobId = last + 1;
-  ini.WriteInt(L"JobID", jobId);
+  // The read and the write are one step under the lock: two threads never
+  // hand out the same id.
+  CDirTplMapGuard guard;
+  auto next = [&jobId](const CMapFile& map) {
+    CMapReader ini(map, kFileHistory);
+    int last = 19999;
+    ini.ReadIntDefault(L"JobID", last, 19999);
+    if (last > 29998 || last < 19999) last = 19999;
+    jobId = last + 1;
+  };
+  bool written = RewriteDirTplMap([&](CMapFile& map) {
+    next(map);
+    map.Set(kFileHistory, L"JobID", std::to_wstring(jobId).c_str());
+  });
+  if (!written) {
+    CMapFile map;
+    ReadDirTplMap(map);
+    next(map);
+  }
   return jobId;
 }

@@ -7,11 +7,42 @@
 // ([FileHistory]), the batch settings ([Option], [DirTemplate]) and the job
 // ids. No routine reports a failure: a missing file or key reads as the
 // defaults, a read-only file silently keeps its contents.
+//
+// Every write of the map in this process holds one lock (CDirTplMapGuard)
+// and goes through RewriteDirTplMap: the whole file is read, changed in
+// memory, written to a copy beside it ("dirtpl.map.new") and moved over it.
+// So a job id taken on the execution thread is never lost to a page saving
+// its history at the same moment, and a process ended half-way leaves the
+// old file or the new one, never one cut short. The file is written as
+// UTF-16 with a byte-order mark (an older map in the system code page is
+// read and then rewritten so).
 #pragma once
 
+#include <functional>
+
 #include "BatchSettings.h"
+#include "MapFile.h"
+#include "TavikContainers.h"
 #include "TavikString.h"
 #include "ZelvoTavikOptions.h"
+
+// Holds the map's lock of this process for a scope (recursive).
+class CDirTplMapGuard {
+ public:
+  CDirTplMapGuard();
+  ~CDirTplMapGuard();
+  CDirTplMapGuard(const CDirTplMapGuard&) = delete;
+  CDirTplMapGuard& operator=(const CDirTplMapGuard&) = delete;
+};
+
+// Under the lock: reads the map, lets edit change it and writes it back as
+// described above. False when nothing was written: a read-only map (edit is
+// not called), or one that cannot be read or written.
+bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
+// One key through RewriteDirTplMap.
+bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+// Reads the whole map in one call (under the lock, so never half-moved).
+void ReadDirTplMap(CMapFile& map);
 
 // Per-user data folder + "ParamTpl\dirtpl.map".
 CString GetDirTplMapPath();
@@ -26,14 +57,13 @@ void SaveFileHistory(const CZelvoTavikOptions* options);
 // Creates the batch settings (the caller owns them) from [Option],
 // [DirTemplate] and [FileHistory]. Mappings are read up to DirectoryCount
 // (at most kMaxMapEntries) and end early at the first missing Directory<i>.
-CBatchSettings* LoadOptions();
+// A mapping whose Directory or Destination is longer than 259 characters
+// would be cut into another folder: it is left out, and its path goes to
+// refusedPaths when given.
+CBatchSettings* LoadOptions(CStringArray* refusedPaths = nullptr);
 // Writes the batch settings back: [Option] DirectoryCount and WatchFolder,
 // the whole [DirTemplate] section (every mapping's four keys, nothing else),
 // [FileHistory] ResetFontDir and AddFontDir.
-//
-// SaveBatchSettings and SaveFileHistory write a copy beside the map
-// ("dirtpl.map.new") that then replaces it, so the map is never left cut
-// short; when no copy can be made they write in place.
 void SaveBatchSettings(const CBatchSettings* settings);
 
 // The next job id, 20000 to 29999 and round again; stored as [FileHistory]

@@ -1,5 +1,8 @@
 #include "JobHistory.h"
 
+#include <cwchar>
+#include <string>
+
 #include "DataFolders.h"
 #include "DirTplMap.h"
 #include "FolderOps.h"
@@ -8,11 +11,7 @@
 
 namespace {
 
-CString Numbered(const wchar_t* key, int index) {
-  CString name;
-  name.Format(L"%s%d", key, index);
-  return name;
-}
+std::wstring Numbered(const wchar_t* key, int index) { return key + std::to_wstring(index); }
 
 // Where a kept job's file goes: <folder>\<name>, or <stem>-<n><extension>
 // when another file already has that name (a job kept at an earlier close),
@@ -33,45 +32,68 @@ CString KeptTarget(const CString& folder, const wchar_t* jobFile) {
   return target;
 }
 
+// A job file the workbench wrote lies in its work folder; any other is the
+// user's own (a saved job found in a watched folder) and stays where it is.
+bool IsBelow(const wchar_t* path, const CString& folder) {
+  const int length = folder.GetLength();
+  return length > 0 && static_cast<int>(wcslen(path)) > length &&
+         CompareStringOrdinal(path, length, folder.GetString(), length, TRUE) == CSTR_EQUAL;
+}
+
+// Keeps the entry's job file in the kept folder: the workbench's own file is
+// moved, the user's copied. True with the kept path in `kept`.
+bool KeepJobFile(const wchar_t* jobFile, const CString& workFolder, const CString& folder, CString& kept) {
+  kept = jobFile;
+  if (GetFileAttributesW(jobFile) == INVALID_FILE_ATTRIBUTES) return false;
+  const CString target = KeptTarget(folder, jobFile);
+  if (IsBelow(jobFile, workFolder)) return MoveFileToPath(jobFile, folder, target, kept);
+  if (target.CompareNoCase(jobFile) == 0) return false;
+  CreateFolderChain(folder);
+  if (!CopyFileW(jobFile, target, TRUE)) return false;
+  kept = target;
+  return true;
+}
+
 }  // namespace
 
 int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
   wchar_t user[kPathChars] = {};
   GetUserDataFolder(user);
   CString keptFolder = CString(user) + L"ParamTPL";
+  CString workFolder;
+  GetWorkTempFolder(workFolder);
 
-  CIniFile ini;
-  ini.Open(GetDirTplMapPath());
+  CMapEntries history;
   int written = 0;
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
     CString path;
-    if (MoveFileToPath(entry.jobFile, keptFolder, KeptTarget(keptFolder, entry.jobFile), path))
-      lstrcpynW(entry.jobFile, path, kPathChars);
-    ini.SetSection(L"JobHistory");
-    ini.WriteString(Numbered(L"JobFile", written), entry.jobFile);
-    ini.WriteString(Numbered(L"JobTime", written), entry.dateText ? entry.dateText : L"");
+    if (KeepJobFile(entry.jobFile, workFolder, keptFolder, path)) lstrcpynW(entry.jobFile, path, kPathChars);
+    history.emplace_back(Numbered(L"JobFile", written), entry.jobFile);
+    history.emplace_back(Numbered(L"JobTime", written), entry.dateText ? entry.dateText : L"");
     ++written;
   }
+  // One write for the whole section: a key at a time rewrote the file twice
+  // per kept job.
   if (written > 0) {
-    ini.SetSection(L"Option");
-    ini.WriteInt(L"JobHistoryCount", written);
+    RewriteDirTplMap([&](CMapFile& map) {
+      map.ReplaceSection(L"JobHistory", history);
+      map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
+    });
   }
   return written;
 }
 
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {
-  CIniFile ini;
-  ini.Open(GetDirTplMapPath());
-  ini.SetSection(L"Option");
-  int count = 0;
-  ini.ReadInt(L"JobHistoryCount", count);
+  CMapFile map;
+  ReadDirTplMap(map);
+  const std::wstring countText = map.Get(L"Option", L"JobHistoryCount", L"");
+  int count = countText.empty() ? 0 : static_cast<int>(wcstol(countText.c_str(), nullptr, 10));
   if (count > kMaxMapEntries) count = kMaxMapEntries;
-  ini.SetSection(L"JobHistory");
   for (int i = 0; i < count; ++i) {
-    CString file, time;
-    ini.ReadCString(Numbered(L"JobFile", i), file);
-    ini.ReadCString(Numbered(L"JobTime", i), time);
+    // As a 259-character read buffer gives them.
+    CString file(map.Get(L"JobHistory", Numbered(L"JobFile", i).c_str(), kIniMissing).substr(0, 258).c_str());
+    CString time(map.Get(L"JobHistory", Numbered(L"JobTime", i).c_str(), kIniMissing).substr(0, 258).c_str());
     jobFiles.Add(file);
     jobTimes.Add(time);
   }

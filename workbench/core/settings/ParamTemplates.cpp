@@ -1,12 +1,15 @@
 #include "ParamTemplates.h"
 
 #include <cwchar>
+#include <string>
+#include <unordered_map>
 
 #include "DataFolders.h"
 #include "DirTplMap.h"
 #include "IniFile.h"
 #include "PathConstants.h"
 #include "PathTests.h"
+#include "ResourceLibrary.h"
 #include "StringIds.h"
 #include "TextConvert.h"
 
@@ -26,12 +29,6 @@ const CBuiltInLumx k326 = {kIdsLumxTemplate, kIdsLumxTemplate};
 const CBuiltInLumx k327 = {kIdsLumxTemplate327, kIdsLumxTemplate327Name};
 const CBuiltInLumx k332 = {kIdsLumxTemplate332, kIdsLumxTemplate332Name};
 const CBuiltInLumx k337 = {kIdsLumxTemplate337, kIdsLumxTemplate337};
-
-CString Text(unsigned id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString SharedTemplateFolder() {
   wchar_t folder[kPathChars] = {};
@@ -67,14 +64,14 @@ int TemplateLumxType(const CString& file) {
 }
 
 CString BuiltInLumxPath(const CBuiltInLumx& builtIn) {
-  return SharedTemplateFolder() + Text(builtIn.fileId) + L".tpdx";
+  return SharedTemplateFolder() + LoadResourceText(builtIn.fileId) + L".tpdx";
 }
 
 // Appends the display name of a present built-in packaged template.
 void AddBuiltInLumx(CStringArray& names, const CBuiltInLumx& builtIn) {
   CString path = BuiltInLumxPath(builtIn);
   if (!Exists(path)) return;
-  CString name = TemplateName(path, Text(builtIn.nameId));
+  CString name = TemplateName(path, LoadResourceText(builtIn.nameId));
   if (!name.IsEmpty()) names.Add(name);
 }
 
@@ -134,10 +131,10 @@ void ListParamTemplates(CStringArray& names) {
                      {L"OCR", kIdsOcrTemplate},
                      {L"POD", kIdsPodTemplate}};
   for (const auto& builtIn : fixed)
-    if (Exists(shared + builtIn.file + L".tpd")) names.Add(Text(builtIn.nameId));
+    if (Exists(shared + builtIn.file + L".tpd")) names.Add(LoadResourceText(builtIn.nameId));
   // These three are named after their display names.
   for (unsigned id : {kIdsNamedTemplate248, kIdsNamedTemplate247, kIdsNamedTemplate246}) {
-    CString name = Text(id);
+    CString name = LoadResourceText(id);
     if (Exists(shared + name + L".tpd")) names.Add(name);
   }
   AddUserTemplates(UserTemplateFolder() + L"*.tpl", names, L"tpl");
@@ -182,22 +179,30 @@ bool FindTemplateIndex(const wchar_t* name, int type, int& index) {
 }
 
 void RebuildTemplateMap() {
-  CIniFile map;
-  map.Open(GetDirTplMapPath());
-  map.SetSection(kMapSection);
-  // A null key deletes the whole section: names of removed templates go too.
-  map.WriteString(nullptr, nullptr);
-
+  // Collected first and written in one call; a later file of a name replaces
+  // the earlier one in its place, as a key written again would.
+  CMapEntries entries;
+  std::unordered_map<std::wstring, size_t> places;
+  auto add = [&](const CString& name, const CString& path) {
+    if (name.IsEmpty()) return;
+    const std::wstring key = MapKey(name.GetString());
+    auto found = places.find(key);
+    if (found != places.end()) {
+      entries[found->second].second = path.GetString();
+      return;
+    }
+    places.emplace(key, entries.size());
+    entries.emplace_back(name.GetString(), path.GetString());
+  };
   for (const CBuiltInLumx* builtIn : {&k326, &k327, &k332, &k337}) {
     CString path = BuiltInLumxPath(*builtIn);
-    if (!Exists(path)) continue;
-    CString name = TemplateName(path, Text(builtIn->nameId));
-    if (!name.IsEmpty()) map.WriteString(name, path);
+    if (Exists(path)) add(TemplateName(path, LoadResourceText(builtIn->nameId)), path);
   }
   ForEachTemplateFile(UserTemplateFolder() + L"*.tplx", L"tplx", [&](const CString& path, const CString& fileName) {
-    CString name = TemplateName(path, WithoutExtension(fileName));
-    if (!name.IsEmpty()) map.WriteString(name, path);
+    add(TemplateName(path, WithoutExtension(fileName)), path);
   });
+  // The whole section is replaced: names of removed templates go too.
+  RewriteDirTplMap([&](CMapFile& map) { map.ReplaceSection(kMapSection, entries); });
 }
 
 int GetTemplateLumxType(const wchar_t* name) {

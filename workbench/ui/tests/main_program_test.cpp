@@ -254,7 +254,7 @@ TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
   dayLog = ReadFileBytes(dayLogPath);
   size_t end = dayLog.find("Output: " + Narrow(packaged));
   ASSERT_NE(std::string::npos, end) << dayLog;
-  EXPECT_NE(std::string::npos, dayLog.find(" Conversionfailed", end)) << dayLog;
+  EXPECT_NE(std::string::npos, dayLog.find(" Conversion failed after ", end)) << dayLog;
   EXPECT_NE(std::string::npos, dayLog.find("Succeeded: 0, failed: 1")) << dayLog;
   // The runner's code became the job's error message.
   wchar_t message[256];

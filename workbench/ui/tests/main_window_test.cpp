@@ -421,7 +421,7 @@ TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
       EXPECT_EQ(L"2026-12-14", History(L"JobTime0")) << c.name;
       EXPECT_EQ(L"1", Option(L"JobHistoryCount")) << c.name;
       EXPECT_TRUE(Exists(keptPath)) << c.name;
-      EXPECT_FALSE(Exists(saved)) << c.name;
+      EXPECT_TRUE(Exists(saved)) << c.name << ": the user's own file is copied, never taken away";
     } else {
       EXPECT_EQ(L"<none>", History(L"JobFile0")) << c.name;
       EXPECT_TRUE(Exists(saved)) << c.name;

@@ -48,6 +48,37 @@ TEST(ResourceLibraryTest, TheUiLanguageChoosesTheLibrary) {
   }
 }
 
+// The day log's end entry is "<time> <kind>" + 167 or 168 + the elapsed
+// time; 57649 is posted when an old 32-bit Office is present and blocks the
+// conversion.
+TEST(ResourceLibraryTest, JobOutcomeTextsReadAsAPersonExpects) {
+  struct Case {
+    bool english;
+    const wchar_t* succeeded;
+    const wchar_t* failed;
+    const wchar_t* officeWord;  // 57649 names the Office that is present
+  } cases[] = {
+      {true, L"Conversion succeeded in 0.1 s", L"Conversion failed after 0.1 s", L"is installed"},
+      {false, L"\u8f6c\u6362\u6210\u529f\uff0c\u7528\u65f6 0.1 s", L"\u8f6c\u6362\u5931\u8d25\uff0c\u7528\u65f6 0.1 s",
+       L"\u5df2\u5b89\u88c5"},
+  };
+  for (const Case& c : cases) {
+    HMODULE module = LoadResourceLibrary(c.english);
+    ASSERT_NE(module, nullptr);
+    TavikSetResourceHandle(module);
+    CString kind, succeeded, failed, office;
+    kind.LoadString(161);
+    succeeded.LoadString(167);
+    failed.LoadString(168);
+    office.LoadString(57649);
+    EXPECT_EQ(kind + succeeded + L"0.1 s", c.succeeded);
+    EXPECT_EQ(kind + failed + L"0.1 s", c.failed);
+    EXPECT_NE(office.Find(c.officeWord), -1) << testsupport::Narrow(office.GetString());
+    TavikSetResourceHandle(nullptr);
+    FreeLibrary(module);
+  }
+}
+
 TEST(ResourceLibraryTest, MissingLibraryEndsTheProgramQuietly) {
   CTestInstallTree tree;
   testsupport::TempDir alone;

@@ -443,6 +443,87 @@ TEST_F(JobQueueTest, ADocumentFoundTwiceIsQueuedOnce) {
   EXPECT_EQ(host_.waiting.GetSize(), 2) << "the other user flag is another job";
 }
 
+// A packaged pair's report.pdf and report.doc got report.lumx and
+// report(1).lumx; a second full scan while they wait computes report.lumx for
+// the doc again, and two jobs would write one e-book.
+TEST_F(JobQueueTest, ASecondScanQueuesNoWaitingDocumentAgain) {
+  for (int scan = 0; scan < 2; ++scan) {
+    for (const wchar_t* source : {L"D:\\in\\report.pdf", L"D:\\in\\report.doc"})
+      ASSERT_EQ(jobs_.AddJob(source, L"D:\\out\\report.lumx", nullptr, nullptr, nullptr, 0, 1), 1);
+    jobs_.ClearOutputNames();
+  }
+  ASSERT_EQ(host_.waiting.GetSize(), 2);
+  EXPECT_STREQ(static_cast<CQueuedJob*>(host_.waiting.GetAt(0))->targetItems->outputPath, L"D:\\out\\report.lumx");
+  EXPECT_STREQ(static_cast<CQueuedJob*>(host_.waiting.GetAt(1))->targetItems->outputPath,
+               L"D:\\out\\report(1).lumx");
+}
+
+// A name counts as taken from the moment it is handed out, not once its file
+// exists: the UI thread and a scan thread queuing report.doc at once must
+// get two job files.
+TEST_F(JobQueueTest, AJobFileNameIsHandedOutOnceUntilReleased) {
+  wchar_t first[kPathChars], second[kPathChars];
+  MakeJobFilePath(L"C:\\in\\report.doc", first);
+  MakeJobFilePath(L"C:\\in\\report.doc", second);
+  EXPECT_EQ(std::wstring(first), JobFolder() + L"report.doc.xml");
+  EXPECT_EQ(std::wstring(second), JobFolder() + L"report.doc-1.xml");
+  EXPECT_EQ(JobFileExists(L"D:\\report.txt"), 1) << "a reserved name counts for its stem";
+
+  // Given up without a file: the name is free again.
+  ReleaseJobFileName(first);
+  MakeJobFilePath(L"C:\\in\\report.doc", first);
+  EXPECT_EQ(std::wstring(first), JobFolder() + L"report.doc.xml");
+
+  // Written and released: it counts while the file exists.
+  ASSERT_TRUE(WriteFileBytes(first, "x"));
+  ReleaseJobFileName(first);
+  ReleaseJobFileName(second);
+  MakeJobFilePath(L"C:\\in\\report.doc", second);
+  EXPECT_EQ(std::wstring(second), JobFolder() + L"report.doc-1.xml");
+  ReleaseJobFileName(second);
+
+  // Two threads at once.
+  std::vector<std::wstring> names[2];
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = std::thread([&names, t] {
+      for (int i = 0; i < 50; ++i) {
+        wchar_t path[kPathChars];
+        MakeJobFilePath(L"C:\\in\\both.doc", path);
+        WriteFileBytes(path, "x");
+        ReleaseJobFileName(path);
+        names[t].push_back(path);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::wstring> distinct(names[0].begin(), names[0].end());
+  distinct.insert(names[1].begin(), names[1].end());
+  EXPECT_EQ(distinct.size(), 100u);
+}
+
+// A saved job whose output is longer than 259 characters would be queued
+// with a path cut mid-folder, naming another target.
+TEST_F(JobQueueTest, SavedJobWithAPathOver259CharactersIsRefused) {
+  const std::string longOutput = "D:\\" + std::string(150, 'o') + "\\" + std::string(150, 'p') + ".lum";
+  // A job file as another program saved it, naming the long output.
+  std::wstring saved = SaveJob(L"long.job", Description(L"C:\\in\\a.doc", L"D:\\out\\short.lum"), 1, false);
+  std::string text = ReadFileBytes(saved);
+  size_t at = text.find("short.lum");
+  ASSERT_NE(at, std::string::npos);
+  size_t start = text.rfind("=", at) + 1;
+  text.replace(start, at + 9 - start, longOutput);
+  ASSERT_TRUE(WriteFileBytes(saved, text));
+  std::wstring kept = saved_ / L"long.xml";
+  ASSERT_TRUE(WriteFileBytes(kept, text));
+
+  EXPECT_EQ(jobs_.AddJob(saved.c_str(), L"D:\\out\\x.lum", nullptr, nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(jobs_.AddJobFile(kept.c_str(), L"2026-12-1"), 0);
+  EXPECT_EQ(host_.waiting.GetSize(), 0);
+  EXPECT_TRUE(host_.rows.empty());
+  EXPECT_EQ(LogCount("ParseJobFile"), LogCount("FreeParsedJob"));
+}
+
 TEST_F(JobQueueTest, SavedJobFilesAreCheckedBeforeTheyAreQueued) {
   std::wstring lumJob = SaveJob(L"lum.job", Description(L"C:\\in\\a.doc", L"D:\\out\\a.lum"), 1, false);
   CJobDescription incomplete = Description(L"C:\\in\\b.doc", L"D:\\out\\b.lum");

@@ -358,6 +358,32 @@ TEST_F(WatchFoldersTest, CallbackIgnoresErrorFoldersAndScansPathsWithoutExtensio
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].output, output_ / L"new\\deeper\\c.lum");
   EXPECT_EQ(queued[0].subfolder, L"\\new\\deeper");
+
+  // The file system, not a dot in the name, tells a folder.
+  Source(L"v1.2\\d.doc");
+  EXPECT_EQ(Deliver(source_ / L"v1.2", L"", 1), 1);
+  queued = QueuedJobs();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[1].output, output_ / L"v1.2\\d.lum");
+  // Its removal takes the entries below it.
+  EXPECT_EQ(Deliver(source_ / L"v1.2", L"", 2), 1);
+  EXPECT_EQ(QueuedJobs().size(), 1u);
+}
+
+// A count far beyond the keys present once read keys for ever (2147483647)
+// at every start and scan.
+TEST_F(WatchFoldersTest, NoConvertMasksEndAtTheFirstMissingKey) {
+  AutoConvert(
+      "[ConvertFileTypeInformation]\r\nNoConvertFileCount=2147483647\r\nNoConvertFile1=*.PS\r\n"
+      "NoConvertFile2=*.htm\r\nNoConvertFile4=*.doc\r\n"
+      "[LUMXConvertFileTypeInformation]\r\nNoConvertFileCount=3\r\nNoConvertFile1=*.pdf\r\n"
+      "NoConvertFile2=\r\nNoConvertFile3=*.xml\r\n");
+  CNoConvertMasks masks = Manager().CopyNoConvertMasks();
+  ASSERT_EQ(masks.lum.size(), 2u);
+  EXPECT_EQ(masks.lum[0], L"*.PS");
+  EXPECT_EQ(masks.lum[1], L"*.htm");
+  ASSERT_EQ(masks.lumx.size(), 2u);  // an empty value is skipped, the reading goes on
+  EXPECT_EQ(masks.lumx[1], L"*.xml");
 }
 
 TEST_F(WatchFoldersTest, FileStillBeingWrittenIsQueuedOnceComplete) {

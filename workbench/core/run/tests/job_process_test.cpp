@@ -190,7 +190,7 @@ TEST_F(JobProcessTest, ASuccessfulJobRunsInOrderAndLeavesNoLog) {
   EXPECT_EQ(4, host_.current.runCount);
   std::string source = Narrow(data_.Path() + L"book.ps"), out = Narrow(output);
   EXPECT_EQ("09:08:07 Conversion started\r\nSource: " + source + "\r\nSize: 2 KB\r\nTemplate: Standard\r\n" +
-                "Output: " + out + "\r\nPages: 12\r\n09:08:07 Conversionsucceeded1.5 s\r\n\r\n",
+                "Output: " + out + "\r\nPages: 12\r\n09:08:07 Conversion succeeded in 1.5 s\r\n\r\n",
             DayEntries());
   delete job;
 }
@@ -241,7 +241,7 @@ TEST_F(JobProcessTest, FailedChecksAndConverterResults) {
     delete job;
   }
   std::string entries = DayEntries();
-  EXPECT_NE(std::string::npos, entries.find("09:08:07 Conversionfailed1.5 s\r\n\r\n"));
+  EXPECT_NE(std::string::npos, entries.find("09:08:07 Conversion failed after 1.5 s\r\n\r\n"));
   EXPECT_EQ(std::string::npos, entries.find("Pages:"));
 }
 
@@ -261,11 +261,21 @@ TEST_F(JobProcessTest, WithoutAJobMonitorTheJobFails) {
   delete job;
 }
 
+// A job that could not be prepared is reported as failed, but nothing of the
+// finish runs: a watched source is not moved to an error folder and the work
+// folder is not cleaned.
 TEST_F(JobProcessTest, AJobThatCannotBePreparedFails) {
-  CQueuedJob* job = MakeJob(Source(), data_.Path() + L"book.lum");
+  const std::wstring source = Source();
+  CQueuedJob* job = MakeJob(source, data_.Path() + L"book.lum");
+  job->userFlag = 0;
   DeleteFileW(job->jobFile);
   std::wstring jobFile = job->jobFile;
+  WriteFileBytes(work_ + L"Other.job", "another waiting job's file");
   EXPECT_EQ(3502, RunQueuedJob(&host_, nullptr, job, 0));
+  EXPECT_TRUE(FileExists(source));
+  EXPECT_FALSE(FileExists(data_.Path() + L"error\\book.ps"));
+  EXPECT_TRUE(FileExists(work_ + L"Other.job"));
+  DeleteFileW((work_ + L"Other.job").c_str());
   EXPECT_TRUE(RunJobLines().empty());
   std::string log = ReadFileBytes(data_.Path() + L"book.log");
   EXPECT_NE(std::string::npos, log.find("Error: " + Narrow(jobFile) + " The source file cannot be found.")) << log;

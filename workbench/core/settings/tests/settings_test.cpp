@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DirTplMap.h"
+#include "JobHistory.h"
+#include "PathConstants.h"
 #include "IniFile.h"
 #include "ResourceHandle.h"
 #include "ResourceLibrary.h"
@@ -227,6 +232,104 @@ TEST_F(SettingsTest, FirstStopOnAFreshProfileCreatesTheMap) {
   EXPECT_EQ(ReadKey(L"DirTemplate", L"Directory0"), L"D:\\w0");
   EXPECT_EQ(ReadKey(L"DirTemplate", L"LUMXTemplate0"), L"TRUE");
   EXPECT_EQ(GetFileAttributesW((MapPath() + L".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Pages save their history right after each submission, while the woken
+// execution thread takes the job's id: no id may be handed out twice.
+TEST_F(SettingsTest, JobIdsStayDistinctWhileOtherWritersRewriteTheMap) {
+  WriteMap("[FileHistory]\r\nJobID=20000\r\n");
+  const int kIds = 100;
+  volatile LONG done = 0;
+  std::thread saver([&] {
+    CZelvoTavikOptions options;
+    CBatchSettings batch;
+    batch.AddMapping(new CDirTemplateItem());
+    std::vector<CJobHistoryEntry> none;
+    for (int round = 0; !done; ++round) {
+      wsprintfW(options.Directory, L"D:\\in%d", round);
+      SaveFileHistory(&options);
+      SaveBatchSettings(&batch);
+      WriteDirTplMapValue(L"Option", L"IgnoreSkip", round % 2 ? L"TRUE" : L"FALSE");
+    }
+  });
+  std::set<int> ids;
+  for (int i = 0; i < kIds; ++i) {
+    int id = 0;
+    ids.insert(NextJobId(id));
+  }
+  InterlockedExchange(&done, 1);
+  saver.join();
+  EXPECT_EQ(static_cast<int>(ids.size()), kIds);
+  EXPECT_EQ(*ids.begin(), 20001);
+  EXPECT_EQ(*ids.rbegin(), 20000 + kIds);
+  EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), std::to_wstring(20000 + kIds));
+}
+
+// An English system's code page holds none of these: the map must not pass
+// through it.
+TEST_F(SettingsTest, FolderNamesOutsideTheCodePageSurviveAFreshMap) {
+  const wchar_t* folder = L"C:\\\u6587\u6863\\\U0001F600 \u0416\u0443\u0440\u043d\u0430\u043b";
+  CBatchSettings batch;
+  CDirTemplateItem* item = new CDirTemplateItem();
+  wcscpy(item->Directory, folder);
+  wcscpy(item->Destination, L"D:\\\u8f93\u51fa");
+  batch.AddMapping(item);
+  SaveBatchSettings(&batch);
+  EXPECT_EQ(ReadFileBytes(MapPath()).substr(0, 2), "\xFF\xFE");
+  std::unique_ptr<CBatchSettings> loaded(LoadOptions());
+  ASSERT_EQ(loaded->GetMappingCount(), 1);
+  EXPECT_STREQ(loaded->GetMapping(0)->Directory, folder);
+  EXPECT_STREQ(loaded->GetMapping(0)->Destination, L"D:\\\u8f93\u51fa");
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Directory0"), folder);  // the profile functions read it too
+
+  // An older map in the system code page is read, then rewritten as UTF-16.
+  WriteMap("[Option]\r\nDirectoryCount=1\r\n[DirTemplate]\r\nDirectory0=D:\\caf\xE9\r\n");
+  std::unique_ptr<CBatchSettings> ansi(LoadOptions());
+  ASSERT_EQ(ansi->GetMappingCount(), 1);
+  EXPECT_STREQ(ansi->GetMapping(0)->Directory, L"D:\\caf\u00e9");
+  SaveBatchSettings(ansi.get());
+  EXPECT_EQ(ReadKey(L"DirTemplate", L"Directory0"), L"D:\\caf\u00e9");
+}
+
+// A longer path would be cut in the 260-character field and name another
+// folder.
+TEST_F(SettingsTest, MappingWithAPathOver259CharactersIsRefused) {
+  const std::string longFolder = "D:\\" + std::string(140, 'a') + "\\" + std::string(160, 'b');
+  const std::string fits = "D:\\" + std::string(256, 'c');  // 259 characters
+  WriteMap("[Option]\r\nDirectoryCount=4\r\n[DirTemplate]\r\n"
+           "Directory0=" + longFolder + "\r\nDestination0=D:\\o0\r\n"
+           "Directory1=D:\\w1\r\nDestination1=" + longFolder + "\r\n"
+           "Directory2=" + fits + "\r\nDestination2=D:\\o2\r\n"
+           "Directory3=D:\\w3\r\nDestination3=D:\\o3\r\n");
+  CStringArray refused;
+  std::unique_ptr<CBatchSettings> batch(LoadOptions(&refused));
+  ASSERT_EQ(batch->GetMappingCount(), 2);
+  EXPECT_EQ(std::wstring(batch->GetMapping(0)->Directory), testsupport::Widen(fits));
+  EXPECT_STREQ(batch->GetMapping(1)->Directory, L"D:\\w3");
+  ASSERT_EQ(refused.GetSize(), 2);
+  EXPECT_EQ(std::wstring(refused[0].GetString()), testsupport::Widen(longFolder));
+}
+
+// Start-up and close once took minutes with thousands of mappings.
+TEST_F(SettingsTest, TenThousandMappingsRoundTrip) {
+  CBatchSettings batch;
+  for (int i = 0; i < kMaxMapEntries; ++i) {
+    CDirTemplateItem* item = new CDirTemplateItem();
+    wsprintfW(item->Directory, L"D:\\watched\\%d", i);
+    wsprintfW(item->Destination, L"E:\\books\\%d", i);
+    wsprintfW(item->Template, L"T%d", i % 7);
+    item->LUMXTemplate = i % 2;
+    batch.AddMapping(item);
+  }
+  SaveBatchSettings(&batch);
+  std::unique_ptr<CBatchSettings> loaded(LoadOptions());
+  ASSERT_EQ(loaded->GetMappingCount(), kMaxMapEntries);
+  for (int i : {0, 1, 5000, kMaxMapEntries - 1}) {
+    EXPECT_STREQ(loaded->GetMapping(i)->Directory, batch.GetMapping(i)->Directory);
+    EXPECT_STREQ(loaded->GetMapping(i)->Destination, batch.GetMapping(i)->Destination);
+    EXPECT_STREQ(loaded->GetMapping(i)->Template, batch.GetMapping(i)->Template);
+    EXPECT_EQ(loaded->GetMapping(i)->LUMXTemplate, i % 2);
+  }
 }
 
 }  // namespace

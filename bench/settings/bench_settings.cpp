@@ -1,0 +1,207 @@
+// The workbench's close and start-up with a large ParamTpl\dirtpl.map:
+// 10,000 kept jobs, 10,000 folder mappings and 1,000 packaged templates.
+// Each settings step is timed against writing (or reading) the bytes it
+// produces (or takes) with one call, in the same run; best of three rounds.
+//   tools/wine-run.sh build/win64/bin/bench_settings.exe
+//
+// Close: SaveJobHistory (the kept jobs' files already in the kept folder, so
+// only the map is written), SaveBatchSettings, SaveFileHistory; each against
+// one WriteFile of the final map. Then the same close, once, with every kept
+// job's file still in the work folder, so that 10,000 files are moved as
+// well, against copying and deleting them plus three map writes.
+// Start-up: RebuildTemplateMap against reading the 1,000 template files one
+// call each plus one map write; LoadFileHistory, LoadOptions and
+// ReadJobHistory each against one ReadFile of the map.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataFolders.h"
+#include "DirTplMap.h"
+#include "JobHistory.h"
+#include "ParamTemplates.h"
+#include "TestInstallTree.h"
+#include "test_support.h"
+
+namespace {
+
+const int kJobs = 10000;
+const int kMappings = 10000;
+const int kTemplates = 1000;
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Best(const std::function<void()>& prepare, const std::function<void()>& run, int rounds = 3) {
+  double best = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    prepare();
+    const double start = Now();
+    run();
+    best = std::min(best, Now() - start);
+  }
+  return best;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD read = 0;
+  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The waiting list at close: every entry's own 260-character job-file buffer.
+struct CKept {
+  std::vector<std::vector<wchar_t>> files;
+  std::vector<std::wstring> dates;
+  std::vector<CJobHistoryEntry> View() {
+    std::vector<CJobHistoryEntry> view;
+    for (size_t i = 0; i < files.size(); ++i) view.push_back({files[i].data(), dates[i].c_str(), 0, 0});
+    return view;
+  }
+  void Set(const std::vector<std::wstring>& paths) {
+    files.clear();
+    dates.clear();
+    for (const std::wstring& path : paths) {
+      files.emplace_back(MAX_PATH, L'\0');
+      wcsncpy(files.back().data(), path.c_str(), MAX_PATH - 1);
+      dates.push_back(L"2026-12-14 08:15:" + std::to_wstring(dates.size() % 60));
+    }
+  }
+};
+
+void Report(const wchar_t* what, double seconds, double baseline) {
+  wprintf(L"  %-44ls %8.1f ms   one call %7.1f ms   ratio %5.2f\n", what, seconds * 1e3, baseline * 1e3,
+          seconds / baseline);
+}
+
+}  // namespace
+
+int main() {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  wbtest::CTestInstallTree tree;
+  testsupport::TempDir temp;
+  std::wstring tempPath = temp.Path();
+  if (tempPath.back() != L'\\') tempPath += L'\\';
+  SetEnvironmentVariableW(L"TMP", tempPath.c_str());
+  SetEnvironmentVariableW(L"TEMP", tempPath.c_str());
+  const std::wstring map = tree.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  const std::wstring kept = tree.UserDataFolder() + L"ParamTPL\\";
+  CString workText;
+  GetWorkTempFolder(workText);
+  const std::wstring work = std::wstring(workText.GetString()) + L"JobXML\\";
+  CreateDirectoryW(work.c_str(), nullptr);
+
+  CBatchSettings batch;
+  for (int i = 0; i < kMappings; ++i) {
+    CDirTemplateItem* item = new CDirTemplateItem();
+    wsprintfW(item->Directory, L"D:\\watched\\department %d\\incoming", i);
+    wsprintfW(item->Destination, L"E:\\books\\department %d", i);
+    wsprintfW(item->Template, L"Template %d", i % 13);
+    item->LUMXTemplate = i % 2;
+    batch.AddMapping(item);
+  }
+  CZelvoTavikOptions options;
+  LoadFileHistory(&options);
+  for (int i = 0; i < kTemplates; ++i) {
+    tree.WriteUserFile(L"ParamTpl\\user template " + std::to_wstring(i) + L".tplx",
+                       "[GeneralInformation]\r\nParameterTemplateName=User template " + std::to_string(i) +
+                           "\r\nLUMXFileType=1\r\n[NormalInformation]\r\nWORDSac=FALSE\r\n");
+  }
+
+  // Kept jobs whose files already lie in the kept folder: only the map moves.
+  std::vector<std::wstring> keptPaths, workPaths;
+  for (int i = 0; i < kJobs; ++i) {
+    keptPaths.push_back(kept + L"document " + std::to_wstring(i) + L".doc.xml");
+    workPaths.push_back(work + L"document " + std::to_wstring(i) + L".doc.xml");
+  }
+  for (const std::wstring& path : keptPaths) testsupport::WriteFileBytes(path, "<Job/>");
+  CKept waiting;
+
+  wprintf(L"Close (%d kept jobs, %d mappings, %d templates in the map)\n", kJobs, kMappings, kTemplates);
+  RebuildTemplateMap();
+  waiting.Set(keptPaths);
+  std::vector<CJobHistoryEntry> view = waiting.View();
+  SaveJobHistory(view, false);
+  SaveBatchSettings(&batch);
+  SaveFileHistory(&options);
+  const std::string full = ReadAll(map);
+  const std::wstring plain = tempPath + L"plain.map";
+  const double write = Best([] {}, [&] { WriteAll(plain, full); });
+
+  const double history = Best([&] { waiting.Set(keptPaths); view = waiting.View(); },
+                              [&] { SaveJobHistory(view, false); });
+  const double settings = Best([] {}, [&] { SaveBatchSettings(&batch); });
+  const double fileHistory = Best([] {}, [&] { SaveFileHistory(&options); });
+  Report(L"SaveJobHistory", history, write);
+  Report(L"SaveBatchSettings", settings, write);
+  Report(L"SaveFileHistory", fileHistory, write);
+  Report(L"close, all three", history + settings + fileHistory, 3 * write);
+
+  // The same close with the kept jobs' files still in the work folder.
+  for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
+  auto placeInWork = [&] {
+    for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
+    for (const std::wstring& path : workPaths) testsupport::WriteFileBytes(path, "<Job/>");
+    waiting.Set(workPaths);
+    view = waiting.View();
+  };
+  const double moved = Best(placeInWork, [&] {
+    SaveJobHistory(view, false);
+    SaveBatchSettings(&batch);
+    SaveFileHistory(&options);
+  }, 1);
+  const double movedBaseline = Best(placeInWork, [&] {
+    for (int i = 0; i < kJobs; ++i) {
+      CopyFileW(workPaths[i].c_str(), keptPaths[i].c_str(), FALSE);
+      DeleteFileW(workPaths[i].c_str());
+    }
+    for (int i = 0; i < 3; ++i) WriteAll(plain, full);
+  }, 1);
+  Report(L"close, 10,000 job files moved too", moved, movedBaseline);
+
+  wprintf(L"Start-up\n");
+  const double read = Best([] {}, [&] { ReadAll(map); });
+  std::vector<std::wstring> templates;
+  for (int i = 0; i < kTemplates; ++i)
+    templates.push_back(tree.UserDataFolder() + L"ParamTpl\\user template " + std::to_wstring(i) + L".tplx");
+  const double templateBaseline = Best([] {}, [&] {
+    for (const std::wstring& path : templates) ReadAll(path);
+    WriteAll(plain, full);
+  });
+  const double rebuild = Best([] {}, [] { RebuildTemplateMap(); });
+  const double loadHistory = Best([] {}, [&] { LoadFileHistory(&options); });
+  const double loadOptions = Best([] {}, [] { delete LoadOptions(); });
+  const double readJobs = Best([] {}, [] {
+    CStringArray files, times;
+    ReadJobHistory(files, times);
+  });
+  Report(L"RebuildTemplateMap (1,000 template files)", rebuild, templateBaseline);
+  Report(L"LoadFileHistory", loadHistory, read);
+  Report(L"LoadOptions", loadOptions, read);
+  Report(L"ReadJobHistory", readJobs, read);
+  Report(L"start-up, all four", rebuild + loadHistory + loadOptions + readJobs, templateBaseline + 3 * read);
+  wprintf(L"map: %lu bytes\n", static_cast<unsigned long>(full.size()));
+  for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
+  return 0;
+}
