@@ -155,8 +155,13 @@ size_t PlaceFloatBlock(CBLStructureDoc* document, const std::vector<StructureIte
   size_t next = index;
   for (; next < items.size(); ++next) {
     StructureItem* part = items[next];
-    if (part && part->type == BL_SI_BLOCK_START) ++depth;
-    if (part && part->type == BL_SI_BLOCK_END) --depth;
+    // A floated list or table ends at its own end, not at a later block's.
+    if (part && (part->type == BL_SI_BLOCK_START || part->type == BL_SI_LIST_START ||
+                 part->type == BL_SI_LIST_ITEM_START || part->type == BL_SI_TABLE_START))
+      ++depth;
+    if (part && (part->type == BL_SI_BLOCK_END || part->type == BL_SI_LIST_END ||
+                 part->type == BL_SI_LIST_ITEM_END || part->type == BL_SI_TABLE_END))
+      --depth;
     collected.push_back(part);
     if (depth == 0) break;
   }
