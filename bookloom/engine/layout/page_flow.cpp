@@ -273,12 +273,19 @@ void PlaceListMarker(CBLStructureDoc* document, const std::vector<StructureItem*
   }
   payload->text.Assign(text);
 
+  // The marker stands on the item's first line: the top margins of the
+  // blocks the item starts with collapse as OpenBlock collapses them.
   const double width = cursor->x1 - cursor->x0;
   double sum = 0;
+  double collapse = cursor->collapseMargin;
   for (size_t next = index + 1; next < items.size() && items[next] && items[next]->type == BL_SI_BLOCK_START;
        ++next) {
     const __BLSTYLE* block = StyleOf(EntryOf(document, items[next]));
-    if (block && block->Margin()) sum += Resolve(document, width, block->Margin()->top);
+    const double top = block && block->Margin() ? Resolve(document, width, block->Margin()->top) : 0;
+    if (top > collapse) {
+      sum += top - collapse;
+      collapse = top;
+    }
     if (block && block->Padding()) sum += Resolve(document, width, block->Padding()->top);
   }
   if (listStyle && listStyle->position == 1) {

@@ -342,6 +342,19 @@ TEST_F(PageFlow, ListMarkersStandOutsideOrStartTheFirstLine) {
   ExpectConserved();
 }
 
+// An item that starts with a block: its marker stands on the block's first
+// line, at the top of a page and after other text alike.
+TEST_F(PageFlow, AMarkerStandsOnItsItemsFirstLine) {
+  for (const char* body : {"<ol><li><p>b</p></li></ol>", "<p>a</p><ol><li><p>b</p><p>c</p></li></ol>",
+                           "<ol><li><div style='padding-top: 5px'><p>b</p></div></li></ol>"}) {
+    SCOPED_TRACE(body);
+    Restart();
+    Open("", body);
+    EXPECT_EQ(0, Layout());
+    EXPECT_NEAR(Find(L'b').baseline, Find(L'1').baseline, 1e-9);
+  }
+}
+
 TEST_F(PageFlow, FloatsShortenTheLinesBesideThem) {
   struct Case {
     const char* name;
