@@ -183,7 +183,7 @@ CBLOutlineElem* MakeEntry(const CWideString& title, const LinkTarget& link) {
 
 CBLOutlineElem::~CBLOutlineElem() { delete target; }
 
-void CBLOutlineElem::DeletingDestructor() { DestroyTree(this); }
+void CBLOutlineElem::DeletingDestructor(uint32_t) { DestroyTree(this); }
 
 void CBLOutlineElem::DestroyTree(CBLOutlineElem* root) {
   std::vector<CBLOutlineElem*> pending;
