@@ -243,6 +243,32 @@ TEST_F(BookSteps, HostileSizesLeaveTheAnnouncedPagesAndTheCountAlike) {
   }
 }
 
+// Image resources are the images the content shows, in the order of first
+// use; an image only a style sheet names is none.
+TEST_F(BookSteps, ImageResourcesInFirstUseOrder) {
+  BookSpec spec;
+  spec.docs.push_back({"a.xhtml", Xhtml("<p><img src='z.png'/><img src='a.png'/><img src='z.png'/><img src='m.png'/></p>",
+                                        "<style>p { background: url(m.png) } body { background: url(bg.png) }</style>")});
+  spec.manifestExtra = "<item id='u' href='unused.png' media-type='image/png'/>";
+  for (const char* name : {"OEBPS/bg.png", "OEBPS/m.png", "OEBPS/unused.png"}) spec.extra.push_back({name, "png", 0});
+  std::unique_ptr<CBLBook> book = Book(spec);
+  ASSERT_EQ(0, book->Open(nullptr, nullptr));
+  ASSERT_EQ(0, book->Prepare(0, 0));
+  std::vector<int32_t> ids;
+  for (const wchar_t* name : {L"OEBPS/z.png", L"OEBPS/a.png", L"OEBPS/m.png"}) {
+    ids.push_back(FindResourceIdByPath(name, book->resources));
+    EXPECT_GT(ids.back(), 0) << testsupport::Narrow(name);
+  }
+  EXPECT_LT(ids[0], ids[1]);
+  EXPECT_LT(ids[1], ids[2]);
+  EXPECT_EQ(0, FindResourceIdByPath(L"OEBPS/bg.png", book->resources));
+  EXPECT_EQ(0, FindResourceIdByPath(L"OEBPS/unused.png", book->resources));
+  int32_t count = 0;
+  book->resources->Reset(BL_RESOURCE_IMAGE);
+  while (book->resources->MoveNext(BL_RESOURCE_IMAGE)) ++count;
+  EXPECT_EQ(3, count);
+}
+
 TEST(LibraryStart, AFailedStartDoesNotCount) {
   testsupport::TempDir dir;
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir.Path().c_str());
