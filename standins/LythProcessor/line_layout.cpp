@@ -198,7 +198,8 @@ double CLineLayout::PlaceLine(size_t start, size_t end, bool forced, double left
   double above = 0, below = 0;
   if (text) {
     double glyphs = textAbove + textBelow;
-    double half = leading > 0 ? (leading - glyphs) / 2 : 0;
+    // A line height below the glyphs' own would print lines over each other.
+    double half = leading > glyphs ? (leading - glyphs) / 2 : 0;
     above = textAbove + half;
     below = textBelow + half;
   }

@@ -2,8 +2,9 @@
 // item with its advance, then greedy line breaking inside a width.
 //
 // Vertical rule: on each line the text runs share one baseline; the text
-// part is as tall as the largest line height of its runs, the glyphs'
-// largest ascent and descent centred in it (half the leading above). An
+// part is as tall as the largest line height of its runs, but never less
+// than the glyphs' largest ascent and descent, which are centred in it
+// (half the leading above). An
 // object stands on the baseline with its margins and may make the line
 // taller above it. Lines follow each other from y 0 down.
 #pragma once

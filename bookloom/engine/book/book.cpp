@@ -142,6 +142,11 @@ int32_t CBLBook::RunPaginate() {
     if (progressSink) progressSink->SetProgress(static_cast<float>(p) / static_cast<float>(n));
     for (CBLOutlineElem* entry : outline_->Entries()) ResolveOutlineTarget(entry, p, record);
   }
+  // A last document that only moved the cursor on starts on a page never
+  // made: it and the links to it take the book's last page.
+  const int32_t made = static_cast<int32_t>(pages.size());
+  for (auto& first : firstPageOfSpine)
+    if (first.second > made) first.second = made;
   for (int32_t p = 1; p <= n; ++p) {
     const SpineRecord* record = spine[static_cast<size_t>(p - 1)];
     if (record && record->structure) ResolveLinkTargets(p, record);

@@ -50,7 +50,7 @@ class CBLBook final : public IBLBook, public BLBookData {
   void SetDefaultFontSize(double pixels) override { defaultFontSize = pixels; }
   void SetRunConstant(int32_t value) override { runConstant = value; }
   void SetSpareInteger(int32_t value) override { spareInteger = value; }
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
 
   int32_t state = kNew;
 
@@ -77,7 +77,7 @@ class CBLRawPageProvider final : public IBLRawPageProvider {
   int32_t GetCount() override;
   __BLRAWDATA* GetRawPage(int32_t n) override;
   void FreeRawPage(__BLRAWDATA* page) override;
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
 
  private:
   CBLBook* book_ = nullptr;

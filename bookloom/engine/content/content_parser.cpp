@@ -378,6 +378,9 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
       if (whiteSpace != kWhiteSpacePre && whiteSpace != kWhiteSpacePreWrap) {
         text_.resize(static_cast<size_t>(CollapseWhiteSpace(&spaceCarry_, &text_[0], whiteSpace)));
         keep = !text_.empty();
+      } else {
+        // The blank after inline code must not be taken for a run at the start.
+        spaceCarry_ = static_cast<uint16_t>(text_.back()) > 0x20;
       }
     }
     if (keep) {
@@ -531,6 +534,8 @@ int ParseContentDocument(COCFContainer* container, const CWideString& path, Spin
     return BL_E_CONTENT_OPEN;
   }
   int r = parser->Parse(stream);
+  // Text read before a syntax error is kept.
+  if (r == BL_E_XML_SYNTAX) parser->FlushItem(true, false, false);
   bool seen = parser->HeadAndBodySeen();
   stream->Close();
   container->CloseEntry(path);

@@ -181,13 +181,15 @@ void CBLImageTagAction::OnStart(CBLContentSite* parser, const wchar_t** attribut
       made->kind = BL_ITEM_IMAGE;
       book->pathMap.emplace(path, made.get());
       item = made.release();
-      book->images.push_back(item);
     } else {
       item = found->second;
-      if (item->kind == BL_ITEM_PLAIN) {
-        item->kind = BL_ITEM_IMAGE;
-        book->images.push_back(item);
-      }
+      if (item->kind == BL_ITEM_PLAIN) item->kind = BL_ITEM_IMAGE;
+    }
+    // A style sheet may have named the image first: it still joins the
+    // image list, once, at its first use in a content document.
+    if (item->kind == BL_ITEM_IMAGE && !item->inImageList) {
+      book->images.push_back(item);
+      item->inImageList = true;
     }
   }
   // Text before the image is finished; an empty current item stays for it.

@@ -227,7 +227,7 @@ void AddRuleLine(CBLStructureDoc* document, BLDecorationMaps* maps, int32_t page
   maps->blockBorders[side][page].push_back(rect);
 }
 
-void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width) {
+void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width, const BLLengthBasis& basis) {
   switch (side.style) {
     case 3: *dash = 2; break;
     case 4: *dash = 3; break;
@@ -240,7 +240,7 @@ void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width)
     default: *dash = 0; break;
   }
   switch (side.widthKind) {
-    case 1: *width = ResolveLength(1.0, BLLengthBasis(), side.width); break;
+    case 1: *width = ResolveLength(1.0, basis, side.width); break;
     case 2: *width = 1.0; break;
     case 3: *width = 1.5; break;
     case 4: *width = 2.0; break;
@@ -251,12 +251,17 @@ void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width)
 void EmitBorderPaths(CBLStructureDoc* document, BLDecorationMaps* maps, bool inlineMaps) {
   if (!maps) return;
   BLBorderMap& borders = inlineMaps ? maps->inlineBorders : maps->blockBorders;
+  BLLengthBasis basis;
+  if (BLBookData* book = document->Book()) {
+    basis.resolution = book->resolution;
+    basis.defaultFontSize = book->defaultFontSize;
+  }
   std::vector<__BLPATHELEMENT> elements;
   for (const auto& side : borders) {
     __BLPATHITEM path = PathTemplate();
     path.stroke = 1;
     path.strokeColour = side.first.colour.kind == BL_COLOUR_UNSET ? Black() : side.first.colour;
-    BorderStrokeStyle(side.first, &path.dash, &path.strokeWidth);
+    BorderStrokeStyle(side.first, &path.dash, &path.strokeWidth, basis);
     for (const auto& pageRects : side.second) {
       CBLPage* page = PageOf(document, pageRects.first);
       if (!page) continue;

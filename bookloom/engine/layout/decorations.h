@@ -71,7 +71,9 @@ void AddRuleLine(CBLStructureDoc* document, BLDecorationMaps* maps, int32_t page
 
 // Dash kind (0 none, 1 solid, 2 dotted, 3 dashed, 4 double) and width in
 // pixels of a side.
-void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width);
+// Lengths resolve with `basis`, the book's resolution and default font size.
+void BorderStrokeStyle(const __BLBORDERSIDE& side, int32_t* dash, double* width,
+                       const BLLengthBasis& basis = BLLengthBasis());
 
 // Appends the collected borders (backgrounds) as path items to the pages
 // the book has, and empties the map.

@@ -155,8 +155,13 @@ size_t PlaceFloatBlock(CBLStructureDoc* document, const std::vector<StructureIte
   size_t next = index;
   for (; next < items.size(); ++next) {
     StructureItem* part = items[next];
-    if (part && part->type == BL_SI_BLOCK_START) ++depth;
-    if (part && part->type == BL_SI_BLOCK_END) --depth;
+    // A floated list or table ends at its own end, not at a later block's.
+    if (part && (part->type == BL_SI_BLOCK_START || part->type == BL_SI_LIST_START ||
+                 part->type == BL_SI_LIST_ITEM_START || part->type == BL_SI_TABLE_START))
+      ++depth;
+    if (part && (part->type == BL_SI_BLOCK_END || part->type == BL_SI_LIST_END ||
+                 part->type == BL_SI_LIST_ITEM_END || part->type == BL_SI_TABLE_END))
+      --depth;
     collected.push_back(part);
     if (depth == 0) break;
   }
@@ -268,12 +273,19 @@ void PlaceListMarker(CBLStructureDoc* document, const std::vector<StructureItem*
   }
   payload->text.Assign(text);
 
+  // The marker stands on the item's first line: the top margins of the
+  // blocks the item starts with collapse as OpenBlock collapses them.
   const double width = cursor->x1 - cursor->x0;
   double sum = 0;
+  double collapse = cursor->collapseMargin;
   for (size_t next = index + 1; next < items.size() && items[next] && items[next]->type == BL_SI_BLOCK_START;
        ++next) {
     const __BLSTYLE* block = StyleOf(EntryOf(document, items[next]));
-    if (block && block->Margin()) sum += Resolve(document, width, block->Margin()->top);
+    const double top = block && block->Margin() ? Resolve(document, width, block->Margin()->top) : 0;
+    if (top > collapse) {
+      sum += top - collapse;
+      collapse = top;
+    }
     if (block && block->Padding()) sum += Resolve(document, width, block->Padding()->top);
   }
   if (listStyle && listStyle->position == 1) {

@@ -49,6 +49,24 @@ double DefaultFontSize(CBLStructureDoc* document) {
 
 bool IsLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
 
+// The line height of text `fontSize` tall: a number or `normal` is a
+// multiple of the font size, and so are em and percentages; absolute units
+// keep their size.
+double LineHeightOf(const __BLSTYLEEXT* entry, double fontSize, const BLLengthBasis& basis) {
+  const __BLFONTSTYLE* font = entry && entry->style ? entry->style->Font() : nullptr;
+  if (!font) return fontSize;
+  const __BLLENGTH& length = font->lineHeight;
+  double height = 0;
+  switch (length.unit) {
+    case 2:
+    case 3: height = length.value * fontSize; break;
+    case 5: height = length.value * fontSize / 2; break;
+    case 6: height = length.value * fontSize / 100; break;
+    default: height = ResolveLength(fontSize, basis, length); break;
+  }
+  return height > 0 && std::isfinite(height) ? height : fontSize;
+}
+
 // Truncates to int32, saturating: the lenient retry passes the largest
 // double as the box height.
 int32_t ClampToInt32(double value) {
@@ -397,7 +415,14 @@ bool CBLRunFeeder::Pull(BlockRunRecord* run) {
       }
       run->indent = ResolveLength(box_[2] - box_[0], basis, textStyle->indent) / size;
     }
-    run->lineHeight = entry && entry->lineHeight > 0 ? entry->lineHeight : DefaultFontSize(document_);
+    {
+      BLLengthBasis basis;
+      if (book) {
+        basis.resolution = book->resolution;
+        basis.defaultFontSize = book->defaultFontSize;
+      }
+      run->lineHeight = LineHeightOf(entry, entry && entry->fontSize > 0 ? entry->fontSize : DefaultFontSize(document_), basis);
+    }
     run->runConstant = book ? book->runConstant : 0;
     for (size_t i = 0; i < length; ++i)
       SetRunInfo(nextId_ + static_cast<int32_t>(i), __BLRUNINFO{queueIndex, charset, step, fontNodeId});

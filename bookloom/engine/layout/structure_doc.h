@@ -150,7 +150,7 @@ class CBLStructureDoc final : public IBLStructureDoc {
   int32_t GetCount() override { return static_cast<int32_t>(pieces_.Count()); }
   void SetValue(int32_t value) override { value_ = value; }
   IBLStyleTable* GetStyleTable() override { return styleTable_; }
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
   ~CBLStructureDoc();
 
   // Creates and builds the style table: its result, 8 when out of memory.

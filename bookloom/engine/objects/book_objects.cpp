@@ -183,7 +183,7 @@ CBLOutlineElem* MakeEntry(const CWideString& title, const LinkTarget& link) {
 
 CBLOutlineElem::~CBLOutlineElem() { delete target; }
 
-void CBLOutlineElem::DeletingDestructor() { DestroyTree(this); }
+void CBLOutlineElem::DeletingDestructor(uint32_t) { DestroyTree(this); }
 
 void CBLOutlineElem::DestroyTree(CBLOutlineElem* root) {
   std::vector<CBLOutlineElem*> pending;
@@ -408,8 +408,8 @@ int32_t CBLResource::Build() {
       fontNodes.Add(node, node->id);
     }
   }
-  for (const auto& entry : impl->pathMap) {
-    const ManifestItem* item = entry.second;
+  // The images the content documents show, in the order of their first use.
+  for (const ManifestItem* item : impl->images) {
     if (!item || item->kind != BL_ITEM_IMAGE) continue;
     __BLIMAGEDATA* image = new (std::nothrow) __BLIMAGEDATA();
     if (!image) return BL_E_NO_MEMORY;

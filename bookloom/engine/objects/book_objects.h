@@ -69,7 +69,7 @@ class CBLPage final : public IBLPage {
   bool MoveNext() override;
   __BLPAGEITEM* GetCurrent() override;
   __BLPAGEITEM* FindItemById(int32_t id) override;
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
   ~CBLPage();
 
   // Takes a heap-made item (and its record) over; the page frees it.
@@ -98,7 +98,7 @@ class CBLOutlineElem final : public IBLOutlineElem {
   __BLTARGET* GetTarget() override { return target; }
   IBLOutlineElem* FirstChild() override;
   IBLOutlineElem* NextChild(IBLOutlineElem* entry) override;
-  void DeletingDestructor() override;
+  void DeletingDestructor(uint32_t = kBLDelete) override;
 
   std::vector<CBLOutlineElem*> children;
   size_t cursor = 0;
@@ -120,7 +120,7 @@ class CBLOutline final : public IBLOutline {
   explicit CBLOutline(CBLBookImpl* impl) : impl_(impl) {}
   IBLOutlineElem* First() override;
   IBLOutlineElem* Next(IBLOutlineElem* entry) override;
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
   ~CBLOutline();
 
   // From the navigation roots, else the guide list. Builds without
@@ -142,7 +142,7 @@ class CBLResource final : public IBLResource {
   bool MoveNext(int32_t kind) override;
   void* GetCurrent(int32_t kind) override;
   void* Find(int32_t id, const int32_t* kind) override;
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
   ~CBLResource();
 
   // 0; 1 without book, book implementation or id counter; 8 when memory
@@ -171,7 +171,7 @@ class CBLStyleTable final : public IBLStyleTable {
   bool MoveNext() override { return entries_.MoveNext(); }
   const __BLSTYLEEXT* GetCurrent() override { return entries_.GetCurrent(); }
   const __BLSTYLEEXT* FindById(int32_t id) override { return entries_.Find(id); }
-  void DeletingDestructor() override { delete this; }
+  void DeletingDestructor(uint32_t = kBLDelete) override { delete this; }
   ~CBLStyleTable() = default;
 
   // 0; 1 without book or book implementation; 8 when memory runs out.

@@ -27,6 +27,7 @@ struct ManifestItem {
   int32_t kind = BL_ITEM_PLAIN;
   int32_t spinePosition = 0;  // 1-based position of its latest itemref; 0 not in the spine
   std::vector<CWideString> ids;
+  bool inImageList = false;   // entered in the book's content image list
 };
 
 struct DocumentStructure;  // the parsed content of a spine document

@@ -7,8 +7,10 @@
 // after its last complete tag parses without error. Input the XML parser
 // held back while streaming is still parsed at the end of the stream. Text after the stop
 // flag is still checked, so a syntax error anywhere fails the parse. No
-// document type or external entity is ever loaded, and the XML parser's
-// protection against entity amplification stays on.
+// document type or external entity is ever loaded: the XHTML named
+// character references are built in and served as every document's
+// external subset. The XML parser's protection against entity
+// amplification stays on.
 //
 // Results of Parse: 0; 5 no stream; 8 no read buffer or XML parser; 7222 the
 // stream cannot be opened for reading; 7223 a read error (also input that

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "style_record.h"  // __BLCOLOR, __BLSTYLE
 
@@ -298,6 +299,11 @@ class IBLStructureDoc;
 // object it hands out belongs to the book, except the __BLRAWDATA records
 // of GetCoverImage and ReadResource, which the caller frees with
 // FreeCoverImage. Destroy it with BL_DeleteFile.
+// The last slot of every interface handed to the host is its deleting
+// destructor in the platform's convention: one 32-bit flags argument
+// (bit 0: free the memory) that the callee pops. Hosts always pass 1.
+constexpr uint32_t kBLDelete = 1;
+
 class IBLBook {
  public:
   virtual int32_t Open(IBLProgressSink* sink, IBLFontProvider* provider) = 0;       // 0
@@ -320,7 +326,7 @@ class IBLBook {
   virtual void SetDefaultFontSize(double pixels) = 0;                               // 17
   virtual void SetRunConstant(int32_t value) = 0;                                   // 18
   virtual void SetSpareInteger(int32_t value) = 0;                                  // 19
-  virtual void DeletingDestructor() = 0;                                            // 20
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                                            // 20
 
  protected:
   ~IBLBook() = default;
@@ -333,7 +339,7 @@ class IBLPage {
   virtual bool MoveNext() = 0;                            // 1
   virtual __BLPAGEITEM* GetCurrent() = 0;                 // 2
   virtual __BLPAGEITEM* FindItemById(int32_t id) = 0;     // 3
-  virtual void DeletingDestructor() = 0;                  // 4
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                  // 4
 
  protected:
   ~IBLPage() = default;
@@ -346,7 +352,7 @@ class IBLOutlineElem {
   virtual __BLTARGET* GetTarget() = 0;                                // 2
   virtual IBLOutlineElem* FirstChild() = 0;                           // 3
   virtual IBLOutlineElem* NextChild(IBLOutlineElem* entry) = 0;       // 4
-  virtual void DeletingDestructor() = 0;                              // 5
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                              // 5
 
  protected:
   ~IBLOutlineElem() = default;
@@ -356,7 +362,7 @@ class IBLOutline {
  public:
   virtual IBLOutlineElem* First() = 0;                        // 0
   virtual IBLOutlineElem* Next(IBLOutlineElem* entry) = 0;    // 1
-  virtual void DeletingDestructor() = 0;                      // 2
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                      // 2
 
  protected:
   ~IBLOutline() = default;
@@ -368,7 +374,7 @@ class IBLRawPageProvider {
   virtual int32_t GetCount() = 0;                      // 1
   virtual __BLRAWDATA* GetRawPage(int32_t n) = 0;      // 2
   virtual void FreeRawPage(__BLRAWDATA* page) = 0;     // 3
-  virtual void DeletingDestructor() = 0;               // 4
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;               // 4
 
  protected:
   ~IBLRawPageProvider() = default;
@@ -383,7 +389,7 @@ class IBLResource {
   virtual bool MoveNext(int32_t kind) = 0;                    // 1
   virtual void* GetCurrent(int32_t kind) = 0;                 // 2
   virtual void* Find(int32_t id, const int32_t* kind) = 0;    // 3
-  virtual void DeletingDestructor() = 0;                      // 4
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                      // 4
 
  protected:
   ~IBLResource() = default;
@@ -395,7 +401,7 @@ class IBLStyleTable {
   virtual bool MoveNext() = 0;                                // 1
   virtual const __BLSTYLEEXT* GetCurrent() = 0;               // 2
   virtual const __BLSTYLEEXT* FindById(int32_t id) = 0;       // 3
-  virtual void DeletingDestructor() = 0;                      // 4
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                      // 4
 
  protected:
   ~IBLStyleTable() = default;
@@ -410,7 +416,7 @@ class IBLStructureDoc {
   virtual int32_t GetCount() = 0;                       // 4
   virtual void SetValue(int32_t value) = 0;             // 5
   virtual IBLStyleTable* GetStyleTable() = 0;           // 6
-  virtual void DeletingDestructor() = 0;                // 7
+  virtual void DeletingDestructor(uint32_t flags = kBLDelete) = 0;                // 7
 
  protected:
   ~IBLStructureDoc() = default;
@@ -427,3 +433,24 @@ typedef bool (*BL_DeleteFileFn)(IBLBook* book);
 typedef bool (*BL_DestroyFn)();
 typedef IBLRawPageProvider* (*BL_CreateRawPageProviderFn)(IBLBook* book);
 }
+
+#if defined(__i386__)
+// In the 32-bit build each deleting destructor must be a callee-popped
+// thiscall taking the flags, as a host built with the platform's compiler
+// calls it; a plain cdecl slot would leave that host's stack 4 bytes off.
+#define BL_CHECK_DELETING_SLOT(I)                                                                    \
+  static_assert(std::is_same<decltype(&I::DeletingDestructor),                                      \
+                             void (__attribute__((__thiscall__)) I::*)(uint32_t)>::value &&             \
+                    !std::is_same<decltype(&I::DeletingDestructor),                                 \
+                                  void (__attribute__((__cdecl__)) I::*)(uint32_t)>::value,            \
+                #I " deleting destructor: thiscall with one flags argument")
+BL_CHECK_DELETING_SLOT(IBLBook);
+BL_CHECK_DELETING_SLOT(IBLPage);
+BL_CHECK_DELETING_SLOT(IBLOutlineElem);
+BL_CHECK_DELETING_SLOT(IBLOutline);
+BL_CHECK_DELETING_SLOT(IBLRawPageProvider);
+BL_CHECK_DELETING_SLOT(IBLResource);
+BL_CHECK_DELETING_SLOT(IBLStyleTable);
+BL_CHECK_DELETING_SLOT(IBLStructureDoc);
+#undef BL_CHECK_DELETING_SLOT
+#endif

@@ -229,7 +229,12 @@ void CBLPageStyleParser::AtRule(const wchar_t** at, const wchar_t** tokenStart) 
     const wchar_t closer = open < stop && *open == L'"' ? L'"' : L')';
     while (close < stop && *close != closer) ++close;
     if (open < stop && close < stop) {
-      CWideString reference(std::wstring(open + 1, close).c_str());
+      // url("b.css") and url('b.css') name b.css, as in url() values.
+      const wchar_t* b = open + 1;
+      const wchar_t* e = close;
+      while (b < e && (*b == L'"' || *b == L'\'' || *b == L' ')) ++b;
+      while (e > b && (e[-1] == L'"' || e[-1] == L'\'' || e[-1] == L' ')) --e;
+      CWideString reference(std::wstring(b, e).c_str());
       CWideString resolved;
       ResolveRelativePath(basePath_, reference, &resolved);
       bool created = false;

@@ -215,7 +215,7 @@ class LongPagesBook final : public IBLBook, public IBLPage {
   bool MoveNext() override { return ++cursor_ <= 4; }
   __BLPAGEITEM* GetCurrent() override { return cursor_ >= 1 && cursor_ <= 4 ? &item_ : nullptr; }
   __BLPAGEITEM* FindItemById(int32_t) override { return nullptr; }
-  void DeletingDestructor() override {}
+  void DeletingDestructor(uint32_t) override {}
 
  private:
   std::wstring path_;

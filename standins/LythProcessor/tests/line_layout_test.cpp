@@ -199,4 +199,14 @@ TEST_F(FixedLayout, LineHeightIsTheLargestOfItsRuns) {
   EXPECT_DOUBLE_EQ(laid.ById(3)->advance, 20 / 1.2 / 2);
 }
 
+TEST_F(FixedLayout, LinesAreNeverCloserThanTheirGlyphs) {
+  // 32 px text given a 16 px line height wraps onto three lines 32 px apart.
+  Feeder feeder{Text(1, L"aaaa bbbb cccc", 32, 16)};
+  Laid laid = LayOut(feeder, 100);
+  ASSERT_EQ(laid.LineCount(), 3);
+  EXPECT_DOUBLE_EQ(laid.ById(6)->baseline - laid.ById(1)->baseline, 32);
+  EXPECT_DOUBLE_EQ(laid.ById(11)->baseline - laid.ById(6)->baseline, 32);
+  EXPECT_DOUBLE_EQ(laid.height, 96);
+}
+
 }  // namespace

@@ -36,6 +36,11 @@ class BookWithArchive {
     item->href = href;
     item->kind = kind;
     book.impl->pathMap.emplace(item->href, item);
+    // An image item stands for one a content document showed.
+    if (kind == BL_ITEM_IMAGE) {
+      book.impl->images.push_back(item);
+      item->inImageList = true;
+    }
     return item;
   }
   const testsupport::TempDir& Dir() const { return dir_; }

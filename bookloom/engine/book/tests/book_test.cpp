@@ -183,6 +183,92 @@ TEST_F(BookSteps, FrameDocumentsLoadOnceEachAfterTheirFrameset) {
   EXPECT_EQ(2u, impl->spine.size());
 }
 
+// Counts the pages the host is told of.
+class PageCounter final : public IBLFontProvider {
+ public:
+  void Reserved0() override {}
+  void Reserved1() override {}
+  void OnNewPage(int32_t page) override { pages.push_back(page); }
+  const wchar_t* GetFontPath(const wchar_t*, int32_t) override { return nullptr; }
+  void ChooseFont(FontChoice* answer, __BLFONTFACE**, int32_t, int32_t) override { *answer = FontChoice(); }
+  void GetImageSize(__BLRAWDATA*, int32_t* width, int32_t* height) override { *width = *height = 10; }
+  std::vector<int32_t> pages;
+};
+
+// First pages and link targets name pages the book has, even when the last
+// document only moves the cursor on.
+TEST_F(BookSteps, FirstPagesAndTargetsStayWithinTheBook) {
+  BookSpec spec;
+  spec.docs.push_back({"a.xhtml", Xhtml("<p><a href='b.xhtml'>to b</a></p>")});
+  spec.docs.push_back({"b.xhtml", Xhtml("<div></div>")});
+  std::unique_ptr<CBLBook> book = Book(spec);
+  ASSERT_EQ(0, book->Open(nullptr, nullptr));
+  ASSERT_EQ(0, book->Prepare(0, 0));
+  ASSERT_EQ(0, book->Paginate());
+  ASSERT_EQ(1, book->GetPageCount());
+  EXPECT_EQ(1, book->GetFirstPage(1));
+  EXPECT_EQ(1, book->GetFirstPage(2));
+  int32_t links = 0;
+  for (__BLPAGEITEM* item : book->pages[0]->Items())
+    if (item->target) {
+      ++links;
+      EXPECT_EQ(1, item->target->page);
+    }
+  EXPECT_GT(links, 0);
+}
+
+// Whether Paginate ends at the page limit or not, the host has been told of
+// exactly the pages the book answers, in order.
+TEST_F(BookSteps, HostileSizesLeaveTheAnnouncedPagesAndTheCountAlike) {
+  const char* const sheets[] = {
+      "p { margin-top: 1e308px }",
+      "p { padding-top: 1e308px }",
+      "p { height: 1e308px }",
+      "body { margin: 1e308px }",
+      "* { font-size: 1e308px; line-height: 1e308px }",
+      "* { width: 1e308px; height: 1e308px; margin: 1e308px; padding: 1e308px; font-size: 1e308px; "
+      "line-height: 1e308px; text-indent: 1e308px; border: 1e308px solid }",
+  };
+  for (const char* css : sheets) {
+    SCOPED_TRACE(css);
+    BookSpec spec;
+    spec.docs.push_back({"a.xhtml", Xhtml("<p>a</p><p>b</p><p>c</p>", std::string("<style>") + css + "</style>")});
+    std::unique_ptr<CBLBook> book = Book(spec);
+    PageCounter counter;
+    ASSERT_EQ(0, book->Open(nullptr, &counter));
+    ASSERT_EQ(0, book->Prepare(0, 0));
+    book->Paginate();
+    EXPECT_EQ(static_cast<int32_t>(counter.pages.size()), book->GetPageCount());
+    for (size_t i = 0; i < counter.pages.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i + 1), counter.pages[i]);
+  }
+}
+
+// Image resources are the images the content shows, in the order of first
+// use; an image only a style sheet names is none.
+TEST_F(BookSteps, ImageResourcesInFirstUseOrder) {
+  BookSpec spec;
+  spec.docs.push_back({"a.xhtml", Xhtml("<p><img src='z.png'/><img src='a.png'/><img src='z.png'/><img src='m.png'/></p>",
+                                        "<style>p { background: url(m.png) } body { background: url(bg.png) }</style>")});
+  spec.manifestExtra = "<item id='u' href='unused.png' media-type='image/png'/>";
+  for (const char* name : {"OEBPS/bg.png", "OEBPS/m.png", "OEBPS/unused.png"}) spec.extra.push_back({name, "png", 0});
+  std::unique_ptr<CBLBook> book = Book(spec);
+  ASSERT_EQ(0, book->Open(nullptr, nullptr));
+  ASSERT_EQ(0, book->Prepare(0, 0));
+  std::vector<int32_t> ids;
+  for (const wchar_t* name : {L"OEBPS/z.png", L"OEBPS/a.png", L"OEBPS/m.png"}) {
+    ids.push_back(FindResourceIdByPath(name, book->resources));
+    EXPECT_GT(ids.back(), 0) << testsupport::Narrow(name);
+  }
+  EXPECT_LT(ids[0], ids[1]);
+  EXPECT_LT(ids[1], ids[2]);
+  EXPECT_EQ(0, FindResourceIdByPath(L"OEBPS/bg.png", book->resources));
+  EXPECT_EQ(0, FindResourceIdByPath(L"OEBPS/unused.png", book->resources));
+  int32_t count = 0;
+  book->resources->Reset(BL_RESOURCE_IMAGE);
+  while (book->resources->MoveNext(BL_RESOURCE_IMAGE)) ++count;
+  EXPECT_EQ(3, count);
+}
+
 TEST(LibraryStart, AFailedStartDoesNotCount) {
   testsupport::TempDir dir;
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir.Path().c_str());

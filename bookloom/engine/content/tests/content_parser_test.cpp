@@ -92,6 +92,49 @@ TEST_F(ContentParser, ResultCodes) {
   EXPECT_EQ(BL_E_CONTENT_ARGS, ParseContentDocument(book.Container(), path, &record, &book.Book(), nullptr));
 }
 
+// Named character references resolve without a loaded document type; no
+// entity or error loses the text read before it.
+TEST_F(ContentParser, NamedCharacterReferences) {
+  const std::string doctype = "<?xml version='1.0' encoding='utf-8'?><!DOCTYPE html>";
+  const std::string xhtml11 =
+      "<?xml version='1.0' encoding='utf-8'?><!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.1//EN' "
+      "'http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd'>";
+  const std::string html =
+      "<html xmlns='http://www.w3.org/1999/xhtml'><head></head><body><p>before&nbsp;after&mdash;"
+      "caf&eacute; &amp;&#x41;</p></body></html>";
+  const std::wstring expected = L"before\u00A0after\u2014caf\u00E9 &A";
+  for (const std::string& prologue : {doctype, xhtml11, std::string("<?xml version='1.0'?>")}) {
+    ContentBook book;
+    ASSERT_EQ(0, book.ParseDocument(prologue + html)) << prologue;
+    ASSERT_NE(nullptr, book.Item(2)) << prologue;
+    EXPECT_EQ(expected, book.Item(2)->Payload()->text.GetText()) << prologue;
+  }
+  // A name nothing defines is skipped, as with an unread document type.
+  ContentBook unknown;
+  EXPECT_EQ(0, unknown.ParseDocument(doctype + "<html><head></head><body><p>kept&bogus;too</p></body></html>"));
+  ASSERT_NE(nullptr, unknown.Item(2));
+  EXPECT_STREQ(L"kepttoo", unknown.Item(2)->Payload()->text.GetText());
+  // A syntax error keeps the text read before it.
+  ContentBook broken;
+  EXPECT_EQ(BL_E_XML_SYNTAX, broken.ParseDocument(doctype + "<html><head></head><body><p>kept</b></p></body></html>"));
+  ASSERT_NE(nullptr, broken.Item(2));
+  EXPECT_STREQ(L"kept", broken.Item(2)->Payload()->text.GetText());
+}
+
+// Text after an inline element that keeps its white space starts with its blank.
+TEST_F(ContentParser, ABlankAfterPreservedTextStays) {
+  for (const char* mode : {"pre", "pre-wrap"}) {
+    ContentBook book;
+    ASSERT_EQ(0, book.ParseDocument(Html(std::string("<style>code { white-space: ") + mode + " }</style>",
+                                         "<p>Returns <code>true</code> if <code>x </code> y</p>")))
+        << mode;
+    std::wstring text;
+    for (const StructureItem* item : book.Structure()->items)
+      if (item->type == BL_SI_TEXT) text += item->Payload()->text.GetText();
+    EXPECT_EQ(L"Returns true if x y", text) << mode;
+  }
+}
+
 TEST_F(ContentParser, ReadSizesDoNotChangeTheResult) {
   std::string doc = Html("<title>T&amp;t</title><style>.r { color: red }</style>",
                          "<h1 id='top'>Caf\xC3\xA9 \xE6\x9C\xAC</h1><p class='r'>a <a href='#top'>b <i>c</i></a> d</p>"

@@ -65,6 +65,32 @@ TEST_F(PageFlow, PageBreaks) {
                                   pieces[3]->breakBefore, pieces[4]->breakBefore}));
 }
 
+// Lines of one block follow each other by the line height, never closer
+// than the text's own height; a number, `normal`, em and percentages are
+// of the font size.
+TEST_F(PageFlow, LineHeights) {
+  struct Case {
+    const char* css;
+    double gap;  // baseline of "b" less baseline of "a"
+  } cases[] = {
+      {"p { font-size: 32px }", 32},
+      {"p { font-size: 8px }", 8},
+      {"p { font-size: 20px; line-height: 1.5 }", 30},
+      {"p { font-size: 20px; line-height: normal }", 20},
+      {"p { font-size: 10px; line-height: 2em }", 20},
+      {"p { font-size: 10px; line-height: 250% }", 25},
+      {"p { font-size: 20px; line-height: 40px }", 40},
+      {"p { font-size: 32px; line-height: 10px }", 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    Restart();
+    Open(c.css, "<p>a<br/>b</p>");
+    EXPECT_EQ(0, Layout());
+    EXPECT_NEAR(c.gap, Find(L'b').baseline - Find(L'a').baseline, 1e-9);
+  }
+}
+
 // Each case: the style of two blocks; the second's glyph x and its baseline
 // distance to the first's.
 TEST_F(PageFlow, BlockGeometry) {
@@ -316,6 +342,19 @@ TEST_F(PageFlow, ListMarkersStandOutsideOrStartTheFirstLine) {
   ExpectConserved();
 }
 
+// An item that starts with a block: its marker stands on the block's first
+// line, at the top of a page and after other text alike.
+TEST_F(PageFlow, AMarkerStandsOnItsItemsFirstLine) {
+  for (const char* body : {"<ol><li><p>b</p></li></ol>", "<p>a</p><ol><li><p>b</p><p>c</p></li></ol>",
+                           "<ol><li><div style='padding-top: 5px'><p>b</p></div></li></ol>"}) {
+    SCOPED_TRACE(body);
+    Restart();
+    Open("", body);
+    EXPECT_EQ(0, Layout());
+    EXPECT_NEAR(Find(L'b').baseline, Find(L'1').baseline, 1e-9);
+  }
+}
+
 TEST_F(PageFlow, FloatsShortenTheLinesBesideThem) {
   struct Case {
     const char* name;
@@ -471,6 +510,54 @@ TEST_F(PageFlow, EmissionOrderAndDroppedPages) {
   EmitBackgroundPaths(doc_, maps, true);
   EmitBackgroundPaths(doc_, maps, false);
   EXPECT_EQ(4u, Paths().size());
+}
+
+TEST_F(PageFlow, BorderWidthsTakeTheBooksResolutionAndFontSize) {
+  struct Case {
+    const char* css;
+    int32_t resolution;
+    double fontSize, stroke;
+  } cases[] = {
+      {".b { border: 3pt solid }", 300, 16, 12.5},
+      {".b { border: 1em solid }", 96, 24, 24},
+      {".b { border: 2px solid }", 300, 24, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    Restart();
+    book_->resolution = c.resolution;
+    book_->defaultFontSize = c.fontSize;
+    Open(std::string("div { margin: 0 } ") + c.css, "<div class='b'>a</div>");
+    EXPECT_EQ(0, Layout());
+    std::vector<Path> paths = Paths();
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_DOUBLE_EQ(c.stroke, paths[0].record.strokeWidth);
+  }
+}
+
+// A floated list or table keeps its enclosing block open: the block's
+// border goes round its own text and stops before the next block.
+TEST_F(PageFlow, AFloatedListOrTableStaysInsideItsBlock) {
+  for (const char* floated : {"<ul class='f'><li>x</li></ul>", "<table class='f'><tr><td>x</td></tr></table>"}) {
+    SCOPED_TRACE(floated);
+    Restart();
+    Open("div, p { margin: 0 } .b { border: 2px solid } .f { float: left; width: 100px; margin: 0 }",
+         std::string("<div class='b'>") + floated + "t</div><p>z</p>");
+    EXPECT_EQ(0, Layout());
+    std::vector<Path> paths = Paths();
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_DOUBLE_EQ(2, paths[0].record.strokeWidth);
+    double top = 1e9, bottom = -1e9;
+    for (const __BLPATHELEMENT& e : paths[0].elements)
+      if (e.command != BL_PATH_CLOSE) {
+        top = std::min(top, e.y);
+        bottom = std::max(bottom, e.y);
+      }
+    EXPECT_LT(top, Find(L't').baseline);
+    EXPECT_GT(bottom, Find(L't').baseline);
+    EXPECT_GT(Find(L'z').baseline, bottom);
+    ExpectConserved();
+  }
 }
 
 TEST_F(PageFlow, BorderStrokeStyles) {

@@ -143,6 +143,16 @@ TEST_F(StyleSheets, ResultCodes) {
   EXPECT_EQ(1u, other.styleTables.tagBuckets.count(BL_TAG_P));
 }
 
+TEST_F(StyleSheets, QuotedImportUrlsNameTheSheetInside) {
+  OpenArchive({ZipEntry{"OEBPS/css/main.css", "@import url(\"b.css\");\n@import url( 'c.css' );\np{}", 8}});
+  std::vector<__BLSHEET*> worklist;
+  __BLSHEET* main = nullptr;
+  ASSERT_EQ(0, ReadSheet(L"OEBPS/css/main.css", &worklist, &main));
+  ASSERT_EQ(2u, worklist.size());
+  EXPECT_STREQ(L"OEBPS/css/b.css", worklist[0]->path);
+  EXPECT_STREQ(L"OEBPS/css/c.css", worklist[1]->path);
+}
+
 TEST_F(StyleSheets, ImportsAndFontFaces) {
   OpenArchive({ZipEntry{"OEBPS/css/main.css",
                         "@import url(a.css);\n@import \"b.css\";\nh1 { color: red }\n"
