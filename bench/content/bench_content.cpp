@@ -14,6 +14,7 @@
 #include "default_style_sheet.h"
 #include "style_sheet_parser.h"
 #include "style_tables_lifetime.h"
+#include "tag_actions.h"
 #include "zip_writer.h"
 
 namespace {
@@ -94,7 +95,7 @@ bool ExpatOnly(const std::vector<std::string>& chapters) {
 
 // Parses every chapter into its structure; the number of items, or -1.
 long long ParseBook(COCFContainer* container) {
-  CBLBookImpl book;
+  BLStyledPackage book;
   CWideString sheet;
   LoadDefaultStyleSheet(&sheet);
   CBLPageStyleParser* css = new CBLPageStyleParser();
@@ -120,7 +121,7 @@ long long ParseBook(COCFContainer* container) {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
   if (rounds < 1) rounds = 1;
-  if (!StartStyleTables()) return 2;
+  if (!StartStyleTables(AssignTagActions)) return 2;
   std::vector<std::string> chapters;
   std::vector<ziptest::ZipEntry> entries;
   size_t total = 0;

@@ -16,6 +16,7 @@
 #include "page_flow.h"
 #include "style_sheet_parser.h"
 #include "style_tables_lifetime.h"
+#include "tag_actions.h"
 #include "zip_writer.h"
 
 namespace {
@@ -104,7 +105,7 @@ class Fonts final : public IBLFontProvider {
 
 // A parsed book whose documents are laid out again in each round.
 struct Book {
-  std::unique_ptr<CBLBook> book;
+  std::unique_ptr<BLBookData> book;
   std::unique_ptr<CBLResource> resources;
   std::vector<DocumentStructure*> structures;
   Fonts fonts;
@@ -118,8 +119,8 @@ bool OpenBook(const std::vector<std::string>& documents, const std::wstring& pat
   FILE* f = _wfopen(path.c_str(), L"wb");
   if (!f || std::fwrite(zip.data(), 1, zip.size(), f) != zip.size()) return false;
   std::fclose(f);
-  out->book.reset(new CBLBook());
-  CBLBook* book = out->book.get();
+  out->book.reset(new BLBookData());
+  BLBookData* book = out->book.get();
   book->pageRect[2] = kPageWidth;
   book->pageRect[3] = kPageHeight;
   book->fontProvider = &out->fonts;
@@ -151,7 +152,7 @@ bool OpenBook(const std::vector<std::string>& documents, const std::wstring& pat
 
 // Lays every document out on fresh pages; the seconds taken, or -1.
 double LayoutRound(Book* book, size_t* pages) {
-  CBLBook* b = book->book.get();
+  BLBookData* b = book->book.get();
   for (CBLPage* page : b->pages)
     if (page) page->DeletingDestructor();
   b->pages.clear();
@@ -314,7 +315,7 @@ int main(int argc, char** argv) {
   WriteFile(ctl, "log=0\n", 6, &written, nullptr);
   CloseHandle(ctl);
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir.c_str());
-  if (!StartStyleTables()) return 2;
+  if (!StartStyleTables(AssignTagActions)) return 2;
   LP_Initialize(dir.c_str());
 
   // The prose book.

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "book_objects.h"
+#include "book.h"
 #include "library_state.h"
 
 extern "C" {

@@ -42,9 +42,13 @@ void FreeQMZFilter(QMZFilter* filter);
 // Decodes the compact file at `sourcePath` into XML text at `destinationPath`.
 // The destination is opened (created) and truncated before the source is
 // opened. False on any failure: a missing model, version above 1, wrong id,
-// short or damaged sections, damaged zlib data or value table, structure or
-// values that run past their ends, nesting deeper than 1,000 or output
-// beyond 256 MiB. The destination then holds nothing usable.
+// short or damaged sections, damaged zlib data or value table, more columns
+// or groups than the model has nodes, a value table larger than the model
+// allows, structure and group data inflating beyond 256 MiB together,
+// structure or values that run past their ends, strings holding control
+// characters XML cannot carry, nesting deeper than 1,000 or more than 256 MiB
+// of XML text (counted as the writer writes it). The destination then holds
+// nothing usable.
 bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* destinationPath);
 
 // The decode of an open source stream through a writer.
@@ -52,7 +56,7 @@ bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* fi
 
 // Encodes the XML text file at `sourcePath` against the filter's model into
 // a compact file at `destinationPath`. False, with no destination file, when
-// the document does not fit the model, does not parse before its root
+// the document does not fit the model, nests deeper than the decoder reads, does not parse before its root
 // element ends, or zlib fails; the first refusal message of the encoding is
 // printed to standard output.
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);

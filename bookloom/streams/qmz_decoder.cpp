@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -17,9 +18,16 @@
 namespace {
 
 constexpr int kMaxDepth = 1000;
-// Output budget; every particle decoded costs at least one byte of it, so a
-// count that repeats a particle writing nothing is bounded too.
+// Output budget, in bytes the writer produces.
 constexpr uint64_t kMaxOutput = 256ull << 20;
+// Particle budget: a count that repeats a particle writing nothing is
+// bounded too.
+constexpr uint64_t kMaxParticles = 256ull << 20;
+// Inflated structure and group data together: a few hundred bytes of zlib
+// data must not claim gigabytes.
+constexpr uint64_t kMaxInflated = 256ull << 20;
+// The declaration CXmlTextWriter::StartDocument writes.
+constexpr uint64_t kDeclarationSize = 38;
 
 struct DecodeFailure {};
 
@@ -37,16 +45,15 @@ class Column {
 
   int32_t node = -1;
 
-  bool StartStream(const uint8_t* data, int64_t length) {
+  // The inflater starts at the first read: a column costs nothing until
+  // the document reads it.
+  void StartStream(const uint8_t* data, int64_t length) {
     if (length <= 0) {
       ended_ = true;  // an empty stream is an empty column
-      return true;
+      return;
     }
-    if (inflateInit(&z_) != Z_OK) return false;
-    streaming_ = true;
-    z_.next_in = const_cast<Bytef*>(data);
-    z_.avail_in = static_cast<uInt>(length);
-    return true;
+    packed_ = data;
+    packedLength_ = static_cast<uInt>(length);
   }
   void SetView(const uint8_t* data, size_t length) {
     bytes_ = data;
@@ -68,7 +75,7 @@ class Column {
     size_t scanned = 0;
     for (;;) {
       const uint8_t* from = bytes_ + begin_;
-      const void* zero = std::memchr(from + scanned, 0, end_ - begin_ - scanned);
+      const void* zero = end_ - begin_ > scanned ? std::memchr(from + scanned, 0, end_ - begin_ - scanned) : nullptr;
       if (zero) {
         *length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - from);
         begin_ += *length + 1;
@@ -80,18 +87,36 @@ class Column {
   }
 
   // Reads the rest of a stream: true when it ends properly.
+  // The window goes afterwards: it is not read again.
   bool Finish() {
+    bool ok = true;
     while (!ended_) {
       begin_ = end_;
-      if (!Fill(1)) return ended_ && !failed_;
+      if (!Fill(1)) {
+        ok = ended_ && !failed_;
+        break;
+      }
     }
-    return !failed_;
+    ok = ok && !failed_;
+    std::vector<uint8_t>().swap(window_);
+    bytes_ = nullptr;
+    begin_ = end_ = 0;
+    return ok;
   }
 
  private:
   // Makes at least `need` bytes available from the read position on.
   bool Fill(size_t need) {
     if (ended_ || failed_) return false;
+    if (!streaming_) {
+      if (inflateInit(&z_) != Z_OK) {
+        failed_ = true;
+        return false;
+      }
+      streaming_ = true;
+      z_.next_in = const_cast<Bytef*>(packed_);
+      z_.avail_in = packedLength_;
+    }
     if (begin_ > 0) {
       std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
       end_ -= begin_;
@@ -121,6 +146,8 @@ class Column {
   }
 
   z_stream z_{};
+  const uint8_t* packed_ = nullptr;
+  uInt packedLength_ = 0;
   bool streaming_ = false;
   bool ended_ = false;
   bool failed_ = false;
@@ -135,24 +162,65 @@ int32_t LittleInt(const uint8_t* p) {
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool InflateAll(QMZZlibBuffer* buffer, const uint8_t* data, int64_t length, std::vector<uint8_t>* out) {
-  if (!buffer->Inflate(data, length)) return false;
-  out->resize(static_cast<size_t>(buffer->Total()));
-  buffer->CopyOut(static_cast<int64_t>(out->size()), out->data());
+// Inflates one whole zlib stream into `out`. False when it is damaged,
+// ends early or would grow past `limit`. A first pass only measures, so
+// that the data is held once, in one block of its exact size.
+bool InflateBounded(const uint8_t* data, int64_t length, uint64_t limit, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!data || length <= 0) return true;
+  uint64_t size = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(length);
+    uint8_t scratch[16384];
+    int r = Z_OK;
+    uint64_t produced = 0;
+    while (r == Z_OK) {
+      if (pass == 0) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+      } else {
+        z.next_out = out->data() + produced;
+        z.avail_out = static_cast<uInt>(std::min<uint64_t>(size - produced, 1u << 30));
+        if (z.avail_out == 0) {  // all there: only the stream's end may follow
+          z.next_out = scratch;
+          z.avail_out = 1;
+        }
+      }
+      uInt before = z.avail_out;
+      r = inflate(&z, Z_NO_FLUSH);
+      produced += before - z.avail_out;
+      if (produced > (pass == 0 ? limit : size)) r = Z_DATA_ERROR;
+    }
+    inflateEnd(&z);
+    if (r != Z_STREAM_END) return false;
+    if (pass == 0) {
+      size = produced;
+      out->resize(static_cast<size_t>(size));
+    }
+  }
   return true;
 }
 
 // The column table: S, G, S {node, compressed length}, G {M, compressed
 // length, M {node, length}}. Every count and length is checked before any
 // column is made; false for a table that does not parse.
-bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_t>& table,
-                     std::deque<Column>* columns, std::deque<std::vector<uint8_t>>* groupData) {
+// A column belongs to a node, so there are never more columns (or groups)
+// than the model has nodes; the inflated group data shares `*inflatedLeft`
+// with the structure.
+bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_t>& table, size_t nodeCount,
+                     uint64_t* inflatedLeft, std::deque<Column>* columns,
+                     std::deque<std::vector<uint8_t>>* groupData) {
   const uint64_t tableSize = table.size();
   const uint8_t* t = table.data();
   if (tableSize < 8) return false;
   int32_t standalone = LittleInt(t);
   int32_t groups = LittleInt(t + 4);
   if (standalone < 0 || groups < 0) return false;
+  if (static_cast<uint64_t>(standalone) > nodeCount || static_cast<uint64_t>(groups) > nodeCount) return false;
+  uint64_t members = 0;
   uint64_t at = 8 + 8ull * static_cast<uint64_t>(standalone);
   if (at > tableSize) return false;
   uint64_t dataUsed = 0;
@@ -168,6 +236,8 @@ bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_
     if (count < 0 || length < 0) return false;
     at += 8;
     if (at + 8ull * static_cast<uint64_t>(count) > tableSize) return false;
+    members += static_cast<uint64_t>(count);
+    if (static_cast<uint64_t>(standalone) + members > nodeCount) return false;
     for (int32_t m = 0; m < count; ++m)
       if (LittleInt(t + at + 8ull * static_cast<uint64_t>(m) + 4) < 0) return false;
     at += 8ull * static_cast<uint64_t>(count);
@@ -181,17 +251,17 @@ bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_
     int32_t length = LittleInt(entry + 4);
     columns->emplace_back();
     columns->back().node = LittleInt(entry);
-    if (!columns->back().StartStream(block.data() + dataAt, length)) return false;
+    columns->back().StartStream(block.data() + dataAt, length);
     dataAt += static_cast<size_t>(length);
   }
   at = 8 + 8ull * static_cast<uint64_t>(standalone);
-  QMZZlibBuffer inflater;
   for (int32_t g = 0; g < groups; ++g) {
     int32_t count = LittleInt(t + at);
     int32_t length = LittleInt(t + at + 4);
     at += 8;
     groupData->emplace_back();
-    if (!InflateAll(&inflater, block.data() + dataAt, length, &groupData->back())) return false;
+    if (!InflateBounded(block.data() + dataAt, length, *inflatedLeft, &groupData->back())) return false;
+    *inflatedLeft -= groupData->back().size();
     dataAt += static_cast<size_t>(length);
     const std::vector<uint8_t>& bytes = groupData->back();
     size_t taken = 0;
@@ -236,7 +306,7 @@ class TreeDecoder {
   // a present one that ends early is damage.
   uint32_t ReadCode() {
     int consumed = 0;
-    if (!present_) return ByteCoderDecode(nullptr, nullptr, &consumed);
+    if (!present_) return 0;
     if (cursor_ >= end_) throw DecodeFailure();
     uint8_t first = *cursor_;
     int length = first < 0x80 ? 1 : first < 0xC0 ? 2 : first < 0xE0 ? 3 : first < 0xF0 ? 4 : 0;
@@ -267,10 +337,16 @@ class TreeDecoder {
     return i < count && (bitmap[i / 8] & (0x80 >> (i % 8))) != 0;
   }
 
+  // Counts bytes before they are written: the writer produces exactly
+  // these, so the budget holds for the text as it comes out.
   void Spend(uint64_t bytes) {
     output_ += bytes;
     if (output_ > kMaxOutput) throw DecodeFailure();
   }
+  void CountParticle() {
+    if (++particles_ > kMaxParticles) throw DecodeFailure();
+  }
+  static uint64_t NameSize(const std::wstring& name) { return XmlTextSize(name.data(), name.size(), false); }
 
   struct DepthGuard {
     explicit DepthGuard(int* depth) : depth_(depth) {
@@ -310,20 +386,20 @@ class TreeDecoder {
 
   void DecodeElement(const QMZModelNode* e, const QMZModelNode* parent) {
     DepthGuard guard(&depth_);
-    Spend(1);
+    CountParticle();
     if (!ReadBitmap(e)) return;
     const uint8_t* bitmap = bitmap_;
     int32_t bitCount = bitCount_;
     int32_t bit = 0;
     bool element = e->kind == QMZ_KIND_ELEMENT;
     if (element) {
+      Spend(2 * NameSize(e->name) + 5);  // "<name" ">" "</name>"
       writer_->StartElement(e->name.c_str());
-      Spend(2 * e->name.size() + 5);
       for (const QMZModelNode* a : e->attributes) {
         if (a->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
         if (a->kind != QMZ_KIND_ATTRIBUTE) continue;
+        Spend(NameSize(a->name) + 4);  // " name=\"" "\""
         writer_->StartAttribute(a->name.c_str());
-        Spend(a->name.size() + 4);
         WriteValue(a);
         writer_->EndAttribute();
       }
@@ -336,7 +412,7 @@ class TreeDecoder {
 
   void DecodeGroup(const QMZModelNode* g, const QMZModelNode* parent) {
     DepthGuard guard(&depth_);
-    Spend(1);
+    CountParticle();
     switch (g->kind) {
       case QMZ_KIND_SEQUENCE:
         if (!ReadBitmap(g)) return;
@@ -371,20 +447,26 @@ class TreeDecoder {
     Column* c = columnOf_[static_cast<size_t>(x->index)];
     if (!c) return;
     switch (x->valueType) {
-      case QMZ_VALUE_BOOL:
-        writer_->WriteBool(*Take(c, 1) != 0);
-        Spend(5);
+      case QMZ_VALUE_BOOL: {
+        bool value = *Take(c, 1) != 0;
+        Spend(value ? 4 : 5);
+        writer_->WriteBool(value);
         return;
-      case QMZ_VALUE_INT:
-        writer_->WriteInt(LittleInt(Take(c, 4)));
-        Spend(11);
+      }
+      case QMZ_VALUE_INT: {
+        int32_t value = LittleInt(Take(c, 4));
+        char digits[16];
+        Spend(static_cast<uint64_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+        writer_->WriteInt(value);
         return;
+      }
       case QMZ_VALUE_DOUBLE:
       case QMZ_VALUE_DOUBLE2: {
         double value;
         std::memcpy(&value, Take(c, 8), 8);
+        char text[kQMZDoubleTextSize];
+        Spend(FormatQMZDouble(value, text));
         writer_->WriteDouble(value);
-        Spend(24);
         return;
       }
       case QMZ_VALUE_STRING:
@@ -402,10 +484,15 @@ class TreeDecoder {
     const uint8_t* start = c->TakeString(&n);
     if (!start) throw DecodeFailure();
     if (n == 0) return;
-    Spend(n);
     const char* text = reinterpret_cast<const char*>(start);
     bool ascii = true;
-    for (size_t i = 0; i < n && ascii; ++i) ascii = start[i] < 0x80;
+    for (size_t i = 0; i < n; ++i) {
+      // XML has no form for these control characters, not even a reference:
+      // written raw they would make text no parser takes.
+      if (start[i] < 0x20 && start[i] != '\t' && start[i] != '\n' && start[i] != '\r') throw DecodeFailure();
+      ascii = ascii && start[i] < 0x80;
+    }
+    if (n > kMaxOutput) throw DecodeFailure();
     int units = ascii ? static_cast<int>(n) : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0);
     if (units <= 0) return;
     if (filter_->workCapacity < units + 1) {
@@ -423,6 +510,7 @@ class TreeDecoder {
       MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), out, units);
     }
     out[units] = L'\0';
+    Spend(XmlTextSize(out, static_cast<size_t>(units), true));
     writer_->WriteText16(out, units);
   }
 
@@ -436,7 +524,8 @@ class TreeDecoder {
   const uint8_t* bitmap_ = nullptr;
   int32_t bitCount_ = 0;
   int depth_ = 0;
-  uint64_t output_ = 0;
+  uint64_t output_ = kDeclarationSize;
+  uint64_t particles_ = 0;
 };
 
 bool ReadExactly(ICodecStream* s, void* into, int64_t length) {
@@ -481,7 +570,7 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   // Lengths are checked against the file before anything is allocated.
   const int64_t fileLeft = static_cast<int64_t>(s->GetSize());
 
-  QMZZlibBuffer inflater;
+  uint64_t inflatedLeft = kMaxInflated;
   std::vector<uint8_t> structure;
   bool hasStructure = (flags & 2) && structureLength > 0;
   int64_t needed = hasStructure ? structureLength : 0;
@@ -489,7 +578,8 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   if (hasStructure) {
     std::vector<uint8_t> packed(static_cast<size_t>(structureLength));
     if (!ReadExactly(s, packed.data(), structureLength)) return false;
-    if (!InflateAll(&inflater, packed.data(), structureLength, &structure)) return false;
+    if (!InflateBounded(packed.data(), structureLength, inflatedLeft, &structure)) return false;
+    inflatedLeft -= structure.size();
   }
 
   std::deque<Column> columns;
@@ -504,12 +594,16 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
     if (!ReadExactly(s, lead, 2)) return false;
     std::vector<uint8_t> table(static_cast<size_t>(tableSize));
     if (!ReadExactly(s, table.data(), tableSize)) return false;
+    // The largest table a model allows: two counts, and per node one
+    // standalone entry, one group head and one member entry.
+    const uint64_t tableLimit = 8 + 24ull * model->nodes.size();
     if (lead[1] != 0) {
       std::vector<uint8_t> inflated;
-      if (!InflateAll(&inflater, table.data(), tableSize, &inflated) || inflated.empty()) return false;
+      if (!InflateBounded(table.data(), tableSize, tableLimit, &inflated) || inflated.empty()) return false;
       table.swap(inflated);
     }
-    if (!ParseValueTable(block, table, &columns, &groupData)) return false;
+    if (table.size() > tableLimit) return false;
+    if (!ParseValueTable(block, table, model->nodes.size(), &inflatedLeft, &columns, &groupData)) return false;
   }
 
   TreeDecoder tree(f, model, w);

@@ -119,6 +119,38 @@ bool RequiredContentCycles(const QMZModel& model) {
   return false;
 }
 
+// The encoder looks for an element through nested groups without reading
+// anything, so a group that contains itself through groups alone (a choice
+// listing itself, say) would be searched for ever, whether optional or not.
+bool GroupCycles(const QMZModel& model) {
+  enum : uint8_t { kNew, kOpen, kDone };
+  auto isGroup = [](const QMZModelNode* n) { return n->kind >= QMZ_KIND_SEQUENCE && n->kind <= QMZ_KIND_ALL; };
+  std::vector<uint8_t> state(model.nodes.size(), kNew);
+  for (const QMZModelNode& start : model.nodes) {
+    if (!isGroup(&start) || state[static_cast<size_t>(start.index)] != kNew) continue;
+    std::vector<std::pair<const QMZModelNode*, size_t>> stack{{&start, 0}};
+    state[static_cast<size_t>(start.index)] = kOpen;
+    while (!stack.empty()) {
+      auto& top = stack.back();
+      const QMZModelNode* node = top.first;
+      if (top.second >= node->children.size()) {
+        state[static_cast<size_t>(node->index)] = kDone;
+        stack.pop_back();
+        continue;
+      }
+      const QMZModelNode* child = node->children[top.second++];
+      if (!isGroup(child)) continue;
+      uint8_t& s = state[static_cast<size_t>(child->index)];
+      if (s == kOpen) return true;
+      if (s == kNew) {
+        s = kOpen;
+        stack.push_back({child, 0});
+      }
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<QMZModel> ParseModel(const std::vector<uint8_t>& bytes) {
   auto model = std::make_unique<QMZModel>();
   DefinitionReader in(bytes, kIdOffset + 16);
@@ -137,7 +169,7 @@ std::unique_ptr<QMZModel> ParseModel(const std::vector<uint8_t>& bytes) {
       if (c->Optional()) ++node.optionalChildCount;
     }
   }
-  if (RequiredContentCycles(*model)) return nullptr;
+  if (RequiredContentCycles(*model) || GroupCycles(*model)) return nullptr;
   std::sort(model->roots.begin(), model->roots.end(),
             [](const QMZModelNode* a, const QMZModelNode* b) { return a->name < b->name; });
   return model;

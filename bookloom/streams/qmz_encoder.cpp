@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kReadSize = 65536;
 constexpr int64_t kStandaloneColumn = 16384;
+// The decoder refuses elements and groups nested deeper than this; such a
+// document must not be encoded either, or it would be lost.
+constexpr size_t kMaxDepth = 1000;
 
 void AppendCode(std::string* out, uint32_t value) {
   ByteCode code = ByteCoderEncode(value);
@@ -142,7 +145,9 @@ class StructureBuilder {
   }
   void Release(int n) {
     FreeChildren(n);
-    nodes_[n].bytes = std::string();
+    // Assigning an empty string would keep the allocation; a deep document
+    // would then hold every closed level's bytes at once.
+    std::string().swap(nodes_[n].bytes);
     free_.push_back(n);
   }
   void FreeChildren(int n) {
@@ -336,6 +341,10 @@ class Encoder {
       }
     }
     OpenRequiredGroups(element);
+    if (frames_.size() - 1 > kMaxDepth) {
+      Report("\nnesting deeper than %d levels: %ls", static_cast<int>(kMaxDepth), name);
+      Refuse();
+    }
   }
 
   void OnCharacters(const wchar_t* text, int length) {

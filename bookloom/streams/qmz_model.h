@@ -6,7 +6,8 @@
 // terminator). Loading checks the file as it goes: counts and name lengths
 // against the file's size, node and root indices inside the table, kinds 1
 // to 5, child lists naming attributes, and required content that contains
-// its own ancestor. A file that fails any check gives no model.
+// its own ancestor, and groups that contain themselves through groups alone.
+// A file that fails any check gives no model.
 #pragma once
 
 #include <array>

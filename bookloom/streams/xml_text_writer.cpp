@@ -82,6 +82,26 @@ char* EncodeUtf8(char* out, const wchar_t* text, size_t count, bool escape) {
 }
 }  // namespace
 
+size_t XmlTextSize(const wchar_t* text, size_t count, bool escape) {
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = static_cast<uint16_t>(text[i]);
+    if (c < 0x80) {
+      Entity e = escape ? EntityOf(c) : Entity{nullptr, 0};
+      size += e.text ? e.length : 1;
+    } else if (c < 0x800) {
+      size += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
+               static_cast<uint16_t>(text[i + 1]) <= 0xDFFF) {
+      size += 4;  // a pair
+      ++i;
+    } else {
+      size += 3;  // lone surrogates become U+FFFD
+    }
+  }
+  return size;
+}
+
 void AppendUtf8(std::string* out, const wchar_t* text, size_t count) {
   size_t old = out->size();
   out->resize(old + 3 * count);

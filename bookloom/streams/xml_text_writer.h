@@ -85,6 +85,10 @@ inline std::string FormatQMZDouble(double value) {
 // delete[].
 char* WideToMultiByteNew(const wchar_t* text, bool utf8, int length);
 
+// The number of bytes the writer produces for `count` UTF-16 code units:
+// UTF-8, with the five entities when `escape`.
+size_t XmlTextSize(const wchar_t* text, size_t count, bool escape);
+
 // Appends the UTF-8 form of `count` UTF-16 code units; a lone surrogate
 // becomes U+FFFD.
 void AppendUtf8(std::string* out, const wchar_t* text, size_t count);

@@ -4,6 +4,7 @@
 #include <oleauto.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -104,6 +105,8 @@ int32_t CPrnLUMXPageBridge::AddPathNode(const printer::PathNodeRecord* r) {
   return Guarded<int32_t>(1, [&]() -> int32_t {
     IPrnPageProxy* page = Page();
     if (!page || !r) return 1;
+    // A list that runs back into itself would be written until the disk is full.
+    if (!printer::ChainEnds(r->pPath) || !printer::ChainEnds(r->pClip)) return 0;
     CPayloadFiles files;
     PathPayloads p = WritePathPayloads(*r, files);
     double dash[3];
@@ -119,6 +122,7 @@ int32_t CPrnLUMXPageBridge::AddImageNode(const printer::ImageNodeRecord* r) {
   return Guarded<int32_t>(1, [&]() -> int32_t {
     IPrnPageProxy* page = Page();
     if (!page || !r) return 1;
+    if (!printer::ChainEnds(r->pClip)) return 0;
     CPayloadFiles files;
     ImagePayloads p = WriteImagePayloads(*r, files);
     double ctm[6];
@@ -139,6 +143,7 @@ CPrnLUMXDocBridge::CPrnLUMXDocBridge() {
 }
 
 CPrnLUMXDocBridge::~CPrnLUMXDocBridge() {
+  if (owner_) owner_->Forget(this);
   End();
   if (pagesLockReady_) DeleteCriticalSection(&pagesLock_);
 }
@@ -222,10 +227,16 @@ int32_t CPrnLUMXDocBridge::SetConvertParams(const printer::DocParams* p) {
 
 // ---- engine ----
 
+void CKivPrintBridge::Forget(CPrnLUMXDocBridge* document) {
+  documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
+}
+
 void CKivPrintBridge::End() {
-  if (document_) {
-    delete document_;
-    document_ = nullptr;
+  std::vector<CPrnLUMXDocBridge*> documents;
+  documents.swap(documents_);
+  for (CPrnLUMXDocBridge* document : documents) {
+    document->owner_ = nullptr;
+    delete document;
   }
   if (ext_) {
     ext_->Release();
@@ -251,17 +262,21 @@ void CKivPrintBridge::Release() { Delete(1); }
 IPrnLUMXDocBridge* CKivPrintBridge::AddDoc(const printer::JobDescriptor* job) {
   return Guarded<IPrnLUMXDocBridge*>(static_cast<IPrnLUMXDocBridge*>(nullptr), [&]() -> IPrnLUMXDocBridge* {
     if (!job) return nullptr;
-    // One document per engine: an earlier one ends first, with its proxies.
-    if (document_) {
-      delete document_;
-      document_ = nullptr;
-    }
+    // The driver may still hold an earlier document: it stays alive (and
+    // listed) until it is deleted or the engine ends.
     if (ext_) {
       ext_->Release();
       ext_ = nullptr;
     }
-    document_ = new (std::nothrow) CPrnLUMXDocBridge();
-    if (!document_) return nullptr;
+    CPrnLUMXDocBridge* document = new (std::nothrow) CPrnLUMXDocBridge();
+    if (!document) return nullptr;
+    try {
+      documents_.push_back(document);
+    } catch (const std::bad_alloc&) {
+      delete document;
+      return nullptr;
+    }
+    document->owner_ = this;
     HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (SUCCEEDED(started)) {
       if (comStarts_ == 0 || comThread_ != GetCurrentThreadId()) {
@@ -280,11 +295,11 @@ IPrnLUMXDocBridge* CKivPrintBridge::AddDoc(const printer::JobDescriptor* job) {
     IPrnDocProxy* proxy = nullptr;
     if (FAILED(CoCreateInstance(CLSID_PrnDocProxy, nullptr, CLSCTX_LOCAL_SERVER, IID_IPrnDocProxy,
                                 reinterpret_cast<void**>(&proxy))))
-      return document_;
-    document_->SetProxy(proxy);
+      return document;
+    document->SetProxy(proxy);
     HRESULT hr = ext_->AddDoc(CBstr(FixedText(job->szSrcFile)), CBstr(FixedText(job->szDestFile)),
                               CBstr(FixedText(job->szTPLName)), CBstr(FixedText(job->szCoverFile)), job->dwJobID);
-    return hr == S_OK ? document_ : nullptr;
+    return hr == S_OK ? document : nullptr;
   });
 }
 

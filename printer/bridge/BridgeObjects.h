@@ -29,6 +29,8 @@ class CPrnLUMXPageBridge final : public IPrnLUMXPageBridge {
   CThreadInterfaces threads_;
 };
 
+class CKivPrintBridge;
+
 class CPrnLUMXDocBridge final : public IPrnLUMXDocBridge {
  public:
   ~CPrnLUMXDocBridge();
@@ -51,6 +53,7 @@ class CPrnLUMXDocBridge final : public IPrnLUMXDocBridge {
   bool pagesLockReady_ = false;
   std::vector<CPrnLUMXPageBridge*> pages_;  // in creation order
   CThreadInterfaces threads_;
+  CKivPrintBridge* owner_ = nullptr;  // the engine that lists it, until either ends
 
   friend class CKivPrintBridge;
   CPrnLUMXDocBridge();
@@ -68,8 +71,12 @@ class CKivPrintBridge final : public IKivPrintBridge {
 
  private:
   void End();
+  void Forget(CPrnLUMXDocBridge* document);
 
-  CPrnLUMXDocBridge* document_ = nullptr;
+  // Every document AddDoc made, in creation order: the driver may still hold
+  // an earlier one, so each lives until it is deleted or the engine ends.
+  std::vector<CPrnLUMXDocBridge*> documents_;
+  friend class CPrnLUMXDocBridge;
   IInkforgeExt* ext_ = nullptr;
   DWORD comThread_ = 0;   // the thread on which AddDoc started COM
   unsigned comStarts_ = 0;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 namespace printer {
 
@@ -61,6 +62,15 @@ int ReadInstallDir(const wchar_t* productKey, REGSAM view, wchar_t* buffer, DWOR
   }
   buffer[length] = L'\0';
   return 1;
+}
+
+bool FindInstallFolder(const wchar_t* productKey, REGSAM view, DWORD byteSize, std::wstring* folder) {
+  folder->clear();
+  std::vector<wchar_t> buffer(byteSize / sizeof(wchar_t) + 1, L'\0');
+  if (!ReadInstallDir(productKey, view, buffer.data(), byteSize) || buffer[0] == L'\0') return false;
+  *folder = buffer.data();
+  if (folder->back() != L'\\') *folder += L'\\';
+  return true;
 }
 
 }  // namespace printer

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 namespace printer {
 
@@ -28,5 +29,12 @@ int FindNewestVersionKey(const wchar_t* productKey, REGSAM view, wchar_t* name, 
 // `buffer` of `byteSize` bytes, always terminated. 1 on success, else 0 (the
 // buffer then holds an empty text when it has room for one).
 int ReadInstallDir(const wchar_t* productKey, REGSAM view, wchar_t* buffer, DWORD byteSize);
+
+// The install folder with a trailing backslash: ReadInstallDir into
+// `byteSize` bytes. False, with `folder` empty, when it cannot be read (no
+// key, no value, or a value too long for the buffer): callers then load and
+// start nothing, since an empty folder would turn "bin\" into the root of the
+// current drive.
+bool FindInstallFolder(const wchar_t* productKey, REGSAM view, DWORD byteSize, std::wstring* folder);
 
 }  // namespace printer

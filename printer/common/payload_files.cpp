@@ -157,7 +157,7 @@ size_t ReadPayloadBytes(const wchar_t* path, void* buffer, size_t size) {
 
 bool WriteSegmentListFile(const wchar_t* path, const SegmentNode* first) {
   CFileHandle file(CreateForWriting(path));
-  if (!file.IsValid()) return false;
+  if (!file.IsValid() || !ChainEnds(first)) return false;
   std::unique_ptr<CRecordWriter> writer(new (std::nothrow) CRecordWriter(file.Get()));
   if (!writer) return false;
   for (const SegmentNode* node = first; node; node = node->pNext) {
@@ -171,7 +171,7 @@ bool WriteSegmentListFile(const wchar_t* path, const SegmentNode* first) {
 
 bool WriteImageClipFile(const wchar_t* path, const ClipNode* first) {
   CFileHandle file(CreateForWriting(path));
-  if (!file.IsValid()) return false;
+  if (!file.IsValid() || !ChainEnds(first)) return false;
   std::unique_ptr<CRecordWriter> writer(new (std::nothrow) CRecordWriter(file.Get()));
   if (!writer) return false;
   for (const ClipNode* node = first; node; node = node->pNext) {

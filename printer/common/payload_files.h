@@ -47,7 +47,23 @@ struct ClipListDeleter {
 using SegmentList = std::unique_ptr<SegmentNode, SegmentListDeleter>;
 using ClipList = std::unique_ptr<ClipNode, ClipListDeleter>;
 
-// Writes the chain starting at `first` (null: an empty file).
+// True when the chain starting at `first` reaches its end; false for a chain
+// that runs back into itself (a driver's damaged list), which no walk may
+// follow. Constant memory, at most three steps per node.
+template <typename Node>
+bool ChainEnds(const Node* first) {
+  const Node* slow = first;
+  const Node* fast = first;
+  while (fast && fast->pNext) {
+    slow = slow->pNext;
+    fast = fast->pNext->pNext;
+    if (slow == fast) return false;
+  }
+  return true;
+}
+
+// Writes the chain starting at `first` (null: an empty file). False, with an
+// empty file, for a chain that does not end.
 bool WriteSegmentListFile(const wchar_t* path, const SegmentNode* first);
 bool WriteImageClipFile(const wchar_t* path, const ClipNode* first);
 

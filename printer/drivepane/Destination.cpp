@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "DataFolders.h"
+#include "Drivepane.h"
 #include "FileDialog.h"
 #include "FolderOps.h"
 #include "ParameterXml.h"
@@ -95,9 +96,9 @@ CCommClass::~CCommClass() {
 }
 
 std::wstring CCommClass::InstallFolder() {
-  wchar_t buffer[kPath / sizeof(wchar_t) + 1] = {};
-  printer::ReadInstallDir(printer::kProductKey64, KEY_WOW64_64KEY, buffer, kPath);
-  return WithBackslash(buffer);
+  std::wstring folder;
+  FindDrivepaneInstallFolder(&folder);
+  return folder;
 }
 
 std::wstring CCommClass::UserFolder() {
@@ -121,8 +122,10 @@ void CCommClass::EnsureSettings() {
 }
 
 bool CCommClass::HasOcrPlugin() {
+  const std::wstring folder = InstallFolder();
+  if (folder.empty()) return false;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((InstallFolder() + L"Plugins\\OCRLib\\Runeread.dll").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + L"Plugins\\OCRLib\\Runeread.dll").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return true;
@@ -161,7 +164,8 @@ void CCommClass::WriteJobFilesTo(const std::wstring& exchangeFolder, int32_t job
 
 int32_t CCommClass::EditTemplates(wchar_t* name) {
   if (!tavikUi_) {
-    tavikUi_ = LoadLibraryW((InstallFolder() + L"bin\\TavikUI.dll").c_str());
+    const std::wstring folder = InstallFolder();
+    if (!folder.empty()) tavikUi_ = LoadLibraryW((folder + L"bin\\TavikUI.dll").c_str());
     if (!tavikUi_) {
       UiSeams()->ShowMessageBox(nullptr, LoadText(IDS_TAVIKUI_MISSING).c_str(), nullptr, MB_ICONWARNING);
       return -1;

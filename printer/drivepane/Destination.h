@@ -27,7 +27,8 @@ class CCommClass {
   CCommClass(const CCommClass&) = delete;
   CCommClass& operator=(const CCommClass&) = delete;
 
-  // "<InstallDir>" of the 64-bit view with a backslash (read into 260 bytes).
+  // "<InstallDir>" with a backslash (FindDrivepaneInstallFolder); empty when
+  // it cannot be read.
   static std::wstring InstallFolder();
   // Per-user and shared data folders of version 4.0, with backslashes.
   static std::wstring UserFolder();

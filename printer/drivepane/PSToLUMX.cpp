@@ -25,13 +25,11 @@ Ansi ToAnsi(const wchar_t* text, std::vector<char>* out) {
   return Ansi::kOk;
 }
 
-// "<InstallDir>bin\" from the 64-bit view, read into byteLimit bytes.
-std::wstring BinFolder(DWORD byteLimit) {
-  std::vector<wchar_t> buffer(byteLimit / sizeof(wchar_t) + 1, L'\0');
-  printer::ReadInstallDir(printer::kProductKey64, KEY_WOW64_64KEY, buffer.data(), byteLimit);
-  std::wstring folder = buffer.data();
-  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  return folder + L"bin\\";
+// "<InstallDir>bin\"; false when the install folder is unknown.
+bool BinFolder(std::wstring* bin) {
+  if (!FindDrivepaneInstallFolder(bin)) return false;
+  *bin += L"bin\\";
+  return true;
 }
 
 int32_t OUTSIDE_CALL LumcoreIdle() { return 0; }
@@ -42,6 +40,10 @@ T Find(HMODULE module, const char* name) {
 }
 
 }  // namespace
+
+bool FindDrivepaneInstallFolder(std::wstring* folder) {
+  return printer::FindInstallFolder(printer::kProductKey64, KEY_WOW64_64KEY, 520, folder);
+}
 
 void CPSToLUMX::Release() {
   if (parsifex_) FreeLibrary(parsifex_);
@@ -54,7 +56,8 @@ void CPSToLUMX::Release() {
 }
 
 int32_t CPSToLUMX::LoadLumcore(bool toPdf, const wchar_t* exchangeFolder, int32_t jobId, void* view) {
-  std::wstring bin = BinFolder(520);
+  std::wstring bin;
+  if (!BinFolder(&bin)) return ERROR_PATH_NOT_FOUND;
   SetCurrentDirectoryW(bin.c_str());
   HMODULE module = LoadLibraryW((bin + L"lumcore.dll").c_str());
   if (!module) return (int32_t)GetLastError();
@@ -129,7 +132,9 @@ int32_t CPSToLUMX::ConvertJobToLum(const wchar_t* jobFile, const wchar_t* exchan
 
 int32_t CPSToLUMX::QueryJobDestination(const wchar_t* jobFile, wchar_t* destination, wchar_t* secondName) {
   if (!parsifex_) {
-    parsifex_ = LoadLibraryW((BinFolder(260) + L"Parsifex.dll").c_str());
+    std::wstring bin;
+    if (!BinFolder(&bin)) return kResultParsifexMissing;
+    parsifex_ = LoadLibraryW((bin + L"Parsifex.dll").c_str());
     if (!parsifex_) return kResultParsifexMissing;
   }
   auto query = Find<PFN_PARSER_GetDestFileName>(parsifex_, "PARSER_GetDestFileName");
@@ -150,9 +155,11 @@ int32_t CPSToLUMX::ConvertPdfToLumx(const wchar_t* pdfPath, const wchar_t* desti
                                     const wchar_t* exchangeFolder, int32_t jobId, void* view,
                                     CKivEstimateEngine* estimator, const wchar_t* secondName) {
   if (!lumxcore_) {
-    std::wstring bin = BinFolder(520);
-    SetCurrentDirectoryW(bin.c_str());
-    lumxcore_ = LoadLibraryW((bin + L"LUMXCore.dll").c_str());
+    std::wstring bin;
+    if (BinFolder(&bin)) {
+      SetCurrentDirectoryW(bin.c_str());
+      lumxcore_ = LoadLibraryW((bin + L"LUMXCore.dll").c_str());
+    }
     if (!lumxcore_) {
       ReportJobStatus(jobId, kPrintStatusMessage, L"PDFToLUMX.dll调用失败！", L" ", 100, view);
       return kResultLumxCoreMissing;

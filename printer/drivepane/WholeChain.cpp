@@ -66,15 +66,6 @@ bool StartProgram(const std::wstring& program) {
   return true;
 }
 
-// "<InstallDir>bin\" from the 64-bit registry view, InstallDir read into 520 bytes.
-std::wstring InstallBin() {
-  std::vector<wchar_t> buffer(520 / sizeof(wchar_t) + 1, L'\0');
-  printer::ReadInstallDir(printer::kProductKey64, KEY_WOW64_64KEY, buffer.data(), 520);
-  std::wstring folder = buffer.data();
-  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  return folder + L"bin\\";
-}
-
 void TellTrayNotStarted() {
   TavikMessageBox(nullptr, L"启动Zelvo Tavik Tray失败！", L"LUM Converter", MB_ICONINFORMATION);
 }
@@ -102,7 +93,8 @@ bool WaitForPostScript(const wchar_t* path) {
 
 HWND StartTrayProcess() {
   // Started at every call: the tray program itself keeps to one instance.
-  if (!StartProgram(InstallBin() + L"ZelTavikTray.exe")) {
+  std::wstring folder;
+  if (!FindDrivepaneInstallFolder(&folder) || !StartProgram(folder + L"bin\\ZelTavikTray.exe")) {
     TellTrayNotStarted();
     return nullptr;
   }

@@ -3,8 +3,10 @@
 // may hand out are written as "(null)"; link paths are written as text.
 #pragma once
 
-#include <string>
+#include <cstdio>
 
 #include "bookloom_host.h"
 
-std::wstring DumpBook(IBLBook* book);
+// Writes the dump to `file` in UTF-8 as it reads the book, holding only a
+// small buffer of it; false when a write failed.
+bool DumpBook(IBLBook* book, std::FILE* file);

@@ -24,10 +24,11 @@ int32_t GenericOf(const __BLFONTFACE* face) {
 }  // namespace
 
 void CHostProgressSink::SetPhase(int32_t phase, int32_t step) {
-  calls.push_back(L"SetPhase " + std::to_wstring(phase) + L" " + std::to_wstring(step));
+  if (record) calls.push_back(L"SetPhase " + std::to_wstring(phase) + L" " + std::to_wstring(step));
 }
 
 void CHostProgressSink::SetProgress(float fraction) {
+  if (!record) return;
   wchar_t text[40];
   std::swprintf(text, 40, L"SetProgress %.4f", static_cast<double>(fraction));
   calls.push_back(text);
@@ -36,20 +37,24 @@ void CHostProgressSink::SetProgress(float fraction) {
 CHostFontProvider::CHostFontProvider(const std::wstring& fontsFolder, const std::wstring& cjkFont)
     : fontsFolder_(fontsFolder), cjkFont_(cjkFont) {}
 
-void CHostFontProvider::OnNewPage(int32_t page) { newPages.push_back(page); }
+void CHostFontProvider::OnNewPage(int32_t page) {
+  if (record) newPages.push_back(page);
+}
 
 const wchar_t* CHostFontProvider::GetFontPath(const wchar_t* face, int32_t charset) {
-  calls.push_back(L"GetFontPath " + std::wstring(face ? face : L"(null)") + L" " + std::to_wstring(charset));
+  if (record) calls.push_back(L"GetFontPath " + std::wstring(face ? face : L"(null)") + L" " + std::to_wstring(charset));
   if (nullPaths) return nullptr;
   path_ = charset == 134 ? cjkFont_ : fontsFolder_ + L"DejaVuSans.ttf";
   return path_.c_str();
 }
 
 void CHostFontProvider::ChooseFont(FontChoice* answer, __BLFONTFACE** faces, int32_t count, int32_t charset) {
-  std::wstring call = L"ChooseFont " + std::to_wstring(charset);
-  for (int32_t i = 0; i < count; ++i)
-    if (faces && faces[i]) call += L" " + std::wstring(faces[i]->name ? faces[i]->name : L"(null)");
-  calls.push_back(call);
+  if (record) {
+    std::wstring call = L"ChooseFont " + std::to_wstring(charset);
+    for (int32_t i = 0; i < count; ++i)
+      if (faces && faces[i]) call += L" " + std::wstring(faces[i]->name ? faces[i]->name : L"(null)");
+    calls.push_back(call);
+  }
   if (!answer || nullPaths) return;
   if (charset == 134) {
     path_ = cjkFont_;
@@ -92,7 +97,7 @@ void CHostFontProvider::ChooseFont(FontChoice* answer, __BLFONTFACE** faces, int
 }
 
 void CHostFontProvider::GetImageSize(__BLRAWDATA* image, int32_t* width, int32_t* height) {
-  calls.push_back(L"GetImageSize");
+  Record(L"GetImageSize");
   if (noSizes || !image || !width || !height || !image->data || image->size <= 0) return;
   ReadImageSize(image->data, static_cast<size_t>(image->size), width, height);
 }

@@ -13,13 +13,19 @@
 
 class CHostProgressSink final : public IBLProgressSink {
  public:
-  void Reserved0() override { calls.push_back(L"Reserved0"); }
+  void Reserved0() override { Record(L"Reserved0"); }
   void SetPhase(int32_t phase, int32_t step) override;
-  void Reserved2() override { calls.push_back(L"Reserved2"); }
-  void Begin() override { calls.push_back(L"Begin"); }
+  void Reserved2() override { Record(L"Reserved2"); }
+  void Begin() override { Record(L"Begin"); }
   void SetProgress(float fraction) override;
 
+  bool record = true;  // false: calls are answered, not written down
   std::vector<std::wstring> calls;
+
+ private:
+  void Record(const wchar_t* call) {
+    if (record) calls.push_back(call);
+  }
 };
 
 class CHostFontProvider final : public IBLFontProvider {
@@ -27,8 +33,8 @@ class CHostFontProvider final : public IBLFontProvider {
   // fontsFolder ends with a backslash; cjkFont is a full path.
   CHostFontProvider(const std::wstring& fontsFolder, const std::wstring& cjkFont);
 
-  void Reserved0() override { calls.push_back(L"Reserved0"); }
-  void Reserved1() override { calls.push_back(L"Reserved1"); }
+  void Reserved0() override { Record(L"Reserved0"); }
+  void Reserved1() override { Record(L"Reserved1"); }
   void OnNewPage(int32_t page) override;
   const wchar_t* GetFontPath(const wchar_t* face, int32_t charset) override;
   void ChooseFont(FontChoice* answer, __BLFONTFACE** faces, int32_t count, int32_t charset) override;
@@ -37,11 +43,16 @@ class CHostFontProvider final : public IBLFontProvider {
   // Told so, the provider answers null paths, or leaves image sizes alone.
   bool nullPaths = false;
   bool noSizes = false;
+  bool record = true;  // false: calls are answered, not written down
 
   std::vector<std::wstring> calls;
   std::vector<int32_t> newPages;
 
  private:
+  void Record(const wchar_t* call) {
+    if (record) calls.push_back(call);
+  }
+
   std::wstring fontsFolder_;
   std::wstring cjkFont_;
   std::wstring path_;  // the last answer's texts, alive until the next call

@@ -6,10 +6,11 @@
 //   BookHost.exe book.epub [--page WxH] [--margins T,B,L,R] [--dpi N]
 //                [--font-size PX] [--out DIR] [--draw LIST] [--timing]
 //                [--fixed-metrics] [--fonts DIR] [--cjk-font FILE]
-//                [--null-fonts] [--no-image-sizes]
+//                [--null-fonts] [--no-image-sizes] [--quiet]
 //
 // Page size and margins in millimetres (A4 and 20 by default), LIST like
-// "1-3,7". Exit code: 0 when the three steps gave 0, else the first
+// "1-3,7". --quiet writes neither the dump nor the calls and records no
+// calls: what is left is the library's own work, for timing. Exit code: 0 when the three steps gave 0, else the first
 // failing step's code; 9000 bad command line, 9001 the library could not
 // be loaded or started, 9002 no book could be made.
 #include <windows.h>
@@ -42,6 +43,7 @@ struct Options {
   std::wstring cjkFont = L"Z:\\usr\\share\\fonts\\truetype\\wqy\\wqy-microhei.ttc";
   bool nullFonts = false;
   bool noImageSizes = false;
+  bool quiet = false;
 };
 
 bool ParsePages(const wchar_t* text, std::set<int>* pages) {
@@ -95,6 +97,8 @@ bool ParseArguments(int argc, wchar_t** argv, Options* o) {
       o->nullFonts = true;
     } else if (a == L"--no-image-sizes") {
       o->noImageSizes = true;
+    } else if (a == L"--quiet") {
+      o->quiet = true;
     } else if (a.compare(0, 2, L"--") != 0 && o->book.empty()) {
       o->book = a;
     } else {
@@ -167,6 +171,7 @@ int Run(const Options& o) {
     CHostFontProvider provider(o.fonts, o.cjkFont);
     provider.nullPaths = o.nullFonts;
     provider.noSizes = o.noImageSizes;
+    sink.record = provider.record = !o.quiet;
     IBLBook* book = createFile(o.book.c_str(), o.out.c_str());
     if (!book) {
       destroy();
@@ -192,12 +197,17 @@ int Run(const Options& o) {
     exitCode = open != 0 ? open : prepare != 0 ? prepare : paginate;
     std::wprintf(L"open %d\nprepare %d\npaginate %d\npages %d\n", open, prepare, paginate, book->GetPageCount());
 
-    WriteUtf8(o.out + L"book.txt", DumpBook(book));
-    std::wstring calls;
-    for (const std::wstring& c : sink.calls) calls += L"sink " + c + L"\n";
-    for (int32_t page : provider.newPages) calls += L"OnNewPage " + std::to_wstring(page) + L"\n";
-    for (const std::wstring& c : provider.calls) calls += c + L"\n";
-    WriteUtf8(o.out + L"calls.txt", calls);
+    if (!o.quiet) {
+      FILE* dump = _wfopen((o.out + L"book.txt").c_str(), L"wb");
+      bool written = dump && DumpBook(book, dump);
+      if (dump && std::fclose(dump) != 0) written = false;
+      if (!written) std::fwprintf(stderr, L"BookHost: book.txt not written\n");
+      std::wstring calls;
+      for (const std::wstring& c : sink.calls) calls += L"sink " + c + L"\n";
+      for (int32_t page : provider.newPages) calls += L"OnNewPage " + std::to_wstring(page) + L"\n";
+      for (const std::wstring& c : provider.calls) calls += c + L"\n";
+      WriteUtf8(o.out + L"calls.txt", calls);
+    }
 
     if (!o.draw.empty()) {
       CPagePainter painter(book, static_cast<int>(rect[2] + 0.5), static_cast<int>(rect[3] + 0.5), o.dpi);
@@ -232,7 +242,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr,
                   L"usage: BookHost book.epub [--page WxH] [--margins T,B,L,R] [--dpi N] [--font-size PX]\n"
                   L"       [--out DIR] [--draw 1-3,7] [--timing] [--fixed-metrics] [--fonts DIR]\n"
-                  L"       [--cjk-font FILE] [--null-fonts] [--no-image-sizes]\n");
+                  L"       [--cjk-font FILE] [--null-fonts] [--no-image-sizes] [--quiet]\n");
     return 9000;
   }
   return Run(options);

@@ -4,7 +4,9 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "png_writer.h"
@@ -13,6 +15,18 @@ namespace {
 
 COLORREF Rgb(const __BLCOLOR& c) {
   return RGB(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue));
+}
+
+// A family name as the book's style sheet wrote it may keep its CSS
+// quotes; the font lookup knows the family only by its bare name.
+std::wstring BareFamily(const wchar_t* name) {
+  std::wstring family = name;
+  size_t first = family.find_first_not_of(L" \t\r\n\f");
+  size_t last = family.find_last_not_of(L" \t\r\n\f");
+  family = first == std::wstring::npos ? std::wstring() : family.substr(first, last - first + 1);
+  if (family.size() >= 2 && (family[0] == L'"' || family[0] == L'\'') && family.back() == family[0])
+    family = family.substr(1, family.size() - 2);
+  return family;
 }
 
 }  // namespace
@@ -28,6 +42,32 @@ CPagePainter::~CPagePainter() {
   for (const auto& font : addedFonts_)
     if (font.second) RemoveFontResourceExW(font.first.c_str(), FR_PRIVATE, nullptr);
   if (gdiplusToken_) Gdiplus::GdiplusShutdown(static_cast<ULONG_PTR>(gdiplusToken_));
+}
+
+int CPagePainter::LayerOf(const __BLPAGEITEM* item) const {
+  switch (item->kind) {
+    case BL_PAGEITEM_TEXT:
+      return kTextLayer;
+    case BL_PAGEITEM_IMAGE:
+      return kImageLayer;
+    case BL_PAGEITEM_PATH: {
+      const __BLPATHITEM* path = static_cast<const __BLPATHITEM*>(item->record);
+      if (!path->fill) return kStrokeLayer;
+      if (!path->elements) return kFillLayer;
+      double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+      for (int32_t i = 0; i < path->elementCount; ++i) {
+        const __BLPATHELEMENT& e = path->elements[i];
+        if (e.command == BL_PATH_CLOSE) continue;  // its x is a flag, not a point
+        x0 = std::min(x0, e.x), y0 = std::min(y0, e.y);
+        x1 = std::max(x1, e.x), y1 = std::max(y1, e.y);
+      }
+      // A page background covers the page rectangle (pixels, rounded here).
+      bool pageSized = x0 <= 1 && y0 <= 1 && x1 >= width_ - 1 && y1 >= height_ - 1;
+      return pageSized ? kPageFillLayer : kFillLayer;
+    }
+    default:
+      return -1;
+  }
 }
 
 bool CPagePainter::Draw(int32_t number, const std::wstring& pngPath) {
@@ -55,14 +95,22 @@ bool CPagePainter::Draw(int32_t number, const std::wstring& pngPath) {
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT);
 
+  // The page lists its items as they were made, backgrounds after the
+  // text they lie under: paint by layer, each layer in list order.
+  std::vector<const __BLPAGEITEM*> layers[kLayers];
   page->Reset();
   while (page->MoveNext()) {
     const __BLPAGEITEM* item = page->GetCurrent();
     if (!item || !item->record) continue;
-    if (item->kind == BL_PAGEITEM_TEXT) PaintText(dc, static_cast<const __BLTEXTITEM*>(item->record));
-    if (item->kind == BL_PAGEITEM_IMAGE) PaintImage(dc, static_cast<const __BLIMAGEITEM*>(item->record));
-    if (item->kind == BL_PAGEITEM_PATH) PaintPath(dc, static_cast<const __BLPATHITEM*>(item->record));
+    int layer = LayerOf(item);
+    if (layer >= 0) layers[layer].push_back(item);
   }
+  for (const auto& layer : layers)
+    for (const __BLPAGEITEM* item : layer) {
+      if (item->kind == BL_PAGEITEM_TEXT) PaintText(dc, static_cast<const __BLTEXTITEM*>(item->record));
+      if (item->kind == BL_PAGEITEM_IMAGE) PaintImage(dc, static_cast<const __BLIMAGEITEM*>(item->record));
+      if (item->kind == BL_PAGEITEM_PATH) PaintPath(dc, static_cast<const __BLPATHITEM*>(item->record));
+    }
   GdiFlush();
 
   std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
@@ -93,12 +141,13 @@ void CPagePainter::PaintText(void* context, const __BLTEXTITEM* text) {
   }
   if (file && *file && addedFonts_.find(file) == addedFonts_.end())
     addedFonts_[file] = AddFontResourceExW(file, FR_PRIVATE, nullptr) > 0;
-  const wchar_t* face = node && node->faceName ? node->faceName : node && node->familyName ? node->familyName
-                                                                                          : L"DejaVu Serif";
+  const std::wstring face = BareFamily(node && node->faceName     ? node->faceName
+                                      : node && node->familyName ? node->familyName
+                                                                 : L"DejaVu Serif");
   int size = static_cast<int>(std::lround(Px(text->size)));
   HFONT font = CreateFontW(-(size > 0 ? size : 1), 0, 0, 0, node && node->weight >= 6 ? FW_BOLD : FW_NORMAL,
                            node && (node->style == 2 || node->style == 3), 0, 0, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face);
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face.c_str());
   HGDIOBJ old = SelectObject(dc, font);
   SetTextColor(dc, Rgb(text->colour));
   for (int32_t i = 0; i < text->glyphCount; ++i) {

@@ -1,6 +1,6 @@
 // Draws one laid-out page with GDI and writes it as a PNG: each glyph in
 // its font node's file at its size, images from the book's bytes, path
-// items as strokes and fills.
+// items as strokes and fills; backgrounds under borders, images and text.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,10 @@ class CPagePainter {
   bool Draw(int32_t page, const std::wstring& pngPath);
 
  private:
+  // Painting layers, bottom first: page-sized fills, other fills, strokes,
+  // images, text.
+  enum { kPageFillLayer, kFillLayer, kStrokeLayer, kImageLayer, kTextLayer, kLayers };
+  int LayerOf(const __BLPAGEITEM* item) const;  // -1: not painted
   void PaintText(void* dc, const __BLTEXTITEM* text);
   void PaintImage(void* dc, const __BLIMAGEITEM* image);
   void PaintPath(void* dc, const __BLPATHITEM* path);

@@ -14,7 +14,7 @@ LythSettings LythSettings::FromControl() {
   s.fixedMetrics = standin::Control(kLythComponent, L"metrics", &value) && value == L"fixed";
   if (!standin::Control(kLythComponent, L"fallback", &s.fallback)) s.fallback.clear();
   s.refuseLayout = standin::ControlInt(kLythComponent, L"layout", 1) == 0;
-  s.log = standin::ControlInt(kLythComponent, L"log", 1) != 0;
+  s.log = standin::ControlInt(kLythComponent, L"log", 0) != 0;
   return s;
 }
 

@@ -7,7 +7,8 @@
 //   fallback=<file>   font for runs whose path is empty or names no file
 //                     (else the fixed metrics)
 //   layout=0          LayoutBlock refuses (status 0)
-//   log=0             no call log
+//   log=1             the call log below (none without it: a line per call
+//                     would cost more than laying the block out)
 // Call log "LythProcessor.log", one line per call: "SetLayoutBox x0,y0,x1,y1",
 // "GetLayoutResult -> set|null", "Slot<n>", "LayoutBlock runs=.. items=..
 // lines=.. height=.. -> <status>" (or "LayoutBlock refused -> 0",
@@ -30,7 +31,7 @@ extern const wchar_t kLythComponent[];
 struct LythSettings {
   bool fixedMetrics = false;
   bool refuseLayout = false;
-  bool log = true;
+  bool log = false;
   std::wstring fallback;
 
   static LythSettings FromControl();

@@ -1,8 +1,9 @@
 // LythProcessor.dll: the block layout library's four exports. Call log
-// lines: "LP_Initialize <folder>", "LP_Destroy", "CreateHTMLBlockProcessor
-// box=x0,y0,x1,y1 -> set|null" (null when the control file says
-// "create=null"), "DestroyHTMLBlockProcessor". The library keeps no state
-// between processors, so initialising and ending it only log.
+// lines, written only when the control file says "log=1": "LP_Initialize
+// <folder>", "LP_Destroy", "CreateHTMLBlockProcessor box=x0,y0,x1,y1 ->
+// set|null" (null when the control file says "create=null"),
+// "DestroyHTMLBlockProcessor". The library keeps no state between
+// processors, so initialising and ending it only log.
 #include <windows.h>
 
 #include <new>
@@ -13,7 +14,7 @@
 
 namespace {
 
-bool Logging() { return standin::ControlInt(kLythComponent, L"log", 1) != 0; }
+bool Logging() { return standin::ControlInt(kLythComponent, L"log", 0) != 0; }
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include "IniFile.h"
 #include "JobHistory.h"
 #include "Layout.h"
-#include "MessageBoxHelper.h"
 #include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
@@ -481,8 +480,6 @@ void CZelvoTavikDlg::ApplyMeldCommandLine(const wchar_t* commandLine) {
 }
 
 void RunMainWindow(ISplashWindow* /*splash*/) {
-  // Message boxes of the windows go through the workbench's own helper.
-  TavikSetRealMessageBox(&TavikMessageBox);
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   // No switch turns the start-up splash window off.
   auto* splash = new CSplashWnd;

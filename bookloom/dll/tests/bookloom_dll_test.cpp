@@ -128,6 +128,7 @@ class BookloomDll : public ::testing::Test {
   void SetUp() override {
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
     testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "metrics", "fixed");
+    testsupport::SetStandinControl(dir_.Path(), L"LythProcessor", "log", "1");  // the start and end calls are read
   }
   void TearDown() override {
     for (IBLBook* book : books_) g_bl.deleteFile(book);

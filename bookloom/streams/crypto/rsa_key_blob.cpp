@@ -71,6 +71,9 @@ PkeyPtr ImportRsaKey(const uint8_t* blob, size_t size, bool needPrivate) {
   if (!n || !e || (needPrivate && (!d || !BN_bin2bn(parts.d, static_cast<int>(parts.dLength), d.get()))))
     return nullptr;
   if (BN_is_zero(n.get()) || BN_is_zero(e.get())) return nullptr;
+  // A private operation's cost grows with the cube of the modulus: a
+  // hostile 32,768-bit key would take seconds a call.
+  if (BN_num_bits(n.get()) > kMaxRsaModulusBits || BN_num_bits(e.get()) > kMaxRsaModulusBits) return nullptr;
   OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
   OSSL_PARAM* params = nullptr;
   if (bld && OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, n.get()) == 1 &&

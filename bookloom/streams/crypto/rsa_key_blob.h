@@ -21,6 +21,10 @@ struct RsaKeyBlobLayout {
   static constexpr size_t kHeaderSize = 13;
 };
 
+// The largest modulus a key may have (the public-key library's own limit for
+// RSA); larger keys do not read.
+constexpr int kMaxRsaModulusBits = 16384;
+
 // The three parts of a blob, each pointing into it.
 struct RsaKeyParts {
   const uint8_t* n;

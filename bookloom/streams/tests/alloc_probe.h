@@ -1,5 +1,6 @@
 // Replaces the global allocation functions of a test program so that a test
-// can measure what an operation allocates, or make its N-th allocation fail
+// can measure what an operation allocates (and the most it holds at once;
+// zlib's own state, taken with malloc, is not seen), or make its N-th allocation fail
 // (std::bad_alloc from a throwing new, null from a nothrow one). Link
 // alloc_probe.cpp into a test program of its own: it changes every
 // allocation of that program.
@@ -13,6 +14,7 @@ struct Counts {
   size_t calls = 0;
   size_t bytes = 0;    // the sum of all sizes asked for
   size_t largest = 0;  // the largest single size asked for
+  size_t peak = 0;     // the most bytes held at once beyond what was held at the start
 };
 
 // Counts the allocations made while it lives; with failAt >= 0 the

@@ -2,6 +2,9 @@
 // qmz_fixture.h.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "qmz_codec.h"
@@ -197,6 +200,11 @@ TEST_F(QmzDecode, RejectedDefinitionsGiveNoModel) {
       {"kind 6", Definition(Id('R'), {badKind}, {0})},
       {"child list naming an attribute", Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Attr(L"a", 4, true)}, {0})},
       {"required content containing its ancestor", Definition(Id('R'), {cycleA, cycleSeq}, {0})},
+      // The encoder searches groups without reading: these would never end.
+      {"optional choice listing itself",
+       Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Group(4, {1, 2}, 0), Elem(L"b", 4)}, {0})},
+      {"optional sequence and choice containing each other",
+       Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Group(3, {2}, 0), Group(4, {3, 1}, 0, -1), Elem(L"b", 4)}, {0})},
   };
   for (const auto& c : cases) {
     QMZFilter* f = Filter(c.bytes, L"bad.qmd");
@@ -300,6 +308,127 @@ TEST_F(QmzDecode, RunawayCountsAndNestingAreBounded) {
   for (int i = 0; i < 901; ++i) expected += "<e>";
   for (int i = 0; i < 901; ++i) expected += "</e>";
   EXPECT_EQ(DecodeOk(f, c), expected + "</r>");
+}
+
+// The output limit holds for the text as written: a double's text can run
+// to 316 bytes, so 900,000 of them (a compact file of a few kilobytes) are
+// far beyond 256 MiB.
+TEST_F(QmzDecode, OutputLimitCountsTheWrittenText) {
+  QMZFilter* f = Filter(Definition(Id('O'), {Elem(L"r", 4, {}, {1}), Elem(L"d", 2, {}, {}, 0, -1)}, {0}));
+  ASSERT_NE(f->definition->model, nullptr);
+  auto build = [](uint32_t count) {
+    Compact c;
+    c.id = Id('O');
+    c.structure = true;
+    c.structureBytes = Bits("1") + Code(count);
+    std::string column;
+    for (uint32_t i = 0; i < count; ++i) column += Dbl(-1.7e308);
+    c.standalone = {{1, column}};
+    return Build(c);
+  };
+  // Decoded through a writer without a stream: the count is the decoder's.
+  auto decodes = [&](const std::string& compact) {
+    std::wstring in = dir_ / L"big.qmz";
+    EXPECT_TRUE(WriteFileBytes(in, compact));
+    CFileStream source(in.c_str(), true);
+    CXmlTextWriter writer(nullptr);
+    return DecodeQMZStream(&source, &writer, f);
+  };
+  std::string huge = build(900000);
+  EXPECT_LT(huge.size(), 64u * 1024);
+  EXPECT_FALSE(decodes(huge));
+  EXPECT_TRUE(decodes(build(1000)));
+  std::string xml;
+  ASSERT_TRUE(Decode(f, build(2), &xml));
+  EXPECT_EQ(xml.size(), kDecl.size() + 7 + 2 * (7 + FormatQMZDouble(-1.7e308).size()));
+}
+
+// A file cannot claim more columns than the model has nodes, nor structure
+// that inflates beyond the limit (a few hundred kilobytes of zlib data
+// standing for hundreds of megabytes).
+TEST_F(QmzDecode, HostileSizesAreRefused) {
+  QMZFilter* f = Filter(Definition(Id('S'), {Elem(L"r", 4, {}, {1}), Elem(L"b", 4, {}, {}, 0, -1)}, {0}));
+  ASSERT_NE(f->definition->model, nullptr);
+  Compact c;
+  c.id = Id('S');
+  c.structure = true;
+  c.structureBytes = Bits("1") + Code(1);
+  c.standalone = {{1, Str("x")}, {0, ""}};
+  EXPECT_EQ(DecodeOk(f, c), kDecl + "<r><b>x</b></r>");
+  c.standalone.push_back({1, Str("y")});  // three columns, two nodes
+  EXPECT_TRUE(DecodeFails(f, c));
+  c.standalone = {{1, Str("x")}};
+  c.groups = {{{0, ""}, {1, ""}}};  // one standalone and two members
+  EXPECT_TRUE(DecodeFails(f, c));
+  c.groups.clear();
+
+  // Structure: the bytes the document reads, then 270 MiB of zeros.
+  Compact padded = c;
+  // The read bytes and the zeros in one stream.
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  std::string head = c.structureBytes;
+  std::string out(1 << 20, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(&head[0]);
+  z.avail_in = static_cast<uInt>(head.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_NO_FLUSH);
+  static const std::string zeros(1 << 20, '\0');
+  int r = Z_OK;
+  for (size_t left = 270u << 20; r != Z_STREAM_END;) {
+    size_t take = std::min(left, zeros.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(take);
+    left -= take;
+    if (z.avail_out < 65536) {
+      size_t used = out.size() - z.avail_out;
+      out.resize(out.size() * 2);
+      z.next_out = reinterpret_cast<Bytef*>(&out[used]);
+      z.avail_out = static_cast<uInt>(out.size() - used);
+    }
+    r = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  padded.packedStructure = out;
+  EXPECT_LT(out.size(), 1u << 20);
+  EXPECT_TRUE(DecodeFails(f, padded));
+  // The same read bytes with a little padding still decode.
+  padded.packedStructure.clear();
+  padded.structureBytes = c.structureBytes + std::string(1000, '\0');
+  EXPECT_EQ(DecodeOk(f, padded), kDecl + "<r><b>x</b></r>");
+}
+
+// XML has no form for U+0001 to U+001F other than tab, line feed and
+// carriage return: a string holding one cannot be decoded.
+TEST_F(QmzDecode, ControlCharactersAreRefused) {
+  QMZFilter* f = Filter(Definition(Id('C'), {Elem(L"r", 4, {1}), Attr(L"a", 4, true)}, {0}));
+  ASSERT_NE(f->definition->model, nullptr);
+  Compact c;
+  c.id = Id('C');
+  c.groups = {{{1, Str("a\tb\nc\rd")}, {0, Str("")}}};
+  EXPECT_EQ(DecodeOk(f, c), kDecl + "<r a=\"a\tb\nc\rd\"></r>");
+  for (char control : {'\x01', '\x08', '\x0B', '\x0C', '\x1F'}) {
+    c.groups = {{{1, Str(std::string("x") + control)}, {0, Str("")}}};
+    EXPECT_TRUE(DecodeFails(f, c)) << static_cast<int>(control);
+  }
+}
+
+// A file without a structure section reads codes as zero without a word on
+// standard output, however many it reads.
+TEST_F(QmzDecode, AbsentStructurePrintsNothing) {
+  QMZFilter* f = Filter(Definition(Id('A'), {Elem(L"b", 4), Elem(L"a", 4, {}, {}, 0, -1)}, {0, 1}));
+  ASSERT_NE(f->definition->model, nullptr);
+  Compact c;
+  c.id = Id('A');
+  c.standalone = {{1, Str("v")}};
+  testing::internal::CaptureStdout();
+  std::string xml;
+  bool ok = Decode(f, Build(c), &xml);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(xml, kDecl + "<a>v</a>");
 }
 
 }  // namespace

@@ -236,4 +236,37 @@ TEST_F(QmzEncode, SourceInAFolderOutsideTheCodePage) {
   EXPECT_TRUE(FileExists(out));
 }
 
+// The encoder refuses what its decoder would refuse: nesting deeper than
+// 1,000 levels (elements and groups alike) is not written, so nothing is
+// stored that cannot be read back.
+TEST_F(QmzEncode, NestingTheDecoderRefusesIsNotEncoded) {
+  // e > e? ; and through a required sequence: f > seq > f?
+  QMZFilter* plain = Filter(Definition(Id('N'), {Elem(L"e", 4, {}, {0}, 0)}, {0}));
+  QMZFilter* grouped = Filter(Definition(Id('P'), {Elem(L"f", 4, {}, {1}, 0), Group(3, {0})}, {0}));
+  auto nested = [](const char* name, int depth) {
+    std::string open = std::string("<") + name + ">", close = std::string("</") + name + ">";
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += open;
+    for (int i = 0; i < depth; ++i) xml += close;
+    return xml;
+  };
+  const struct {
+    QMZFilter* filter;
+    const char* name;
+    int depth;
+    bool kept;
+  } cases[] = {
+      {plain, "e", 1000, true}, {plain, "e", 1001, false}, {plain, "e", 5000, false},
+      {grouped, "f", 500, true}, {grouped, "f", 501, false},
+  };
+  for (const auto& c : cases) {
+    std::string xml = nested(c.name, c.depth);
+    std::string result = RoundTrip(c.filter, xml);
+    if (c.kept)
+      EXPECT_EQ(result, kDecl + xml) << c.depth;
+    else
+      EXPECT_EQ(result, "refused") << c.depth;
+  }
+}
+
 }  // namespace

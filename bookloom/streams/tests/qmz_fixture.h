@@ -147,6 +147,7 @@ struct Compact {
   std::string id;
   bool structure = false;        // write a structure section
   std::string structureBytes;    // decompressed
+  std::string packedStructure;   // when not empty: the stored structure stream as it is
   std::vector<ColumnBytes> standalone;
   std::vector<std::vector<ColumnBytes>> groups;
   bool values = true;            // write a values section (when there are columns)
@@ -155,7 +156,9 @@ struct Compact {
 };
 
 inline std::string Build(const Compact& c) {
-  std::string structure = c.structure ? Deflated(c.structureBytes, false) : std::string();
+  std::string structure = !c.structure                 ? std::string()
+                          : !c.packedStructure.empty() ? c.packedStructure
+                                                       : Deflated(c.structureBytes, false);
   std::string block, table;
   PutInt(&table, static_cast<int32_t>(c.standalone.size()));
   PutInt(&table, static_cast<int32_t>(c.groups.size()));

@@ -137,6 +137,34 @@ TEST(Encoding, Utf16InOddByteCounts) {
   }
 }
 
+// A host may answer every read with any number of bytes: code units and
+// surrogate pairs split between reads come out as whole-chunk reading gives
+// them, on the same pages (chunk ends only add zero-width breaks between
+// runs).
+TEST(Encoding, Utf16ReadInShortPiecesMatchesWholeReads) {
+  std::string utf8;
+  while (utf8.size() < 20000) utf8 += std::string(kSample) + "\r\n\xF0\xA0\x80\x80 pair\r\n";
+  auto pages = [](const std::string& ps) {
+    size_t n = 0;
+    for (size_t at = ps.find("%%Page:"); at != std::string::npos; at = ps.find("%%Page:", at + 1)) ++n;
+    return n;
+  };
+  for (bool bigEndian : {false, true}) {
+    const std::string bytes = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + pptest::Utf8ToUtf16(utf8, bigEndian);
+    const std::string whole = Typeset(bytes).ps;
+    const std::string text = Joined(pptest::Runs(whole));
+    ASSERT_EQ(WithoutLineEnds(text).substr(0, 20), WithoutLineEnds(pptest::Utf8ToAnsi(kSample)).substr(0, 20));
+    for (std::vector<int> pieces : {std::vector<int>{1}, std::vector<int>{3}, std::vector<int>{1, 2, 5},
+                                    std::vector<int>{8191}, std::vector<int>{4097, 1}}) {
+      Options o;
+      o.chunks = pieces;
+      const std::string ps = Typeset(bytes, o).ps;
+      EXPECT_EQ(Joined(pptest::Runs(ps)), text) << (bigEndian ? "BE" : "LE") << ", pieces of " << pieces[0];
+      EXPECT_EQ(pages(ps), pages(whole)) << (bigEndian ? "BE" : "LE") << ", pieces of " << pieces[0];
+    }
+  }
+}
+
 TEST(Encoding, MarkedUtf8ReadByteByByte) {
   Options o;
   o.chunks = {1};

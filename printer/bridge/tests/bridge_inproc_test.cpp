@@ -157,19 +157,26 @@ class BridgeWithServer : public BridgeEngine {
 CPrintServerInstall* BridgeWithServer::install_ = nullptr;
 
 // COM starts once per AddDoc on the calling thread and ends there, as often,
-// at Release; a second AddDoc first ends the earlier document.
+// at Release; a second AddDoc leaves the earlier document working until the
+// driver deletes it or the engine ends.
 TEST_F(BridgeWithServer, ComEndsOnlyWhereAndAsOftenAsItStarted) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);  // the driver's own start
   bridge::IKivPrintBridge* engine = factory_();
   printer::JobDescriptor job;
   roadb::FillJob(job);
-  ASSERT_NE(engine->AddDoc(&job), nullptr);
+  bridge::IPrnLUMXDocBridge* first = engine->AddDoc(&job);
+  ASSERT_NE(first, nullptr);
   bridge::IPrnLUMXDocBridge* second = engine->AddDoc(&job);
   ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  first->BeginDoc();
   second->BeginDoc();
+  bridge::IPrnLUMXDocBridge* third = engine->AddDoc(&job);
+  ASSERT_NE(third, nullptr);
+  third->Delete(1);  // the driver's own delete: the engine must not free it again
   engine->Release();
-  EXPECT_EQ(CountCalls(install_->EngineLog(), "AddDoc"), 2u);
-  EXPECT_EQ(CountCalls(install_->EngineLog(), "BeginDoc"), 1u);
+  EXPECT_EQ(CountCalls(install_->EngineLog(), "AddDoc"), 3u);
+  EXPECT_EQ(CountCalls(install_->EngineLog(), "BeginDoc"), 2u);
   // Only the driver's own start is left.
   EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
   CoUninitialize();
@@ -211,6 +218,43 @@ TEST_F(BridgeWithServer, DigestIsZeroWhenTheServerGivesNone) {
   EXPECT_EQ(doc->MD5Ex(hello, 5, digest), 1);
   for (uint8_t b : digest) EXPECT_EQ(b, 0);
   engine->Release();
+  EXPECT_TRUE(install_->WaitForServerEnd(60000));
+}
+
+// A segment or clip list that runs back into itself fails the call at once:
+// nothing reaches the server and no payload file stays behind.
+TEST_F(BridgeWithServer, CyclicListsFailTheirCall) {
+  const auto before = TavikTempFiles();
+  bridge::IKivPrintBridge* engine = factory_();
+  printer::JobDescriptor job;
+  roadb::FillJob(job);
+  bridge::IPrnLUMXDocBridge* doc = engine->AddDoc(&job);
+  ASSERT_NE(doc, nullptr);
+  doc->BeginDoc();
+  const int32_t rect[4] = {0, 0, 100, 100};
+  bridge::IPrnLUMXPageBridge* page = doc->AddNewPage(rect);
+  ASSERT_NE(page, nullptr);
+  page->BeginPage();
+  printer::PathNodeRecord path;
+  printer::SegmentNode segments[3];
+  roadb::FillPath(path, segments, 1);
+  segments[1].pNext = &segments[0];
+  EXPECT_EQ(page->AddPathNode(&path), 0);
+  path.pPath = nullptr;
+  path.pClip = &segments[0];
+  EXPECT_EQ(page->AddPathNode(&path), 0);
+  printer::ImageNodeRecord image;
+  printer::ClipNode clips[2];
+  uint8_t info[40], data[64];
+  roadb::FillImage(image, clips, info, data, 1);
+  clips[1].pNext = &clips[1];
+  EXPECT_EQ(page->AddImageNode(&image), 0);
+  page->EndPage();
+  doc->EndDoc();
+  engine->Release();
+  EXPECT_EQ(CountCalls(install_->EngineLog(), "AddPathNode"), 0u);
+  EXPECT_EQ(CountCalls(install_->EngineLog(), "AddImageNode"), 0u);
+  EXPECT_EQ(TavikTempFiles(), before);
   EXPECT_TRUE(install_->WaitForServerEnd(60000));
 }
 

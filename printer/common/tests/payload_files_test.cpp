@@ -132,6 +132,29 @@ TEST(PayloadLists, EmptyListGivesEmptyFileAndNullFirstNode) {
   EXPECT_EQ(ReadImageClipFile((dir / L"missing").c_str()), nullptr);
 }
 
+TEST(PayloadLists, ChainsThatRunBackIntoThemselvesAreRefused) {
+  TempDir dir;
+  const std::wstring path = dir / L"path";
+  const std::wstring clip = dir / L"clip";
+  for (int length : {1, 2, 5}) {
+    for (int back = 0; back < length; ++back) {
+      SCOPED_TRACE(std::to_string(length) + " nodes, the last pointing to node " + std::to_string(back));
+      std::vector<SegmentNode> segments(static_cast<size_t>(length));
+      std::vector<ClipNode> clips(static_cast<size_t>(length));
+      for (int i = 0; i + 1 < length; ++i) {
+        segments[i].pNext = &segments[i + 1];
+        clips[i].pNext = &clips[i + 1];
+      }
+      segments.back().pNext = &segments[back];
+      clips.back().pNext = &clips[back];
+      EXPECT_FALSE(WriteSegmentListFile(path.c_str(), segments.data()));
+      EXPECT_FALSE(WriteImageClipFile(clip.c_str(), clips.data()));
+      EXPECT_EQ(ReadFileBytes(path).size(), 0u);
+      EXPECT_EQ(ReadFileBytes(clip).size(), 0u);
+    }
+  }
+}
+
 TEST(PayloadLists, ReadersStopAtTheFirstIncompleteRecord) {
   TempDir dir;
   const std::wstring path = dir / L"path";

@@ -72,10 +72,54 @@ class CDriveTree {
     return job;
   }
 
+  // An InstallDir too long for the 520-byte read: the install folder is
+  // then unknown.
+  void MakeInstallDirUnreadable() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_WRITE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return;
+    std::wstring dir = root_.Path() + std::wstring(300, L'x') + L"\\";
+    RegSetValueExW(key, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                   (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+
   static constexpr const wchar_t* kKey = L"SOFTWARE\\Orvent\\Zelvo Tavik\\99.0\\InstallInfo";
 
  private:
   testsupport::TempDir root_;
+};
+
+// Engine stand-ins planted in "\bin\" at the root of the tree's drive, which
+// is made the current drive: what a lookup that lost the install folder would
+// reach. Everything planted goes again at the end.
+class CPlantedDriveRoot {
+ public:
+  explicit CPlantedDriveRoot(const CDriveTree& tree) {
+    GetCurrentDirectoryW(MAX_PATH, saved_);
+    SetCurrentDirectoryW(tree.Root().c_str());
+    bin_ = tree.Root().substr(0, 3) + L"bin\\";
+    created_ = CreateDirectoryW(bin_.c_str(), nullptr) != FALSE;
+    for (const wchar_t* name : {L"lumcore.dll", L"Parsifex.dll", L"LUMXCore.dll", L"TavikUI.dll", L"ZelTavikTray.exe"}) {
+      if (testsupport::FileExists(bin_ + name)) continue;  // not ours to replace or remove
+      testsupport::CopyInto(testsupport::ProgramDir() + name, bin_ + name);
+      planted_.push_back(bin_ + name);
+    }
+  }
+  ~CPlantedDriveRoot() {
+    SetCurrentDirectoryW(saved_);
+    for (const std::wstring& file : planted_) DeleteFileW(file.c_str());
+    if (created_) RemoveDirectoryW(bin_.c_str());
+  }
+  CPlantedDriveRoot(const CPlantedDriveRoot&) = delete;
+  CPlantedDriveRoot& operator=(const CPlantedDriveRoot&) = delete;
+
+  const std::wstring& Bin() const { return bin_; }
+
+ private:
+  wchar_t saved_[MAX_PATH] = {};
+  std::wstring bin_;
+  bool created_ = false;
+  std::vector<std::wstring> planted_;
 };
 
 // Ends every tray program process and waits for it: the one that owns the

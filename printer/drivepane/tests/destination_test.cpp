@@ -315,6 +315,23 @@ TEST_F(DestinationTest, TemplateManagerAnswersAndFailures) {
 }
 
 // The job dialog for real: its look, then the OK checks in order.
+TEST_F(DestinationTest, UnreadableInstallFolderLoadsNoTemplateManager) {
+  if (!testsupport::RunningUnderWine()) GTEST_SKIP() << "plants files at the drive's root";
+  tree_.MakeInstallDirUnreadable();
+  dptest::CPlantedDriveRoot planted(tree_);
+  EXPECT_EQ(CCommClass::InstallFolder(), L"");
+  EXPECT_FALSE(CCommClass::HasOcrPlugin());
+  wchar_t name[MAX_PATH] = L"mine";
+  {
+    CCommClass comm;
+    EXPECT_EQ(comm.EditTemplates(name), -1);
+  }
+  ASSERT_EQ(seams_.boxes.size(), 1u);
+  EXPECT_EQ(seams_.boxes[0].text, L"\u52A0\u8F7DTavikUI.dll\u5931\u8D25\uFF01");
+  EXPECT_EQ(GetModuleHandleW(L"TavikUI.dll"), nullptr);
+  EXPECT_EQ(std::wstring(name), L"mine");
+}
+
 TEST_F(DestinationTest, JobDialogChecksInOrderThenWritesTheJob) {
   SetSaveDir(out_.Path());
   WritePrivateProfileStringW(L"LUM Converter", L"ViewLUMFile", L"1", CCommClass::SettingsPath().c_str());

@@ -243,6 +243,32 @@ TEST_F(WholeChainTest, RefusalsBeforeTheConversion) {
   EXPECT_EQ(starts, 1);
 }
 
+TEST_F(WholeChainTest, UnreadableInstallFolderLoadsAndStartsNothing) {
+  tree_.MakeInstallDirUnreadable();
+  dptest::CPlantedDriveRoot planted(tree_);
+  std::vector<std::wstring> started;
+  drivepane::TestSeams().startProcess = [&](const std::wstring& program) {
+    started.push_back(program);
+    return false;
+  };
+  EXPECT_EQ(drivepane::StartTrayProcess(), nullptr);
+
+  drivepane::CPSToLUMX engines;
+  std::wstring job = CDriveTree::WriteJob(tree_.Exchange(), 4104, tree_.Output() + L"never.lum");
+  wchar_t destination[260] = {}, second[260] = {};
+  EXPECT_EQ(engines.ConvertJobToLum(job.c_str(), tree_.Exchange().c_str(), 4104, 0, nullptr, nullptr),
+            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(engines.QueryJobDestination(job.c_str(), destination, second), drivepane::kResultParsifexMissing);
+  EXPECT_EQ(engines.ConvertPdfToLumx(L"x.pdf", Result(L"never.lumx").c_str(), 0, tree_.Exchange().c_str(), 4104,
+                                     nullptr, nullptr, L""),
+            drivepane::kResultLumxCoreMissing);
+  engines.Release();
+
+  EXPECT_TRUE(started.empty()) << Narrow(started.empty() ? L"" : started[0]);
+  for (const wchar_t* engine : {L"lumcore", L"Parsifex", L"LUMXCore"})
+    EXPECT_TRUE(testsupport::StandinLog(tree_.Logs(), engine).empty()) << Narrow(engine) << " ran";
+}
+
 TEST_F(WholeChainTest, PostScriptFileIsAwaitedWithinBounds) {
   HANDLE held = INVALID_HANDLE_VALUE;
   auto hold = [&](int id) {

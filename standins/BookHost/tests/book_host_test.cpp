@@ -6,13 +6,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "book_dump.h"
 #include "epub_builder.h"
 #include "host_interfaces.h"
 #include "image_size.h"
@@ -69,6 +72,39 @@ TEST(ImageSize, ProviderLeavesSizesForNullOrUnknownBytes) {
   provider.GetImageSize(&image, &w, &h);
   EXPECT_EQ(2, w);
   EXPECT_EQ(3, h);
+}
+
+TEST(ImageSize, SvgRootElement) {
+  struct Case {
+    const char* svg;
+    int32_t width, height;  // 0: no size
+  } cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'/>", 120, 60},
+      {"<?xml version='1.0'?>\n<!-- drawn by hand -->\n<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
+       "'x.dtd' [ <!ENTITY a '>'> ]>\n<svg width=\"90pt\" height = \"1in\" viewBox=\"0 0 1 1\">",
+       120, 96},
+      {"\xef\xbb\xbf<svg:svg xmlns:svg='http://www.w3.org/2000/svg' width='25.4mm' height='2.54cm'>", 96, 96},
+      {"<svg viewBox='0 0 200 100'>", 200, 100},
+      {"<svg viewBox='0,0,200,100' width='100%' height='50%'>", 200, 100},
+      {"<svg viewBox='-10 -10 200 100' width='50'>", 50, 25},
+      {"<svg viewBox='0 0 200 100' height='10em'>", 320, 160},
+      {"<svg width='120' height='60%'/>", 0, 0},
+      {"<svg/>", 0, 0},
+      {"<svg viewBox='0 0 0 100'>", 0, 0},
+      {"<svg width='-5' height='5'>", 0, 0},
+      {"<html><svg width='10' height='10'/></html>", 0, 0},
+      {"<!-- <svg width='10' height='10'/> -->", 0, 0},
+      {"<svg width='10' height='10'", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.svg);
+    int32_t w = -7, h = -7;
+    std::string bytes = c.svg;
+    bool known = ReadImageSize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h);
+    EXPECT_EQ(c.width != 0, known);
+    EXPECT_EQ(c.width ? c.width : -7, w);
+    EXPECT_EQ(c.height ? c.height : -7, h);
+  }
 }
 
 __BLFONTFACE Face(const wchar_t* name, int32_t generic, int32_t style, int32_t weight, bool sources = false,
@@ -128,6 +164,93 @@ TEST(HostFontProvider, ToldToAnswerNullLeavesTheAnswerEmpty) {
   EXPECT_EQ(nullptr, provider.GetFontPath(L"Simsun", 134));
   provider.nullPaths = false;
   EXPECT_STREQ(L"F:\\cjk.ttc", provider.GetFontPath(L"Simsun", 134));
+}
+
+// A book of a few pages of long text items that notes how much of its
+// dump had reached the file each time a page was asked for.
+class LongPagesBook final : public IBLBook, public IBLPage {
+ public:
+  LongPagesBook(const std::wstring& dumpPath, int pages, int glyphs) : path_(dumpPath), pages_(pages) {
+    glyphs_.resize(static_cast<size_t>(glyphs));
+    for (int i = 0; i < glyphs; ++i) {
+      glyphs_[i].x = i * 0.25;
+      glyphs_[i].y = 12.5;
+      glyphs_[i].character = static_cast<uint16_t>(i % 2 ? L'x' : 0x4E2D);
+    }
+    text_.glyphs = glyphs_.data();
+    text_.glyphCount = glyphs;
+    item_.kind = BL_PAGEITEM_TEXT;
+    item_.record = &text_;
+  }
+  std::vector<long long> sizeAtPage;  // index: page number
+
+  int32_t Open(IBLProgressSink*, IBLFontProvider*) override { return 0; }
+  int32_t Prepare(int32_t, int32_t) override { return 0; }
+  int32_t Paginate() override { return 0; }
+  int32_t GetPageCount() override { return pages_; }
+  IBLPage* GetPage(int32_t number) override {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data);
+    sizeAtPage.resize(static_cast<size_t>(number) + 1);
+    sizeAtPage[number] = static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return this;
+  }
+  IBLStructureDoc* GetStructureDoc() override { return nullptr; }
+  IBLResource* GetResource() override { return nullptr; }
+  IBLOutline* GetOutline() override { return nullptr; }
+  void GetCoverImage(__BLRAWDATA**, int32_t*) override {}
+  void FreeCoverImage(__BLRAWDATA**) override {}
+  int32_t GetFirstPage(int32_t position) override { return position == 1 ? 1 : 0; }
+  __BLMETADATA* GetMetadata() override { return nullptr; }
+  __BLRAWDATA* ReadResource(const wchar_t*) override { return nullptr; }
+  void SetPageMargins(const double*) override {}
+  void SetPageRect(const double*) override {}
+  void SetSpareRatio(double) override {}
+  void SetSpareFraction(double) override {}
+  void SetDefaultFontSize(double) override {}
+  void SetRunConstant(int32_t) override {}
+  void SetSpareInteger(int32_t) override {}
+  // Each page: the same text item four times.
+  void Reset() override { cursor_ = 0; }
+  bool MoveNext() override { return ++cursor_ <= 4; }
+  __BLPAGEITEM* GetCurrent() override { return cursor_ >= 1 && cursor_ <= 4 ? &item_ : nullptr; }
+  __BLPAGEITEM* FindItemById(int32_t) override { return nullptr; }
+  void DeletingDestructor() override {}
+
+ private:
+  std::wstring path_;
+  int pages_;
+  std::vector<__BLGLYPH> glyphs_;
+  __BLTEXTITEM text_ = {};
+  __BLPAGEITEM item_ = {};
+  int cursor_ = 0;
+};
+
+TEST(BookDump, GoesToTheFileAsThePagesAreRead) {
+  testsupport::TempDir dir;
+  const std::wstring path = dir / L"book.txt";
+  const int kGlyphs = 3000;
+  LongPagesBook book(path, 8, kGlyphs);
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(DumpBook(&book, file));
+  std::fclose(file);
+  std::string dump = testsupport::ReadFileBytes(path);
+  // Eight pages of four items of some 40 KB each: by the last page most
+  // of the dump is on disk, and it grew page by page.
+  ASSERT_GT(dump.size(), 8u * 4 * 30000);
+  ASSERT_EQ(9u, book.sizeAtPage.size());
+  for (int n = 2; n <= 8; ++n) EXPECT_GT(book.sizeAtPage[n], book.sizeAtPage[n - 1]) << n;
+  EXPECT_GT(book.sizeAtPage[8], static_cast<long long>(dump.size()) * 6 / 8 - 65536);
+  // Lines of any length come out whole: every glyph, every character.
+  size_t text = dump.find("  text #0 piece 0 node 0 size 0.00 charset 0 colour 0/255/0/0/0 \"\xe4\xb8\xadx\xe4\xb8\xad");
+  ASSERT_NE(std::string::npos, text) << dump.substr(0, 300);
+  size_t glyphLine = dump.find('\n', text) + 1;
+  std::string glyphs = dump.substr(glyphLine, dump.find('\n', glyphLine) - glyphLine);
+  EXPECT_EQ(static_cast<size_t>(kGlyphs), static_cast<size_t>(std::count(glyphs.begin(), glyphs.end(), ',')));
+  EXPECT_NE(std::string::npos, glyphs.find(" 749.75,12.50"));
+  EXPECT_EQ(std::string::npos, dump.find("(null book)"));
+  EXPECT_NE(std::string::npos, dump.find("\nfirst pages 1\nresources (null)\nstyles (null)\n"));
 }
 
 // The host program run on a book written into a temporary folder.
@@ -312,6 +435,220 @@ TEST_F(HostRun, PagePicturesHaveInkInTheTextArea) {
     EXPECT_EQ(0, Ink(rgb, width, 0, 0, width, margin / 2));  // nothing above the text area
     testsupport::WriteFileBytes(artifacts + L"bookhost-" + c.name + L".png", png);
   }
+}
+
+// A TrueType font whose every printable ASCII character but the blank is a
+// filled box (0.8 by 0.7 em), made in memory; `family` names it.
+std::string BoxFont(const std::string& family) {
+  auto u16 = [](std::string* out, int v) {
+    out->push_back(static_cast<char>((v >> 8) & 0xff));
+    out->push_back(static_cast<char>(v & 0xff));
+  };
+  auto u32 = [&](std::string* out, uint32_t v) {
+    u16(out, static_cast<int>(v >> 16));
+    u16(out, static_cast<int>(v & 0xffff));
+  };
+  const int kGlyphs = 96;  // 0 missing, 1 blank, 2..95 boxes for '!'..'~'
+  std::string glyf, loca, hmtx;
+  for (int g = 0; g < kGlyphs; ++g) {
+    u32(&loca, static_cast<uint32_t>(glyf.size()));
+    u16(&hmtx, 1000);
+    u16(&hmtx, g >= 2 ? 100 : 0);
+    if (g < 2) continue;
+    const int box[] = {1, 100, 0, 900, 700, 3, 0, 1, 1, 1, 1};  // contours, bounds, end point, no code, flags
+    for (int i = 0; i < 7; ++i) u16(&glyf, box[i]);
+    for (int i = 7; i < 11; ++i) glyf.push_back(static_cast<char>(box[i]));
+    for (int dx : {100, 0, 800, 0}) u16(&glyf, dx);
+    for (int dy : {0, 700, 0, -700}) u16(&glyf, dy);
+    u16(&glyf, 0);  // to a four-byte boundary
+  }
+  u32(&loca, static_cast<uint32_t>(glyf.size()));
+  std::string head;
+  for (int v : {1, 0, 1, 0, 0, 0, 0x5F0F, 0x3CF5, 0x000B, 1000}) u16(&head, v);
+  head.append(16, '\0');  // created, modified
+  for (int v : {0, -200, 1000, 800, 0, 8, 2, 1, 0}) u16(&head, v);
+  std::string hhea;
+  for (int v : {1, 0, 800, -200, 0, 1000, 0, 0, 900, 1, 0, 0, 0, 0, 0, 0, 0, kGlyphs}) u16(&hhea, v);
+  std::string maxp;
+  for (int v : {1, 0, kGlyphs, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}) u16(&maxp, v);
+  std::string cmap;  // format 4: 0x20..0x7E to glyphs 1..95
+  for (int v : {0, 1, 3, 1, 0, 12, 4, 32, 0, 4, 4, 1, 0, 0x7E, 0xFFFF, 0, 0x20, 0xFFFF, 1 - 0x20, 1, 0, 0})
+    u16(&cmap, v);
+  std::string os2;
+  for (int v : {3, 1000, 400, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 300, 0}) u16(&os2, v);
+  os2.append(10, '\0');  // PANOSE
+  u32(&os2, 1);          // Basic Latin
+  os2.append(12, '\0');
+  os2 += "TEST";
+  for (int v : {0x40, 0x20, 0x7E, 800, -200, 0, 800, 200}) u16(&os2, v);
+  u32(&os2, 1);  // Latin 1 code page
+  u32(&os2, 0);
+  for (int v : {500, 700, 0, 0x20, 1}) u16(&os2, v);
+  std::string post;
+  for (int v : {3, 0, 0, 0, -100, 50}) u16(&post, v);
+  post.append(20, '\0');
+  std::string name, strings;
+  const std::pair<int, std::string> names[] = {{1, family}, {2, "Regular"}, {4, family}, {6, "BoxFont"}};
+  u16(&name, 0);
+  u16(&name, 4);
+  u16(&name, 6 + 12 * 4);
+  for (const auto& n : names) {
+    std::string utf16;
+    for (char c : n.second) u16(&utf16, static_cast<unsigned char>(c));
+    for (int v : {3, 1, 0x409, n.first, static_cast<int>(utf16.size()), static_cast<int>(strings.size())})
+      u16(&name, v);
+    strings += utf16;
+  }
+  name += strings;
+  const std::pair<const char*, std::string*> tables[] = {{"OS/2", &os2}, {"cmap", &cmap}, {"glyf", &glyf},
+                                                         {"head", &head}, {"hhea", &hhea}, {"hmtx", &hmtx},
+                                                         {"loca", &loca}, {"maxp", &maxp}, {"name", &name},
+                                                         {"post", &post}};
+  const int count = 10;
+  std::string font, data;
+  u32(&font, 0x00010000);
+  for (int v : {count, 128, 3, count * 16 - 128}) u16(&font, v);
+  for (const auto& t : tables) {
+    std::string& bytes = *t.second;
+    const size_t length = bytes.size();
+    while (bytes.size() % 4) bytes.push_back('\0');
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bytes.size(); i += 4)
+      sum += static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24 |
+             static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8 |
+             static_cast<unsigned char>(bytes[i + 3]);
+    font.append(t.first, 4);
+    u32(&font, sum);
+    u32(&font, static_cast<uint32_t>(12 + 16 * count + data.size()));
+    u32(&font, static_cast<uint32_t>(length));
+    data += bytes;
+  }
+  return font + data;
+}
+
+// The first glyph (x, y in mm) of the first text item whose text starts
+// with `text` (an item holds one character), or -1, -1.
+std::pair<double, double> FirstGlyph(const std::string& dump, const std::string& text) {
+  size_t at = dump.find(" \"" + text);
+  if (at == std::string::npos || dump.compare(dump.rfind('\n', at) + 1, 8, "  text #") != 0) return {-1, -1};
+  double x = -1, y = -1;
+  std::sscanf(dump.c_str() + dump.find('\n', at) + 1, " %lf,%lf", &x, &y);
+  return {x, y};
+}
+
+// The points of the first path item that strokes (pixels).
+std::vector<std::pair<double, double>> FirstStrokePath(const std::string& dump) {
+  std::vector<std::pair<double, double>> points;
+  size_t at = dump.find("  path piece");
+  while (at != std::string::npos && dump.compare(dump.find("stroke ", at), 8, "stroke 1") != 0)
+    at = dump.find("  path piece", at + 1);
+  if (at == std::string::npos) return points;
+  size_t line = dump.find('\n', at) + 1;
+  std::string elements = dump.substr(line, dump.find('\n', line) - line);
+  const char* p = elements.c_str();
+  char command = 0;
+  double x = 0, y = 0;
+  int used = 0;
+  while (std::sscanf(p, " %c %lf,%lf%n", &command, &x, &y, &used) == 3) {
+    if (command != 'Z') points.emplace_back(x, y);
+    p += used;
+  }
+  return points;
+}
+
+class HostPictures : public HostRun {
+ protected:
+  // Lays the book out on a 100 x 80 mm page at 96 dpi and reads page 1.
+  void Draw(const std::string& bytes, const std::wstring& name) {
+    std::wstring book = dir_ / (name + L".epub");
+    ASSERT_TRUE(testsupport::WriteFileBytes(book, bytes));
+    ASSERT_EQ(0, Run(book, L"--draw 1 --page 100x80 --margins 5,5,5,5"));
+    std::string png = testsupport::ReadFileBytes(dir_ / L"page-1.png");
+    ASSERT_TRUE(ReadPng(png, &width_, &height_, &rgb_));
+    std::wstring artifacts = testsupport::ProgramDir() + L"..\\artifacts\\";
+    CreateDirectoryW(artifacts.c_str(), nullptr);
+    testsupport::WriteFileBytes(artifacts + L"bookhost-" + name + L".png", png);
+  }
+  // Dark pixels on the line of the first item that starts with `text`:
+  // from its baseline up by `up` pixels, across the page.
+  int InkOnLine(const std::string& text, int up = 10) {
+    std::pair<double, double> glyph = FirstGlyph(Dump(), text);
+    if (glyph.second < 0) return -1;
+    int baseline = static_cast<int>(glyph.second * 96 / 25.4 + 0.5);
+    return Ink(rgb_, width_, 0, std::max(0, baseline - up), width_, std::min(height_, baseline + 1));
+  }
+  int width_ = 0, height_ = 0;
+  std::string rgb_;
+};
+
+TEST_F(HostPictures, FillsLieUnderBordersAndText) {
+  epubtest::BookSpec spec;
+  spec.docs.push_back({"c.xhtml", epubtest::Xhtml(
+      "<h1>Heading</h1><p>Words on the page background.</p><div class='box'>Boxed words</div>",
+      "<style>body { background-color: #d0d0d0 } h1 { background-color: #ffe0a0 }"
+      " div.box { border: 4px solid #000000; background-color: #e8e8ff; padding: 6px }</style>")});
+  Draw(spec.Build(), L"layers");
+  std::string dump = Dump();
+  ASSERT_NE(std::string::npos, dump.find("fill 1 2/255/208/208/208"));  // the page background is there
+  for (const char* text : {"H", "W", "B"}) EXPECT_GT(InkOnLine(text), 20) << text;  // their lines' first letters
+  // The box's left border, inside edge included: not hidden by the box's fill.
+  std::vector<std::pair<double, double>> border = FirstStrokePath(dump);
+  ASSERT_GE(border.size(), 4u);
+  double left = border[0].first, top = border[0].second, bottom = border[0].second;
+  for (const auto& p : border) {
+    left = std::min(left, p.first);
+    top = std::min(top, p.second);
+    bottom = std::max(bottom, p.second);
+  }
+  int x = static_cast<int>(std::lround(left)), y0 = static_cast<int>(top) + 3, y1 = static_cast<int>(bottom) - 3;
+  ASSERT_LT(y0, y1);
+  EXPECT_EQ(2 * (y1 - y0), Ink(rgb_, width_, x, y0, x + 2, y1));
+}
+
+TEST_F(HostPictures, QuotedFamilyNamesFindTheBooksFont) {
+  // The family as a style sheet may write it: in either quotes or bare.
+  for (const char* family : {"\"Box Face\"", "'Box Face'", "Box Face"}) {
+    SCOPED_TRACE(family);
+    epubtest::BookSpec spec;
+    spec.docs.push_back({"c.xhtml", epubtest::Xhtml(
+        "<p class='box'>xxxxxxxxxx xxxxxxxxxx</p>",
+        std::string("<style>@font-face { font-family: ") + family + "; src: url(box.ttf) }"
+        " p.box { font-family: " + family + " }</style>")});
+    spec.manifestExtra = "<item id='font' href='box.ttf' media-type='application/x-font-ttf'/>";
+    spec.extra.push_back({"OEBPS/box.ttf", BoxFont("Box Face"), 0});
+    Draw(spec.Build(), L"family");
+    // Boxes nearly fill the line's height where the letters of a
+    // fallback face would leave most of it white.
+    EXPECT_GT(InkOnLine("x", 8), 1000);
+  }
+}
+
+TEST_F(HostRun, SvgImagesTakeTheirSize) {
+  epubtest::BookSpec spec;
+  spec.docs.push_back({"c.xhtml", epubtest::Xhtml("<p><img src='sized.svg' alt='a'/></p><p><img src='box.svg' alt='b'/></p>")});
+  spec.manifestExtra = "<item id='a' href='sized.svg' media-type='image/svg+xml'/>"
+                       "<item id='b' href='box.svg' media-type='image/svg+xml'/>";
+  spec.extra.push_back({"OEBPS/sized.svg", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' "
+                                           "width='120' height='60'><rect width='120' height='60'/></svg>", 8});
+  spec.extra.push_back({"OEBPS/box.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100' "
+                                         "width='100%'><rect width='200' height='100'/></svg>", 8});
+  std::wstring book = dir_ / L"svg.epub";
+  ASSERT_TRUE(testsupport::WriteFileBytes(book, spec.Build()));
+  ASSERT_EQ(0, Run(book, L"--page 100x80 --margins 5,5,5,5"));
+  std::string dump = Dump();
+  EXPECT_NE(std::string::npos, dump.find(" size 31.75 x 15.8")) << dump;  // 120 x 60 px at 96 dpi
+  EXPECT_NE(std::string::npos, dump.find(" size 52.92 x 26.46"));          // 200 x 100
+}
+
+TEST_F(HostRun, QuietWritesNoDump) {
+  std::wstring book = dir_ / L"latin.epub";
+  ASSERT_TRUE(testsupport::WriteFileBytes(book, LatinBook().Build()));
+  EXPECT_EQ(0, Run(book, L"--quiet --timing"));
+  EXPECT_FALSE(testsupport::FileExists(dir_ / L"book.txt"));
+  EXPECT_FALSE(testsupport::FileExists(dir_ / L"calls.txt"));
+  EXPECT_EQ(0, Run(book));
+  EXPECT_TRUE(testsupport::FileExists(dir_ / L"book.txt"));
 }
 
 std::wstring CorpusDir() { return testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\"; }

@@ -43,6 +43,7 @@ TEST_F(LythLibrary, UnusableFontFilesFailTheLayout) {
   testsupport::WriteFileBytes(dir_ / L"truncated.ttf", good.substr(0, good.size() / 2));
   testsupport::WriteFileBytes(dir_ / L"pastend.ttf", pastEnd);
   std::vector<std::wstring> paths = {dir_ / L"truncated.ttf", dir_ / L"pastend.ttf"};
+  Control("log", "1");
   std::wstring woff = testsupport::SourceDir() +
                       L"..\\shared\\testdata\\epub-w3c\\cnt-css-fonts_woff\\EPUB\\fonts\\Pacifico.woff";
   if (testsupport::FileExists(woff)) paths.push_back(woff);
@@ -79,6 +80,7 @@ TEST_F(LythLibrary, MissingFontsAreMeasuredWithTheFallback) {
 }
 
 TEST_F(LythLibrary, FailuresOnDemandAndTheCallLog) {
+  Control("log", "1");
   LP_Initialize(L"Z:\\no\\such\\folder\\");
   Control("create", "null");
   const double page[4] = {0, 0, 600, 800};
@@ -106,10 +108,15 @@ TEST_F(LythLibrary, FailuresOnDemandAndTheCallLog) {
 }
 
 TEST_F(LythLibrary, OneBlockAsTheEngineWalksIt) {
-  LP_Initialize(nullptr);
-  Feeder feeder{Text(1, L"abcde fghij", 20, 24)};
-  Laid laid = LayOut(feeder, 50);
-  EXPECT_EQ(laid.items.size(), 11u);
+  // Unasked, or told "log=0", the library writes no call log.
+  for (const char* log : {"", "0", "1"}) {
+    if (*log) Control("log", log);
+    LP_Initialize(nullptr);
+    Feeder feeder{Text(1, L"abcde fghij", 20, 24)};
+    Laid laid = LayOut(feeder, 50);
+    EXPECT_EQ(laid.items.size(), 11u);
+    EXPECT_EQ(*log == '1', testsupport::FileExists(dir_ / L"LythProcessor.log")) << log;
+  }
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "LP_Initialize (null)",
                        "CreateHTMLBlockProcessor box=0,0,600,800 -> set",

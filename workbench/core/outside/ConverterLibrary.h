@@ -1,6 +1,6 @@
 // Room outside: the calls into outside components. The converter library
 // and the callbacks it is handed; the records and entry points they speak are
-// in workbench/contracts. Uses logs and every room below it.
+// in base/contracts. Uses logs and every room below it.
 //
 // CConverterLibrary: Ferrywell and the converter object it creates.
 //

@@ -441,6 +441,23 @@ TEST_F(Rsa, BlobsThatDoNotRead) {
   }
 }
 
+// Moduli above 16,384 bits do not read: a private operation with a
+// 32,768-bit key would take seconds a call.
+TEST_F(Rsa, OversizedModuliDoNotRead) {
+  auto blob = [](size_t bits, bool withPrivate) {
+    Bytes n(bits / 8 + (bits % 8 ? 1 : 0), '\x5A');
+    n[0] = static_cast<char>(bits % 8 ? (1 << (bits % 8 - 1)) | 1 : 0x80 | 0x5A);
+    n.back() = static_cast<char>(n.back() | 1);  // odd, as every RSA modulus
+    Bytes d = withPrivate ? Bytes(n.size() - 1, '\x33') : Bytes();
+    return "\x01" + Le32(static_cast<uint32_t>(n.size())) + Le32(1) + Le32(static_cast<uint32_t>(d.size())) + n +
+           "\x03" + d;
+  };
+  EXPECT_EQ(Encrypt("message", blob(16384, false), 1).code, 0);
+  EXPECT_EQ(Encrypt("message", blob(16385, false), 1).code, 4);
+  EXPECT_EQ(Sign("message", blob(32768, true), 1).code, 4);
+  EXPECT_EQ(Encrypt("message", blob(16385, true), 2).code, 4);
+}
+
 TEST(PublicKey, NullAndEmptyInputs) {
   const Bytes key = "k", data = "data";
   uint8_t* out = nullptr;

@@ -1,0 +1,240 @@
+// The compact XML codec under hostile input, with the heap it holds measured
+// by the allocation probe: a damaged file may be refused or decoded, but it
+// must never cost much more memory than its own size.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alloc_probe.h"
+#include "qmz_codec.h"
+#include "qmz_fixture.h"
+#include "test_support.h"
+
+using namespace qmzfix;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// r (a int?, d double?) > b* string, choice? (s string | n int), t* (bool)
+std::string HostileDefinition() {
+  return Definition(Id('Q'),
+                    {Elem(L"r", 4, {1, 2}, {3, 4, 7}), Attr(L"a", 1, false), Attr(L"d", 2, false),
+                     Elem(L"b", 4, {}, {}, 0, -1), Group(4, {5, 6}, 0), Elem(L"s", 4), Elem(L"n", 1),
+                     Elem(L"t", 0, {}, {}, 0, -1)},
+                    {0});
+}
+
+Compact HostileCompact() {
+  Compact c;
+  c.id = Id('Q');
+  c.structure = true;
+  // a, d, b, choice, t present; three b; choice picks s; two t.
+  c.structureBytes = Bits("11111") + Code(3) + Code(1) + Code(2);
+  std::string strings = Str("one") + Str("two & three") + Str("<four>");
+  c.standalone = {{3, strings}};
+  c.groups = {{{5, Str("chosen")}, {1, Int(-42)}}, {{2, Dbl(2.5)}, {7, Bool(true) + Bool(false)}}};
+  return c;
+}
+
+// A codec stream that only counts what is written to it.
+class CMemoryText final : public ICodecStream {
+ public:
+  int Reset() override { return 0; }
+  void Reload() override {}
+  void Discard() override {}
+  int32_t GetSize() override { return 0; }
+  bool IsEof() override { return true; }
+  int GetType() override { return 1; }
+  int ReadByte(uint8_t* value) override {
+    *value = 0xFF;
+    return 0;
+  }
+  int PeekByte(uint8_t* value) override { return ReadByte(value); }
+  int Read(void*, int32_t, int32_t* count) override {
+    *count = 0;
+    return 1;
+  }
+  int WriteByte(uint8_t) override { return 0; }
+  int Write(const void*, int32_t length) override {
+    written += length;
+    return 0;
+  }
+  int Flush() override { return 0; }
+  int32_t Tell() override { return 0; }
+  int Seek(int32_t, int) override { return 1; }
+  int Skip() override { return 1; }
+  int64_t written = 0;
+};
+
+class QmzHostile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::wstring path = dir_ / L"def.qmd";
+    ASSERT_TRUE(WriteFileBytes(path, HostileDefinition()));
+    filter_ = CreateQMZFilter(path.c_str());
+    ASSERT_NE(filter_->definition->model, nullptr);
+  }
+  void TearDown() override { FreeQMZFilter(filter_); }
+
+  // Decodes `compact` through a writer that keeps its text in memory (the
+  // text is counted too); *peak gets the most heap held meanwhile.
+  bool Decode(const std::string& compact, size_t* peak) {
+    std::wstring in = dir_ / L"in.qmz";
+    EXPECT_TRUE(WriteFileBytes(in, compact));
+    allocprobe::Scope scope;
+    CFileStream source(in.c_str(), true);
+    CMemoryText text;
+    bool ok;
+    {
+      CXmlTextWriter writer(&text);
+      ok = DecodeQMZStream(&source, &writer, filter_);
+    }
+    *peak = scope.Get().peak;
+    return ok;
+  }
+
+  TempDir dir_;
+  QMZFilter* filter_ = nullptr;
+};
+
+// Mutants of every kind: bytes of the stored file changed, header words
+// replaced, and the structure, columns and table changed before they are
+// compressed again. Each one may cost at most twice its size plus 4 MB.
+TEST_F(QmzHostile, MutantsStayWithinTheirMemoryBound) {
+  const Compact good = HostileCompact();
+  const std::string file = Build(good);
+  size_t peak = 0;
+  ASSERT_TRUE(Decode(file, &peak));
+
+  std::mt19937 random(20261214);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const uint32_t kWords[] = {0, 1, 7, 0x7F, 0x80, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 300000};
+  const uint32_t kCodes[] = {0, 1, 2, 3, 0x7F, 0x3FFF, 0x1FFFFF, 0x0FFFFFFF};
+  std::vector<std::string> mutants;
+  for (int i = 0; i < 100; ++i) {  // stored bytes
+    std::string m = file;
+    for (size_t k = 0, n = 1 + pick(4); k < n; ++k) m[pick(m.size())] = static_cast<char>(random());
+    if (pick(4) == 0) m.resize(pick(m.size()));
+    mutants.push_back(m);
+  }
+  for (int i = 0; i < 60; ++i) {  // header words: versions, sections, lengths
+    std::string m = file;
+    size_t at = pick(6) == 0 ? 5 : 27 + 4 * pick(6);  // the version or a section word
+    if (pick(5) == 0) at = 26;                          // the section flags
+    uint32_t v = kWords[pick(sizeof kWords / sizeof kWords[0])];
+    for (int b = 0; b < 4 && at + b < m.size(); ++b) m[at + b] = static_cast<char>(v >> (8 * b));
+    mutants.push_back(m);
+  }
+  for (int i = 0; i < 140; ++i) {  // what the compressed sections hold
+    Compact c = good;
+    switch (pick(7)) {
+      case 0: {
+        std::string& s = c.structureBytes;
+        s[pick(s.size())] = static_cast<char>(random());
+        break;
+      }
+      case 1:
+        c.structureBytes = Bits("11111") + Code(kCodes[pick(8)]) + Code(kCodes[pick(8)]) + Code(kCodes[pick(8)]);
+        break;
+      case 2: {
+        std::string& column = c.standalone[0].second;
+        column[pick(column.size())] = static_cast<char>(pick(3) == 0 ? 0 : random());
+        if (pick(2) == 0) column.resize(pick(column.size()));
+        break;
+      }
+      case 3:
+        c.standalone.push_back({static_cast<int32_t>(pick(10)) - 1, std::string(pick(64), 'z')});
+        if (pick(2) == 0) c.groups[pick(2)].push_back({static_cast<int32_t>(pick(9)), Str("g")});
+        break;
+      case 4:  // one column named again, and the table's counts changed to match
+        c.standalone.push_back(c.standalone[0]);
+        break;
+      case 5:  // structure that inflates far beyond what the document reads
+        c.structureBytes += std::string(pick(3u << 20), '\0');
+        break;
+      default: {
+        c.rawTable = true;
+        std::string m = Build(c);
+        size_t tableAt = m.size() - (8 + 8 + 8 + 2 * 8 + 8 + 2 * 8);
+        size_t at = tableAt + 4 * pick(10);
+        uint32_t v = kWords[pick(sizeof kWords / sizeof kWords[0])];
+        for (int b = 0; b < 4; ++b) m[at + b] = static_cast<char>(v >> (8 * b));
+        mutants.push_back(m);
+        continue;
+      }
+    }
+    mutants.push_back(Build(c));
+  }
+
+  for (size_t n : {9, 40, 400}) {  // one column named many times over
+    Compact c = good;
+    c.standalone.assign(n, good.standalone[0]);
+    mutants.push_back(Build(c));
+  }
+
+  int decoded = 0;
+  for (size_t i = 0; i < mutants.size(); ++i) {
+    const std::string& m = mutants[i];
+    if (Decode(m, &peak)) ++decoded;
+    EXPECT_LE(peak, 2 * m.size() + (4u << 20)) << "mutant " << i << " of " << m.size() << " bytes";
+  }
+  EXPECT_GT(decoded, 0);
+  EXPECT_LT(decoded, static_cast<int>(mutants.size()));
+}
+
+// Many small columns each would cost an inflater: a file cannot name more
+// columns than the model has nodes.
+TEST_F(QmzHostile, HundredsOfTinyColumnsAreRefusedCheaply) {
+  Compact c = HostileCompact();
+  for (int i = 0; i < 300; ++i) c.standalone.push_back({3, ""});
+  c.standalone.push_back({3, "x"});
+  std::string file = Build(c);
+  size_t peak = 0;
+  EXPECT_FALSE(Decode(file, &peak));
+  EXPECT_LE(peak, 2 * file.size() + (4u << 20));
+}
+
+// Closed levels give their bytes back: a document 900 levels deep, each
+// level with fifty choices, holds about its own structure (and its open
+// nodes) at once, not every level's copy of everything below it.
+TEST(QmzEncodeMemory, DeepDocumentsHoldNoClosedLevelsBytes) {
+  TempDir dir;
+  // e > c* (x | y), e?
+  std::string definition =
+      Definition(Id('E'), {Elem(L"e", 4, {}, {1, 4}), Group(4, {2, 3}, 0, -1), Elem(L"x", 4), Elem(L"y", 4),
+                           Elem(L"e", 4, {}, {1, 4}, 0)},
+                 {0});
+  // The nested e is node 4, a copy of e that refers to itself.
+  std::wstring definitionPath = dir / L"deep.qmd";
+  ASSERT_TRUE(WriteFileBytes(definitionPath, definition));
+  QMZFilter* filter = CreateQMZFilter(definitionPath.c_str());
+  ASSERT_NE(filter->definition->model, nullptr);
+  std::string level;
+  for (int i = 0; i < 25; ++i) level += "<x></x><y></y>";
+  std::string xml;
+  const int kDepth = 900;
+  for (int i = 0; i < kDepth; ++i) xml += "<e>" + level;
+  for (int i = 0; i < kDepth; ++i) xml += "</e>";
+  std::wstring source = dir / L"deep.xml", compact = dir / L"deep.qmz";
+  ASSERT_TRUE(WriteFileBytes(source, xml));
+  size_t peak = 0;
+  {
+    allocprobe::Scope scope;
+    testing::internal::CaptureStdout();
+    bool ok = EncodeQMZFile(source.c_str(), filter, compact.c_str());
+    testing::internal::GetCapturedStdout();
+    peak = scope.Get().peak;
+    EXPECT_TRUE(ok);
+  }
+  // The structure is about 50 bytes a level and its open nodes about 3 KB;
+  // every level holding a copy of all below it would be 20 MB more.
+  EXPECT_LT(peak, 12u << 20);
+  FreeQMZFilter(filter);
+}
+
+}  // namespace
