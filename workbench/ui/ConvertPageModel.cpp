@@ -105,7 +105,7 @@ bool IFileProbe::IsDirectory(const wchar_t* path) { return ::IsDirectory(path); 
 bool IFileProbe::CanOpenForWrite(const wchar_t* path) { return ::CanOpenForWrite(path); }
 bool IFileProbe::CanCreateFile(const wchar_t* path) { return ::CanCreateFile(path); }
 
-void IConvertHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer) {
+void IPageHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer) {
   CPromptDialog prompt(target);
   prompt.DoModal();
   answer->overwrite = prompt.m_overwrite;
@@ -143,7 +143,7 @@ bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths) {
   return true;
 }
 
-CConvertPageModel::CConvertPageModel(IConvertHost* host, IFileProbe* probe, IConvertView* view)
+CConvertPageModel::CConvertPageModel(IPageHost* host, IFileProbe* probe, IConvertView* view)
     : host_(host), probe_(probe), view_(view) {}
 
 void CConvertPageModel::Initialise() {

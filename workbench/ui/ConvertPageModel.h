@@ -4,7 +4,7 @@
 // "Convert" command line and fills itself from a parsed job. The window
 // (CKivConvertDlg) binds its controls to these fields and answers the
 // IConvertView calls; everything outside the page comes through
-// IConvertHost, and every question about files through IFileProbe, so the
+// IPageHost, and every question about files through IFileProbe, so the
 // model runs in a test without a window.
 //
 // Message boxes go through UiSeams() with the application title as caption.
@@ -19,9 +19,8 @@
 #include "JobDescription.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
+#include "PageHost.h"
 #include "ZelvoTavikOptions.h"
-
-class CJobQueueManage;
 
 // File questions of the page; by default the real ones.
 class IFileProbe {
@@ -31,50 +30,6 @@ class IFileProbe {
   virtual bool IsDirectory(const wchar_t* path);
   virtual bool CanOpenForWrite(const wchar_t* path);
   virtual bool CanCreateFile(const wchar_t* path);
-};
-
-// The answer of the overwrite prompt.
-struct OverwriteAnswer {
-  int overwrite = 0;
-  int rename = 0;
-  int remember = 0;
-  CString target;  // the output, or the new path when rename was chosen
-};
-
-// The application's side of the page.
-class IConvertHost {
- public:
-  virtual ~IConvertHost() = default;
-  virtual CZelvoTavikOptions* GetOptions() = 0;
-  virtual CBatchSettings* GetBatchSettings() = 0;
-  virtual CConverterLibrary* GetConverter() = 0;  // null without one
-  virtual CString GetAppTitle() = 0;
-  virtual CString GetProgramFolder() = 0;
-  virtual bool IsEnglishUi() = 0;
-  virtual bool IsNative64() = 0;
-  // The input-format lists (Part of the application object).
-  virtual CString GetPrintedTypeMasks() = 0;
-  virtual CString GetInputTypeMasks() = 0;
-  virtual void GetPrintedExtensions(CStringList& list) = 0;
-  virtual void GetOpenFilters(CStringList& list) = 0;
-  virtual void GetGroupOpenFilters(CStringList& list) = 0;
-  // Template names of the older (packaged 0) or packaged format.
-  virtual void ListTemplates(int packaged, CStringArray& names) = 0;
-  virtual int GetTemplateLumxType(const wchar_t* name) = 0;
-  // Packaged type of a "lumx" file.
-  virtual int GetLumxType(const wchar_t* path) = 0;
-  // The template manager; name is a 128-character buffer, in and out.
-  virtual void EditTemplates(wchar_t* name, int packaged) = 0;
-  // 1 when queued (the records then belong to the queue), 0 when refused.
-  virtual int SubmitJob(const CJobDescription& description) = 0;
-  virtual void ShowJobMonitor() = 0;
-  virtual void SaveFileHistory(const CZelvoTavikOptions* options) = 0;
-  // Runs the overwrite prompt modally for target; a prompt closed without a
-  // choice leaves overwrite and rename at 0.
-  virtual void RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer);
-  // The queue manager that scans and watches the batch page's folders; null
-  // without one.
-  virtual CJobQueueManage* GetJobQueueManage() { return nullptr; }
 };
 
 // The window's side of the page; a model without a window ignores these.
@@ -102,7 +57,7 @@ enum class DropTarget { Source, Cover, MergeDocument, Attachments };
 
 class CConvertPageModel {
  public:
-  CConvertPageModel(IConvertHost* host, IFileProbe* probe, IConvertView* view);
+  CConvertPageModel(IPageHost* host, IFileProbe* probe, IConvertView* view);
 
   // Takes the lists, options and settings from the host and chooses the
   // output format (initialisation steps 4 and 6).
@@ -162,7 +117,7 @@ class CConvertPageModel {
   // The Convert button rule.
   void UpdateConvertButton();
 
-  IConvertHost* Host() const { return host_; }
+  IPageHost* Host() const { return host_; }
   CZelvoTavikOptions* Options() const { return options_; }
   const CString& Title() const { return title_; }
   const CString& ProgramFolder() const { return programFolder_; }
@@ -176,7 +131,7 @@ class CConvertPageModel {
   void SetTemplateOption(const wchar_t* name);
   bool RunCommandLineEntry(const CString& path);
 
-  IConvertHost* host_;
+  IPageHost* host_;
   IFileProbe* probe_;
   IConvertView* view_;
   CZelvoTavikOptions* options_ = nullptr;

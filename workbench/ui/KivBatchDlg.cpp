@@ -6,8 +6,7 @@
 #include <cwchar>
 
 #include "JobQueueManage.h"
-#include "KivConvertDlg.h"
-#include "KivMeldDlg.h"
+#include "PageHost.h"
 #include "Layout.h"
 #include "PageColour.h"
 #include "PathTests.h"
@@ -41,22 +40,11 @@ CString Trimmed(const CString& text) {
   return copy.Mid(start);
 }
 
-// An edit is written only when its text differs, so that refreshing the
-// page while the user types keeps the caret where it is.
-void DdxEdit(CDataExchange* exchange, int id, CString& value) {
-  if (!exchange->m_bSaveAndValidate) {
-    CString shown;
-    CDataExchange read(exchange->m_hDlg, true);
-    DDX_Text(&read, id, shown);
-    if (shown == value) return;
-  }
-  DDX_Text(exchange, id, value);
-}
-
 }  // namespace
 
-CKivBatchDlg::CKivBatchDlg(IConvertHost* host, IBatchFolderProbe* probe)
-    : appHost_(host ? nullptr : new CAppConvertHost),
+CKivBatchDlg::CKivBatchDlg(IPageHost* host, IBatchFolderProbe* probe)
+    : CKivPageDlg(kBatchPageTemplate, 0),
+      appHost_(host ? nullptr : new CAppPageHost),
       host_(host ? host : appHost_.get()),
       probe_(probe ? probe : &defaultProbe_) {
   list_.SetLister([this](int packaged, CStringArray& names) { host_->ListTemplates(packaged, names); });
@@ -65,11 +53,6 @@ CKivBatchDlg::CKivBatchDlg(IConvertHost* host, IBatchFolderProbe* probe)
 }
 
 CKivBatchDlg::~CKivBatchDlg() = default;
-
-bool CKivBatchDlg::CreatePage(HWND parent, const CPageLayout& layout) {
-  layout_ = layout;
-  return Create(kBatchPageTemplate, parent);
-}
 
 void CKivBatchDlg::DoDataExchange(CDataExchange* exchange) {
   DdxEdit(exchange, 1047, m_source);
@@ -98,18 +81,9 @@ void CKivBatchDlg::Box(HWND owner, const wchar_t* text, const wchar_t* caption, 
 BOOL CKivBatchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::ShowWindow(GetDlgItem(1094), SW_HIDE);
-  if (layout_.dpi != 96) {
-    const struct {
-      UINT id;
-      int resize;
-    } order[] = {{1047, 1}, {1048, 1}, {1045, 1}, {1019, 1}, {1073, 1}, {1021, 1}, {1023, 1},
-                 {1022, 1}, {1020, 1}, {1050, 1}, {1051, 1}, {1091, 0}, {1092, 0}, {1094, 1}};
-    for (const auto& control : order) {
-      ::ScaleControl(m_hWnd, control.id, layout_.factorX, layout_.factorY, control.resize != 0);
-      if (control.id == 1091 || control.id == 1092 || control.id == 1094)
-        ::NarrowCheckBox(m_hWnd, control.id, layout_.factorX);
-    }
-  }
+  ScaleControls({{1047, true}, {1048, true}, {1045, true}, {1019, true}, {1073, true}, {1021, true}, {1023, true},
+                 {1022, true}, {1020, true}, {1050, true}, {1051, true}, {1091, false}, {1092, false}, {1094, true}},
+                {1091, 1092, 1094});
   source_.SubclassDlgItem(1045, m_hWnd);
   output_.SubclassDlgItem(1019, m_hWnd);
   templates_.SubclassDlgItem(1020, m_hWnd);
@@ -146,12 +120,7 @@ BOOL CKivBatchDlg::OnInitDialog() {
   }
   RefreshControls();
   FillTemplateList();
-  RECT rect;
-  GetWindowRect(&rect);
-  rect.right -= static_cast<int>((rect.right - rect.left) * layout_.factorX);
-  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * layout_.factorY);
-  if (HWND parent = GetParent()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  ShrinkToLayout();
   return FALSE;
 }
 
@@ -504,31 +473,9 @@ bool CKivBatchDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   }
 }
 
-INT_PTR CKivBatchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-  switch (message) {
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return TRUE;
-    case WM_ERASEBKGND:
-      return CKivMeldDlg::OnEraseBkgnd(m_hWnd, reinterpret_cast<HDC>(wParam));
-    default:
-      return FALSE;
-  }
-}
-
-HBRUSH CKivBatchDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  if (HBRUSH brush = PageCtlColor(dc, child, kind)) return brush;
-  return CDialog::OnCtlColor(dc, child, kind);
-}
-
-bool CKivBatchDlg::PreTranslateMessage(MSG* message) {
-  if (message->message != WM_KEYDOWN) return false;
-  if (message->wParam == VK_ESCAPE) return true;
-  if (message->wParam != VK_RETURN) return false;
-  HWND focus = GetFocus();
-  UINT id = focus ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0;
-  // The edit of a drop-down combo box has the focus, not the box.
-  if (focus && ::GetParent(focus) == GetDlgItem(1051)) id = 1051;
+bool CKivBatchDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT id) {
+  if (key == VK_ESCAPE) return true;
+  if (key != VK_RETURN) return false;
   switch (id) {
     case 1051:
       if (::SendMessageW(GetDlgItem(1051), CB_GETDROPPEDSTATE, 0, 0)) return false;

@@ -19,20 +19,19 @@
 #include "Dialog.h"
 #include "KivDynamicButton.h"
 #include "MapAutoConvertListCtrl.h"
-#include "PlaceholderPage.h"
+#include "KivPageDlg.h"
 
 constexpr UINT kBatchPageTemplate = 223;
 
-class CAppConvertHost;
+class CAppPageHost;
 
-class CKivBatchDlg : public CDialog {
+class CKivBatchDlg : public CKivPageDlg {
  public:
   // host and probe (not owned) may be null: the application object and the
   // real folder tests then serve.
-  explicit CKivBatchDlg(IConvertHost* host = nullptr, IBatchFolderProbe* probe = nullptr);
+  explicit CKivBatchDlg(IPageHost* host = nullptr, IBatchFolderProbe* probe = nullptr);
   ~CKivBatchDlg() override;
 
-  bool CreatePage(HWND parent, const CPageLayout& layout);
   virtual void ShowPage(int show);
   void FillTemplateList();
   int IsWatchChecked() const;
@@ -48,7 +47,7 @@ class CKivBatchDlg : public CDialog {
   void OnRemoveAllPairs();
   void OnManageTemplates();
   void OnFolderChanged();
-  void OnDropFiles(HDROP drop);
+  void OnDropFiles(HDROP drop) override;
   void OnLumOutput() { OnOutputFormat(0); }
   void OnLumxOutput() { OnOutputFormat(1); }
   void OnWatchToggle();
@@ -65,9 +64,7 @@ class CKivBatchDlg : public CDialog {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
-  bool PreTranslateMessage(MSG* message) override;
+  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
 
  private:
   void InitList();
@@ -84,8 +81,8 @@ class CKivBatchDlg : public CDialog {
   CJobQueueManage* Queue() const { return host_->GetJobQueueManage(); }
   CString Title() const { return host_->GetAppTitle(); }
 
-  std::unique_ptr<CAppConvertHost> appHost_;
-  IConvertHost* host_;
+  std::unique_ptr<CAppPageHost> appHost_;
+  IPageHost* host_;
   IBatchFolderProbe defaultProbe_;
   IBatchFolderProbe* probe_;
   CZelvoTavikOptions* options_ = nullptr;
@@ -94,6 +91,5 @@ class CKivBatchDlg : public CDialog {
   CStringArray templateNames_;
   CMapAutoConvertListCtrl list_;
   CKivDynamicButton source_, output_, templates_, add_, start_, removeAll_, remove_;
-  CPageLayout layout_;
   int refreshing_ = 0;
 };

@@ -27,105 +27,16 @@ constexpr UINT kIdsAttachmentsTitle = 253;
 constexpr UINT kIdsAllFiles = 179;
 constexpr UINT kIdsSourceTitle = 57651;
 constexpr UINT kHelpContextPage = 2;
-constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
 
 }  // namespace
 
-CZelvoTavikOptions* CAppConvertHost::GetOptions() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetOptions() : nullptr;
-}
-CBatchSettings* CAppConvertHost::GetBatchSettings() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetBatchSettings() : nullptr;
-}
-CJobQueueManage* CAppConvertHost::GetJobQueueManage() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetJobQueueManage() : nullptr;
-}
-CConverterLibrary* CAppConvertHost::GetConverter() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetConverter() : nullptr;
-}
-CString CAppConvertHost::GetAppTitle() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetAppTitle() : Text(261);
-}
-CString CAppConvertHost::GetProgramFolder() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetAppFolder() : CString();
-}
-bool CAppConvertHost::IsEnglishUi() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app && app->IsEnglishUi();
-}
-bool CAppConvertHost::IsNative64() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->IsNative64() : UiSeams()->IsNative64();
-}
-CString CAppConvertHost::GetPrintedTypeMasks() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetPrintedTypeMasks() : CString();
-}
-CString CAppConvertHost::GetInputTypeMasks() {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetInputTypeMasks() : CString();
-}
-void CAppConvertHost::GetPrintedExtensions(CStringList& list) {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->GetPrintedExtensions(list);
-}
-void CAppConvertHost::GetOpenFilters(CStringList& list) {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->GetOpenFilters(list);
-}
-void CAppConvertHost::GetGroupOpenFilters(CStringList& list) {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->GetGroupOpenFilters(list);
-}
-void CAppConvertHost::ListTemplates(int packaged, CStringArray& names) {
-  if (packaged)
-    ListLumxTemplates(names);
-  else
-    ListParamTemplates(names);
-}
-int CAppConvertHost::GetTemplateLumxType(const wchar_t* name) { return ::GetTemplateLumxType(name); }
-int CAppConvertHost::GetLumxType(const wchar_t* path) { return ::GetLUMXType(path); }
-void CAppConvertHost::EditTemplates(wchar_t* name, int packaged) {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditTemplates(name, packaged);
-}
-int CAppConvertHost::SubmitJob(const CJobDescription& description) {
-  CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  CJobQueueManage* queue = app ? app->GetJobQueueManage() : nullptr;
-  return queue ? queue->SubmitJob(description) : 0;
-}
-void CAppConvertHost::ShowJobMonitor() {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->ShowJobMonitor();
-}
-void CAppConvertHost::SaveFileHistory(const CZelvoTavikOptions* options) { ::SaveFileHistory(options); }
-
-CKivConvertDlg::CKivConvertDlg(IConvertHost* host, IFileProbe* probe)
-    : appHost_(host ? nullptr : new CAppConvertHost),
+CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
+    : CKivPageDlg(kConvertPageTemplate, kHelpContextPage),
+      appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {}
 
 CKivConvertDlg::~CKivConvertDlg() = default;
-
-namespace {
-
-// An edit is written only when its text differs, so that refreshing the page
-// while the user types keeps the caret where it is.
-void DdxEdit(CDataExchange* exchange, int id, CString& value, int maxChars = 0) {
-  if (!exchange->m_bSaveAndValidate) {
-    CString shown;
-    CDataExchange read(exchange->m_hDlg, true);
-    DDX_Text(&read, id, shown);
-    if (shown == value) {
-      if (maxChars > 0) SendDlgItemMessageW(exchange->m_hDlg, id, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
-      return;
-    }
-  }
-  DDX_Text(exchange, id, value, maxChars);
-}
-
-}  // namespace
 
 void CKivConvertDlg::DoDataExchange(CDataExchange* exchange) {
   DdxEdit(exchange, 1004, model_.m_source, 255);
@@ -144,25 +55,13 @@ void CKivConvertDlg::RefreshControls() {
   --refreshing_;
 }
 
-bool CKivConvertDlg::CreatePage(HWND parent, const CPageLayout& layout) {
-  layout_ = layout;
-  return Create(kConvertPageTemplate, parent);
-}
-
 BOOL CKivConvertDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetFocus(GetDlgItem(1004));
-  if (layout_.dpi != 96) {
-    const struct {
-      UINT id;
-      int resize;
-    } order[] = {{1011, 1}, {1008, 1}, {1012, 1}, {1006, 1}, {1004, 1}, {1016, 1}, {1014, 1}, {1013, 1}, {1010, 1},
-                 {1015, 1}, {1007, 1}, {1005, 1}, {1053, 1}, {1081, 0}, {1082, 0}, {1039, 1}, {1071, 0}, {1087, 1}};
-    for (const auto& control : order) {
-      ::ScaleControl(m_hWnd, control.id, layout_.factorX, layout_.factorY, control.resize != 0);
-      if (control.id == 1081 || control.id == 1082) ::NarrowCheckBox(m_hWnd, control.id, layout_.factorX);
-    }
-  }
+  ScaleControls({{1011, true}, {1008, true}, {1012, true}, {1006, true}, {1004, true}, {1016, true}, {1014, true},
+                 {1013, true}, {1010, true}, {1015, true}, {1007, true}, {1005, true}, {1053, true}, {1081, false},
+                 {1082, false}, {1039, true}, {1071, false}, {1087, true}},
+                {1081, 1082});
   source_.SubclassDlgItem(1005, m_hWnd);
   output_.SubclassDlgItem(1007, m_hWnd);
   templates_.SubclassDlgItem(1010, m_hWnd);
@@ -200,12 +99,7 @@ BOOL CKivConvertDlg::OnInitDialog() {
   ShowControl(1087, false);
   model_.m_commandLineRun = 0;
   RefreshControls();
-  RECT rect;
-  GetWindowRect(&rect);
-  rect.right -= static_cast<int>((rect.right - rect.left) * layout_.factorX);
-  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * layout_.factorY);
-  if (HWND parent = GetParent()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  ShrinkToLayout();
   return TRUE;
 }
 
@@ -408,39 +302,8 @@ void CKivConvertDlg::OnDropFiles(HDROP drop) {
   DragFinish(drop);
 }
 
-BOOL CKivConvertDlg::OnEraseBkgnd(HDC dc) {
-  SetBkMode(dc, TRANSPARENT);
-  RECT client;
-  GetClientRect(&client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  return FALSE;
-}
-
-INT_PTR CKivConvertDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-  switch (message) {
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return TRUE;
-    case WM_ERASEBKGND:
-      return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
-    default:
-      return FALSE;
-  }
-}
-
-HBRUSH CKivConvertDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  if (HBRUSH brush = PageCtlColor(dc, child, kind)) return brush;
-  return CDialog::OnCtlColor(dc, child, kind);
-}
-
-bool CKivConvertDlg::PreTranslateMessage(MSG* message) {
-  if (message->message != WM_KEYDOWN) return false;
-  HWND focus = GetFocus();
-  UINT id = focus ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0;
-  // The combo box's edit is a child of the combo box.
-  HWND combo = GetDlgItem(1039);
-  if (focus && ::GetParent(focus) == combo) id = 1039;
-  switch (message->wParam) {
+bool CKivConvertDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
+  switch (key) {
     case VK_RETURN:
       switch (id) {
         case 1039:
@@ -459,12 +322,6 @@ bool CKivConvertDlg::PreTranslateMessage(MSG* message) {
       }
     case VK_ESCAPE:
       return true;
-    case VK_F1: {
-      CString help = model_.ProgramFolder() + L"HELP\\ZelTavikHelp.chm";
-      if (!UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextPage))
-        UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
-      return false;
-    }
     default:
       return false;
   }

@@ -13,43 +13,16 @@
 #include "Dialog.h"
 #include "KivAdvanceButton.h"
 #include "KivDynamicButton.h"
-#include "PlaceholderPage.h"
+#include "KivPageDlg.h"
 
 constexpr UINT kConvertPageTemplate = 156;
 
-// The application object as the page's host.
-class CAppConvertHost : public IConvertHost {
- public:
-  CZelvoTavikOptions* GetOptions() override;
-  CBatchSettings* GetBatchSettings() override;
-  CJobQueueManage* GetJobQueueManage() override;
-  CConverterLibrary* GetConverter() override;
-  CString GetAppTitle() override;
-  CString GetProgramFolder() override;
-  bool IsEnglishUi() override;
-  bool IsNative64() override;
-  CString GetPrintedTypeMasks() override;
-  CString GetInputTypeMasks() override;
-  void GetPrintedExtensions(CStringList& list) override;
-  void GetOpenFilters(CStringList& list) override;
-  void GetGroupOpenFilters(CStringList& list) override;
-  void ListTemplates(int packaged, CStringArray& names) override;
-  int GetTemplateLumxType(const wchar_t* name) override;
-  int GetLumxType(const wchar_t* path) override;
-  void EditTemplates(wchar_t* name, int packaged) override;
-  int SubmitJob(const CJobDescription& description) override;
-  void ShowJobMonitor() override;
-  void SaveFileHistory(const CZelvoTavikOptions* options) override;
-};
-
-class CKivConvertDlg : public CDialog, private IConvertView {
+class CKivConvertDlg : public CKivPageDlg, private IConvertView {
  public:
   // host (not owned) may be null: the application object then serves.
-  explicit CKivConvertDlg(IConvertHost* host = nullptr, IFileProbe* probe = nullptr);
+  explicit CKivConvertDlg(IPageHost* host = nullptr, IFileProbe* probe = nullptr);
   ~CKivConvertDlg() override;
 
-  // A hidden child page of parent; the layout values are the main window's.
-  bool CreatePage(HWND parent, const CPageLayout& layout);
   virtual void ShowPage(int show);
   // The packaged-e-book switch.
   int IsLumxOutput() const { return model_.m_lumxOutput; }
@@ -71,10 +44,8 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
-  bool PreTranslateMessage(MSG* message) override;
-  void OnOK() override {}
+  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  CString HelpFolder() override { return model_.ProgramFolder(); }
   void OnCancel() override {}
 
  private:
@@ -97,13 +68,12 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   void OnBrowseAttachments();
   void OnManageTemplates();
   void OnAdvancedToggle();
-  void OnDropFiles(HDROP drop);
+  void OnDropFiles(HDROP drop) override;
   // One dropped file at a point in page client coordinates.
   void DropAt(POINT point, const wchar_t* path);
-  BOOL OnEraseBkgnd(HDC dc);
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 
-  std::unique_ptr<CAppConvertHost> appHost_;
+  std::unique_ptr<CAppPageHost> appHost_;
   IFileProbe defaultProbe_;
   CConvertPageModel model_;
   CKivDynamicButton source_, output_, templates_, cover_, mergeDocument_, attachments_, convert_;
@@ -111,5 +81,4 @@ class CKivConvertDlg : public CDialog, private IConvertView {
   // Set while the controls are written, so their change notices do not
   // re-enter the handlers.
   int refreshing_ = 0;
-  CPageLayout layout_;
 };

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "FileDialog.h"
-#include "KivConvertDlg.h"
+#include "PageHost.h"
 #include "Layout.h"
 #include "PageColour.h"
 #include "ResourceHandle.h"
 #include "PathTests.h"
 #include "UiSeams.h"
-#include "ZelvoTavikDlg.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ constexpr UINT kIdsNoMemory = 254;
 constexpr UINT kIdsAllFiles = 179;
 constexpr UINT kContextMenu = 321;
 constexpr UINT kHelpContextPage = 3;
-constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
 constexpr int kAddBufferChars = 20800;
 constexpr int kAttachmentBufferChars = 65536;
@@ -50,20 +48,11 @@ std::vector<CString> SelectedPaths(const wchar_t* buffer) {
   return paths;
 }
 
-void DdxEdit(CDataExchange* exchange, int id, CString& value, int maxChars = 0) {
-  if (!exchange->m_bSaveAndValidate) {
-    CString shown;
-    CDataExchange read(exchange->m_hDlg, true);
-    DDX_Text(&read, id, shown);
-    if (shown == value) return;
-  }
-  DDX_Text(exchange, id, value, maxChars);
-}
-
 }  // namespace
 
-CKivMeldDlg::CKivMeldDlg(IConvertHost* host, IMeldTemplates* templates, IFileProbe* probe)
-    : appHost_(host ? nullptr : new CAppConvertHost),
+CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
+    : CKivPageDlg(kMeldPageTemplate, kHelpContextPage),
+      appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), templates ? templates : &defaultTemplates_,
              probe ? probe : &defaultProbe_) {
   IMeldTemplates* lister = templates ? templates : &defaultTemplates_;
@@ -74,11 +63,6 @@ CKivMeldDlg::CKivMeldDlg(IConvertHost* host, IMeldTemplates* templates, IFilePro
 }
 
 CKivMeldDlg::~CKivMeldDlg() = default;
-
-bool CKivMeldDlg::CreatePage(HWND parent, const CPageLayout& layout) {
-  layout_ = layout;
-  return Create(kMeldPageTemplate, parent);
-}
 
 void CKivMeldDlg::DoDataExchange(CDataExchange* exchange) {
   DdxEdit(exchange, 1051, model_.output, 255);
@@ -101,19 +85,10 @@ BOOL CKivMeldDlg::OnInitDialog() {
   for (const CString& item : model_.TypeItems())
     ::SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.GetString()));
   ::SendMessageW(types, CB_SETCURSEL, 0, 0);
-  if (layout_.dpi != 96) {
-    const struct {
-      UINT id;
-      int resize;
-    } order[] = {{1031, 1}, {1029, 1}, {1030, 1}, {1051, 1}, {1027, 1}, {1034, 1}, {1032, 1},
-                 {1021, 1}, {1033, 1}, {1022, 1}, {1041, 1}, {1042, 1}, {1018, 1}, {1019, 1},
-                 {1020, 1}, {1036, 1}, {1040, 1}, {1043, 0}, {1089, 1}, {1096, 0}};
-    for (const auto& control : order)
-      ::ScaleControl(m_hWnd, control.id, layout_.factorX, layout_.factorY, control.resize != 0);
-    ::NarrowCheckBox(m_hWnd, 1096, layout_.factorX);
-    ::ScaleControl(m_hWnd, 1095, layout_.factorX, layout_.factorY, false);
-    ::NarrowCheckBox(m_hWnd, 1095, layout_.factorX);
-  }
+  ScaleControls({{1031, true}, {1029, true}, {1030, true}, {1051, true}, {1027, true}, {1034, true}, {1032, true},
+                 {1021, true}, {1033, true}, {1022, true}, {1041, true}, {1042, true}, {1018, true}, {1019, true},
+                 {1020, true}, {1036, true}, {1040, true}, {1043, false}, {1089, true}, {1096, false}, {1095, false}},
+                {1096, 1095});
   InitListColumns();
   add_.SubclassDlgItem(1018, m_hWnd);
   remove_.SubclassDlgItem(1019, m_hWnd);
@@ -147,12 +122,7 @@ BOOL CKivMeldDlg::OnInitDialog() {
   if (model_.outputType > 1) HideAttachmentRow();
   list_.SetOutputType(model_.outputType);
   RefreshControls();
-  RECT rect;
-  GetWindowRect(&rect);
-  rect.right -= static_cast<int>((rect.right - rect.left) * layout_.factorX);
-  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * layout_.factorY);
-  if (HWND parent = GetParent()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  ShrinkToLayout();
   return FALSE;
 }
 
@@ -647,25 +617,6 @@ void CKivMeldDlg::DropDraggedRow(int dragged, POINT point) {
   UpdateMergeDocumentState();
 }
 
-BOOL CKivMeldDlg::OnEraseBkgnd(HWND page, HDC dc) {
-  RECT client;
-  ::GetClientRect(page, &client);
-  HBRUSH fill = CreateSolidBrush(RGB(244, 244, 244));
-  FillRect(dc, &client, fill);
-  DeleteObject(fill);
-  auto* main = dynamic_cast<CZelvoTavikDlg*>(CWnd::FromHandle(::GetParent(page)));
-  HBITMAP picture = main ? main->GetBackgroundBitmap() : nullptr;
-  if (!picture) return FALSE;
-  POINT origin = {0, 0};
-  ::MapWindowPoints(page, ::GetParent(page), &origin, 1);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, picture);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, origin.x, origin.y, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  return TRUE;
-}
-
 bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   UINT id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == EN_CHANGE) {
@@ -729,11 +680,6 @@ bool CKivMeldDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) {
 INT_PTR CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return TRUE;
-    case WM_ERASEBKGND:
-      return OnEraseBkgnd(m_hWnd, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEMOVE:
       if (dragging_) OnDragMove(point);
       return FALSE;
@@ -741,20 +687,12 @@ INT_PTR CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (dragging_) OnDragEnd(point);
       return FALSE;
     default:
-      return FALSE;
+      return CKivPageDlg::OnMessage(message, wParam, lParam);
   }
 }
 
-HBRUSH CKivMeldDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  if (HBRUSH brush = PageCtlColor(dc, child, kind)) return brush;
-  return CDialog::OnCtlColor(dc, child, kind);
-}
-
-bool CKivMeldDlg::PreTranslateMessage(MSG* message) {
-  if (message->message != WM_KEYDOWN) return false;
-  HWND focus = GetFocus();
-  UINT id = focus ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0;
-  switch (message->wParam) {
+bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
+  switch (key) {
     case VK_RETURN:
       switch (id) {
         case 1095:
@@ -779,12 +717,6 @@ bool CKivMeldDlg::PreTranslateMessage(MSG* message) {
       if (focus != list_.m_hWnd) return false;
       OnRemoveSources();
       return true;
-    case VK_F1: {
-      CString help = model_.ProgramFolder() + L"HELP\\ZelTavikHelp.chm";
-      if (!UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextPage))
-        UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
-      return false;
-    }
     default:
       return false;
   }

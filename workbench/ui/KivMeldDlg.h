@@ -16,22 +16,20 @@
 #include "KivDynamicButton.h"
 #include "KivMeldListCtrl.h"
 #include "MeldPageModel.h"
-#include "PlaceholderPage.h"
+#include "KivPageDlg.h"
 
 constexpr UINT kMeldPageTemplate = 196;
 
-class CAppConvertHost;
+class CAppPageHost;
 
-class CKivMeldDlg : public CDialog {
+class CKivMeldDlg : public CKivPageDlg {
  public:
   // host, templates and probe (not owned) may be null: the application
   // object, the templates on disk and the real file tests then serve.
-  explicit CKivMeldDlg(IConvertHost* host = nullptr, IMeldTemplates* templates = nullptr,
+  explicit CKivMeldDlg(IPageHost* host = nullptr, IMeldTemplates* templates = nullptr,
                        IFileProbe* probe = nullptr);
   ~CKivMeldDlg() override;
 
-  // A hidden child page of parent; the layout values are the main window's.
-  bool CreatePage(HWND parent, const CPageLayout& layout);
   virtual void ShowPage(int show);
   // The output type: 1 the older format, 2 to 4 packaged e-books.
   int GetOutputType() const { return model_.outputType; }
@@ -65,15 +63,10 @@ class CKivMeldDlg : public CDialog {
   void OnHeaderClick(int column);
   void OnListClick();
   void OnListRightClick();
-  void OnDropFiles(HDROP drop);
+  void OnDropFiles(HDROP drop) override;
   // Moves row dragged to the place of a release at point (list client
   // coordinates), as a finished drag does.
   void DropDraggedRow(int dragged, POINT point);
-
-  // The page background: RGB(244, 244, 244), then the part of the main
-  // window's background picture under the page; also the batch and split
-  // pages' background. 1 when the picture was drawn.
-  static BOOL OnEraseBkgnd(HWND page, HDC dc);
 
  protected:
   BOOL OnInitDialog() override;
@@ -81,9 +74,8 @@ class CKivMeldDlg : public CDialog {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
-  bool PreTranslateMessage(MSG* message) override;
-  void OnOK() override {}
+  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  CString HelpFolder() override { return model_.ProgramFolder(); }
 
  private:
   void InitListColumns();
@@ -105,7 +97,7 @@ class CKivMeldDlg : public CDialog {
   void SetDefaultButton(int id) { ::SendMessageW(m_hWnd, DM_SETDEFID, static_cast<WPARAM>(id), 0); }
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 
-  std::unique_ptr<CAppConvertHost> appHost_;
+  std::unique_ptr<CAppPageHost> appHost_;
   IMeldTemplates defaultTemplates_;
   IFileProbe defaultProbe_;
   CMeldPageModel model_;
@@ -113,7 +105,6 @@ class CKivMeldDlg : public CDialog {
   CKivDynamicButton add_, remove_, clear_, up_, down_, templates_, output_, cover_, mergeDocument_, attachments_,
       submit_;
   CKivAdvanceButton advanced_;
-  CPageLayout layout_;
   int refreshing_ = 0;
   // Drag state.
   int dragging_ = 0;

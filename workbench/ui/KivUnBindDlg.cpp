@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "KivConvertDlg.h"
-#include "KivMeldDlg.h"
+#include "PageHost.h"
 #include "Layout.h"
 #include "PageColour.h"
 #include "ResourceHandle.h"
@@ -21,35 +20,18 @@ constexpr UINT kIdsFirstPage = 185;
 constexpr UINT kIdsLastPage = 186;
 constexpr UINT kResultMenu = 241;
 constexpr UINT kHelpContextPage = 4;
-constexpr UINT kHelpContextDefault = 1;
 constexpr int kTemplateChars = 128;
-
-// Writes an edit only when its text differs, so that no change notice runs
-// for an unchanged field.
-void DdxEdit(CDataExchange* exchange, int id, CString& value) {
-  if (!exchange->m_bSaveAndValidate) {
-    CString shown;
-    CDataExchange read(exchange->m_hDlg, true);
-    DDX_Text(&read, id, shown);
-    if (shown == value) return;
-  }
-  DDX_Text(exchange, id, value);
-}
 
 }  // namespace
 
-CKivUnBindDlg::CKivUnBindDlg(IConvertHost* host, IFileProbe* probe)
-    : appHost_(host ? nullptr : new CAppConvertHost),
+CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
+    : CKivPageDlg(kUnBindPageTemplate, kHelpContextPage),
+      appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {
   list_.SetRangesChanged([this] { list_.ReadRows(model_); });
 }
 
 CKivUnBindDlg::~CKivUnBindDlg() = default;
-
-bool CKivUnBindDlg::CreatePage(HWND parent, const CPageLayout& layout) {
-  layout_ = layout;
-  return Create(kUnBindPageTemplate, parent);
-}
 
 void CKivUnBindDlg::DoDataExchange(CDataExchange* exchange) {
   DdxEdit(exchange, 1052, model_.m_source);
@@ -85,13 +67,10 @@ void CKivUnBindDlg::RefreshControls() {
 BOOL CKivUnBindDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   list_.SubclassDlgItem(1024, m_hWnd);
-  if (layout_.dpi != 96) {
-    for (UINT id : {1029u, 1052u, 1018u, 1027u, 1022u, 1020u, 1036u, 1019u, 1032u, 1021u, 1024u, 1009u, 1090u})
-      ::ScaleControl(m_hWnd, id, layout_.factorX, layout_.factorY, true);
-    for (UINT id : {1038u, 1072u, 1081u, 1082u}) ::ScaleControl(m_hWnd, id, layout_.factorX, layout_.factorY, false);
-    ::NarrowCheckBox(m_hWnd, 1081, layout_.factorX);
-    ::NarrowCheckBox(m_hWnd, 1082, layout_.factorX);
-  }
+  ScaleControls({{1029, true}, {1052, true}, {1018, true}, {1027, true}, {1022, true}, {1020, true}, {1036, true},
+                 {1019, true}, {1032, true}, {1021, true}, {1024, true}, {1009, true}, {1090, true}, {1038, false},
+                 {1072, false}, {1081, false}, {1082, false}},
+                {1081, 1082});
   InitListColumns();
   source_.SubclassDlgItem(1022, m_hWnd);
   add_.SubclassDlgItem(1018, m_hWnd);
@@ -119,12 +98,7 @@ BOOL CKivUnBindDlg::OnInitDialog() {
   OnAdvancedToggle();
   RefreshControls();
   UpdateButtons();
-  RECT rect;
-  GetWindowRect(&rect);
-  rect.right -= static_cast<int>((rect.right - rect.left) * layout_.factorX);
-  rect.bottom -= static_cast<int>((rect.bottom - rect.top) * layout_.factorY);
-  if (HWND parent = GetParent()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  ShrinkToLayout();
   return FALSE;
 }
 
@@ -395,31 +369,8 @@ bool CKivUnBindDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) 
   }
 }
 
-INT_PTR CKivUnBindDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-  switch (message) {
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return TRUE;
-    case WM_ERASEBKGND:
-      return CKivMeldDlg::OnEraseBkgnd(m_hWnd, reinterpret_cast<HDC>(wParam));
-    default:
-      return FALSE;
-  }
-}
-
-HBRUSH CKivUnBindDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  if (HBRUSH brush = PageCtlColor(dc, child, kind)) return brush;
-  return CDialog::OnCtlColor(dc, child, kind);
-}
-
-bool CKivUnBindDlg::PreTranslateMessage(MSG* message) {
-  if (message->message != WM_KEYDOWN) return false;
-  HWND focus = GetFocus();
-  UINT id = focus ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0;
-  // The combo box's edit is a child of the combo box.
-  if (focus && ::GetParent(focus) && ::GetDlgCtrlID(::GetParent(focus)) == 1009 && ::GetParent(::GetParent(focus)) == m_hWnd)
-    id = 1009;
-  switch (message->wParam) {
+bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
+  switch (key) {
     case VK_RETURN:
       if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
       switch (id) {
@@ -445,12 +396,6 @@ bool CKivUnBindDlg::PreTranslateMessage(MSG* message) {
       if (focus != list_.m_hWnd) return false;
       OnRemoveResults();
       return true;
-    case VK_F1: {
-      CString help = model_.ProgramFolder() + L"HELP\\ZelTavikHelp.chm";
-      if (!UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextPage))
-        UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
-      return false;
-    }
     default:
       return false;
   }

@@ -16,22 +16,20 @@
 #include "KivAdvanceButton.h"
 #include "KivDynamicButton.h"
 #include "KivUnbindListCtrl.h"
-#include "PlaceholderPage.h"
+#include "KivPageDlg.h"
 #include "SplitPageModel.h"
 
 constexpr UINT kUnBindPageTemplate = 157;
 
-class CAppConvertHost;
+class CAppPageHost;
 
-class CKivUnBindDlg : public CDialog, private ISplitView {
+class CKivUnBindDlg : public CKivPageDlg, private ISplitView {
  public:
   // host and probe (not owned) may be null: the application object and the
   // real file tests then serve.
-  explicit CKivUnBindDlg(IConvertHost* host = nullptr, IFileProbe* probe = nullptr);
+  explicit CKivUnBindDlg(IPageHost* host = nullptr, IFileProbe* probe = nullptr);
   ~CKivUnBindDlg() override;
 
-  // A hidden child page of parent; the layout values are the main window's.
-  bool CreatePage(HWND parent, const CPageLayout& layout);
   virtual void ShowPage(int show);
   void RefreshTemplateList();
   int IsLumxOutput() const { return model_.m_lumxOutput; }
@@ -56,7 +54,7 @@ class CKivUnBindDlg : public CDialog, private ISplitView {
   void OnManageTemplates();
   void OnSubmit();
   void OnListRightClick();
-  void OnDropFiles(HDROP drop);
+  void OnDropFiles(HDROP drop) override;
   // A dropped path at point (page client coordinates).
   void DropAt(POINT point, const wchar_t* path);
 
@@ -65,10 +63,8 @@ class CKivUnBindDlg : public CDialog, private ISplitView {
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
-  bool PreTranslateMessage(MSG* message) override;
-  void OnOK() override {}
+  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  CString HelpFolder() override { return model_.ProgramFolder(); }
 
  private:
   // ISplitView
@@ -85,13 +81,12 @@ class CKivUnBindDlg : public CDialog, private ISplitView {
   void OnAdvancedToggle();
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 
-  std::unique_ptr<CAppConvertHost> appHost_;
+  std::unique_ptr<CAppPageHost> appHost_;
   IFileProbe defaultProbe_;
   CSplitPageModel model_;
   CKivUnbindListCtrl list_;
   CKivDynamicButton source_, add_, remove_, clear_, templates_, cover_, submit_;
   CKivAdvanceButton advanced_;
-  CPageLayout layout_;
   int refreshing_ = 0;
   int submitting_ = 0;
 };

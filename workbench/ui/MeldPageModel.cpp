@@ -162,7 +162,7 @@ void IMeldTemplates::EditLumxTemplates(wchar_t* name, int packaged, int type) {
   if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditLumxTemplates(name, packaged, type);
 }
 
-CMeldPageModel::CMeldPageModel(IConvertHost* host, IMeldTemplates* templates, IFileProbe* probe)
+CMeldPageModel::CMeldPageModel(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
     : host_(host), templates_(templates), probe_(probe) {}
 
 void CMeldPageModel::LoadAppData() {

@@ -3,7 +3,7 @@
 // the list buttons, the sort state, the output type and the paths of the
 // page. The list control (CKivMeldListCtrl) shows the rows; the page
 // (CKivMeldDlg) runs the dialogs and hands their answers here. Everything
-// outside the page comes through the convert page's IConvertHost and
+// outside the page comes through the convert page's IPageHost and
 // IMeldTemplates, questions about files through IFileProbe.
 #pragma once
 
@@ -73,7 +73,7 @@ enum class DropKind { File, Folder, Other };
 
 class CMeldPageModel {
  public:
-  CMeldPageModel(IConvertHost* host, IMeldTemplates* templates, IFileProbe* probe);
+  CMeldPageModel(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe);
 
   // Takes the application's lists and settings and resets the page.
   void LoadAppData();
@@ -169,7 +169,7 @@ class CMeldPageModel {
   int RangeFaultRow() const { return rangeFaultRow_; }
 
   CZelvoTavikOptions* Options() const { return options_; }
-  IConvertHost* Host() const { return host_; }
+  IPageHost* Host() const { return host_; }
   IMeldTemplates* Templates() const { return templates_; }
   const CString& Title() const { return title_; }
   const CString& ProgramFolder() const { return programFolder_; }
@@ -186,7 +186,7 @@ class CMeldPageModel {
   void SetTemplateOption(const wchar_t* name);
   CString TemplateOption() const;
 
-  IConvertHost* host_;
+  IPageHost* host_;
   IMeldTemplates* templates_;
   IFileProbe* probe_;
   CZelvoTavikOptions* options_ = nullptr;

@@ -109,7 +109,7 @@ void SplitRow::SetPath(const wchar_t* text) {
   CopyField(path.get(), kPathChars, text);
 }
 
-CSplitPageModel::CSplitPageModel(IConvertHost* host, IFileProbe* probe, ISplitView* view)
+CSplitPageModel::CSplitPageModel(IPageHost* host, IFileProbe* probe, ISplitView* view)
     : host_(host), probe_(probe), view_(view) {}
 
 void CSplitPageModel::Initialise() {

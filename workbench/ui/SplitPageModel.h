@@ -3,7 +3,7 @@
 // format, template and cover image; the checks, the job records and the
 // submission, and filling from a parsed job. The page (CKivUnBindDlg) binds
 // its controls to these fields and answers the ISplitView calls; everything
-// outside the page comes through the convert page's IConvertHost, questions
+// outside the page comes through the convert page's IPageHost, questions
 // about files through IFileProbe. Dialogs and message boxes go through
 // UiSeams() with the application title as caption.
 #pragma once
@@ -52,7 +52,7 @@ class ISplitView {
 
 class CSplitPageModel {
  public:
-  CSplitPageModel(IConvertHost* host, IFileProbe* probe, ISplitView* view);
+  CSplitPageModel(IPageHost* host, IFileProbe* probe, ISplitView* view);
 
   // Takes the lists, options and settings from the host and chooses the
   // output format.
@@ -125,7 +125,7 @@ class CSplitPageModel {
   // The chains of a parsed job file (ANSI texts).
   void FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* merges);
 
-  IConvertHost* Host() const { return host_; }
+  IPageHost* Host() const { return host_; }
   CZelvoTavikOptions* Options() const { return options_; }
   const CString& Title() const { return title_; }
   const CString& ProgramFolder() const { return programFolder_; }
@@ -138,7 +138,7 @@ class CSplitPageModel {
   void SetTemplateOption(const wchar_t* name);
   void SelectOnly(int row);
 
-  IConvertHost* host_;
+  IPageHost* host_;
   IFileProbe* probe_;
   ISplitView* view_;
   CZelvoTavikOptions* options_ = nullptr;

@@ -92,7 +92,8 @@ bool HasInvalidNameChars(const wchar_t* text) {
 bool IsNestedFolder(const wchar_t* folderA, const wchar_t* folderB) {
   CString a = WithTrailingBackslash(folderA), b = WithTrailingBackslash(folderB);
   if (a.CompareNoCase(b) == 0) return false;
-  return a.Left(b.GetLength()) == b || b.Left(a.GetLength()) == a;
+  // Folder names compare without case, as the file system does.
+  return a.Left(b.GetLength()).CompareNoCase(b) == 0 || b.Left(a.GetLength()).CompareNoCase(a) == 0;
 }
 
 bool CanOpenForWrite(const wchar_t* path) {

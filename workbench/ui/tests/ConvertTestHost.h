@@ -43,12 +43,12 @@ struct Submitted {
   int mergeValue = 0, mergeItemValue = 0;
 };
 
-class ConvertTestHost : public IConvertHost, public IJobQueueHost {
+class ConvertTestHost : public IPageHost, public IJobQueueHost {
  public:
   explicit ConvertTestHost(const std::wstring& programFolder);
   ~ConvertTestHost() override;
 
-  // IConvertHost
+  // IPageHost
   CZelvoTavikOptions* GetOptions() override { return &options; }
   CBatchSettings* GetBatchSettings() override { return &batch; }
   CConverterLibrary* GetConverter() override { return converter.HasConverter() ? &converter : nullptr; }

@@ -19,8 +19,8 @@ class FakeProbe : public IBatchFolderProbe {
 
 TEST(BatchPairChecks, RefusalsComeInTheirOrder) {
   FakeProbe probe;
-  probe.existing = {L"C:\\in2", L"C:\\out", L"C:\\work", L"C:\\work\\out", L"C:\\ro"};
-  probe.writable = {L"C:\\out", L"C:\\work\\out"};
+  probe.existing = {L"C:\\in2", L"C:\\out", L"C:\\work", L"C:\\work\\out", L"C:\\ro", L"D:\\Work", L"D:\\work\\out"};
+  probe.writable = {L"C:\\out", L"C:\\work\\out", L"D:\\work\\out"};
   const std::wstring longSource = L"C:\\" + std::wstring(257, L'a');
   struct Case {
     std::wstring source, output, templ;
@@ -31,6 +31,9 @@ TEST(BatchPairChecks, RefusalsComeInTheirOrder) {
   } cases[] = {
       {L"C:\\in2", L"C:\\out", L"LUMX", PairCheck::Accept, 0, L"", true, false},
       {L"C:\\in\\sub", L"C:\\out", L"LUMX", PairCheck::Refuse, 318, L"", false, false},
+      // Folders compare without case: nesting too.
+      {L"C:\\IN\\sub", L"C:\\out", L"LUMX", PairCheck::Refuse, 318, L"", false, false},
+      {L"D:\\Work", L"D:\\work\\out", L"LUMX", PairCheck::Refuse, 319, L"", false, false},
       {L"C:\\IN", L"C:\\out", L"LUMX", PairCheck::Refuse, 318, L"", false, false},
       {L"C:\\work", L"C:\\work\\out", L"LUMX", PairCheck::Refuse, 319, L"", false, false},
       {L"Q:\\in2", L"C:\\out", L"LUMX", PairCheck::Refuse, 291, L"", true, true},

@@ -258,11 +258,12 @@ TEST_F(ConvertPage, KeyboardAndScreenshot) {
   PumpMessages();
   EXPECT_TRUE(SaveScreenshot(frame_, L"ui-convert"));
 
-  // Escape is swallowed, F1 opens the page's help context, then the default one.
+  // Escape is swallowed, F1 opens the page's help context, then the default one,
+  // and goes no further.
   MSG escape = {Item(1004), WM_KEYDOWN, VK_ESCAPE, 0};
   EXPECT_TRUE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&escape));
   MSG help = {Item(1004), WM_KEYDOWN, VK_F1, 0};
-  EXPECT_FALSE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&help));
+  EXPECT_TRUE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&help));
   ASSERT_EQ(2u, seams_.helpCalls.size());
   EXPECT_EQ(2u, seams_.helpCalls[0].data);
   EXPECT_EQ(1u, seams_.helpCalls[1].data);

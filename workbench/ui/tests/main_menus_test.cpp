@@ -624,6 +624,20 @@ TEST_F(MainMenus, WebPageAboutUpdateAndMail) {
       EXPECT_EQ(SW_SHOWNORMAL, call.show);
     }
 
+    // F1 on a page's control walks up to the page, which opens its help and
+    // ends the walk: the main window's web page is not opened as well.
+    for (CWnd* page : {static_cast<CWnd*>(&main.GetConvertPage()), static_cast<CWnd*>(&main.GetMeldPage()),
+                       static_cast<CWnd*>(&main.GetSplitPage())}) {
+      seams_.shellCalls.clear();
+      seams_.helpCalls.clear();
+      HWND control = ::GetWindow(page->m_hWnd, GW_CHILD);
+      ASSERT_NE(nullptr, control);
+      MSG pageF1 = {control, WM_KEYDOWN, VK_F1, 0};
+      EXPECT_TRUE(TavikWalkPreTranslate(&pageF1));
+      EXPECT_TRUE(seams_.shellCalls.empty());
+      EXPECT_FALSE(seams_.helpCalls.empty());
+    }
+
     // About: the splash window in about mode over the main window; a second
     // one takes the place of the first.
     main.OnMenuCommand(kCmdAbout);

@@ -82,7 +82,7 @@ TEST(IsNestedFolderTest, Cases) {
     bool expected;
   } cases[] = {
       {L"C:\\A", L"c:\\a\\", false}, {L"C:\\A\\B", L"C:\\A", true}, {L"C:\\A", L"C:\\A\\B", true},
-      {L"C:\\AB", L"C:\\A", false},  {L"C:\\A\\B", L"c:\\a", false},  // prefix test is case-sensitive
+      {L"C:\\AB", L"C:\\A", false},  {L"C:\\A\\B", L"c:\\a", true},  {L"c:\\work\\out", L"C:\\Work", true},
       {L"D:\\x", L"C:\\x", false},
   };
   for (const Case& c : cases)
