@@ -30,28 +30,33 @@ set(TAVIK_WINE_RUN ${CMAKE_SOURCE_DIR}/tools/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVIK_WINE_RUN})
 
 # tavik_add_gtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [RESOURCE_LOCK ...]
-#                 [ENVIRONMENT ...] [TIMEOUT s] [LABELS ...])
-# One GoogleTest program, run by ctest as one test under Wine. DEPENDS names
-# targets (stand-ins, plug-ins) the test loads at run time.
+#                 [ENVIRONMENT ...] [TIMEOUT s] [LABELS ...] [ARGS ...])
+# One GoogleTest program, run by ctest as one test under Wine (with ARGS, a
+# --gtest_filter say). DEPENDS names targets (stand-ins, plug-ins) the test
+# loads at run time. Each test program runs with a temporary folder and a
+# profile of its own (tools/testsupport/test_main.cpp), so only what is
+# shared beyond that (a window class, a process name, a registration) needs
+# a RESOURCE_LOCK. Without TIMEOUT a test gets 600 s however ctest is called.
 function(tavik_add_gtest name)
   if(NOT TAVIK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;RESOURCE_LOCK;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;RESOURCE_LOCK;ENVIRONMENT;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tavik_testsupport GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tavik_testsupport tavik_test_main)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(_env "TAVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TAVIK_BINARY_DIR=${CMAKE_BINARY_DIR}" ${T_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
   if(T_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
-  if(T_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

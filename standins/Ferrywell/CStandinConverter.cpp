@@ -1,7 +1,6 @@
 #include "CStandinConverter.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstring>
 
@@ -77,9 +76,9 @@ std::string ToAnsi(const std::wstring& text) {
 // Where the workbench copies the job it runs: the user's data folder's
 // "ParamTPL\JobConv.xml".
 std::string JobConvPath() {
-  wchar_t base[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, base, CSIDL_APPDATA, FALSE)) return std::string();
-  return ToAnsi(std::wstring(base) + L"\\Orvent\\Zelvo Tavik\\5.0\\ParamTPL\\JobConv.xml");
+  std::wstring base = standin::AppDataFolder();
+  if (base.empty()) return std::string();
+  return ToAnsi(base + L"\\Orvent\\Zelvo Tavik\\5.0\\ParamTPL\\JobConv.xml");
 }
 
 // The outputs the job names with the documents each is made from: the

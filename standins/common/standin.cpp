@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -31,6 +33,18 @@ std::wstring PathOf(const wchar_t* component, const wchar_t* ext) {
 }
 
 }  // namespace
+
+std::wstring AppDataFolder() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"TAVIK_PROFILE_ROOT", buf, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    std::wstring root(buf, n);
+    while (!root.empty() && root.back() == L'\\') root.pop_back();
+    return root + L"\\AppData";
+  }
+  if (!SHGetSpecialFolderPathW(nullptr, buf, CSIDL_APPDATA, FALSE)) return std::wstring();
+  return buf;
+}
 
 std::wstring Dir(const void* addressInModule) {
   wchar_t buf[MAX_PATH * 2];

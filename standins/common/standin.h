@@ -25,4 +25,9 @@ bool Control(const wchar_t* component, const wchar_t* key, std::wstring* value);
 // Integer form of Control: fallback when the key is absent or not a number.
 long ControlInt(const wchar_t* component, const wchar_t* key, long fallback);
 
+// The user's application-data folder (no trailing backslash), or, when the
+// test names a private profile root in TAVIK_PROFILE_ROOT, its "AppData"
+// folder, as the workbench's test builds find it. Empty when unknown.
+std::wstring AppDataFolder();
+
 }  // namespace standin

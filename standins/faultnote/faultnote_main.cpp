@@ -1,8 +1,6 @@
 // Crash reporter stand-in: records how it was started and what it found.
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <string>
 
 #include "standin.h"
@@ -28,9 +26,7 @@ long long FileSize(const std::wstring& path) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  wchar_t appData[MAX_PATH] = {};
-  SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE);
-  std::wstring folder = std::wstring(appData) + L"\\Orvent\\Zelvo Tavik\\5.0\\faultnote\\";
+  std::wstring folder = standin::AppDataFolder() + L"\\Orvent\\Zelvo Tavik\\5.0\\faultnote\\";
   standin::Logf(kComponent, L"Run %ls [%ls]", OwnName().c_str(), GetCommandLineW());
   standin::Logf(kComponent, L"Files errorlog=%lld dump=%lld", FileSize(folder + L"ERRORLOG.TXT"),
                 FileSize(folder + L"CRASH.DMP"));

@@ -125,6 +125,28 @@ void SetStandinControl(const std::wstring& dir, const std::wstring& component, c
   WriteFileBytes(path, data);
 }
 
+ScopedVariable::ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+  DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+  if (length > 0) {
+    std::vector<wchar_t> old(length);
+    DWORD got = GetEnvironmentVariableW(name, old.data(), length);
+    had_ = got < length;
+    if (had_) old_.assign(old.data(), got);
+  }
+  SetEnvironmentVariableW(name, value);
+}
+
+ScopedVariable::~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+
+bool CopyFromProgramDir(const std::vector<std::wstring>& names, const std::wstring& folder, std::wstring* failed) {
+  for (const std::wstring& name : names) {
+    if (CopyInto(ProgramDir() + name, folder + name)) continue;
+    if (failed) *failed = name;
+    return false;
+  }
+  return true;
+}
+
 int RunProcess(const std::wstring& commandLine, DWORD timeoutMs, const wchar_t* currentDir) {
   std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
   cmd.push_back(L'\0');

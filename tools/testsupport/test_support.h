@@ -47,6 +47,40 @@ std::vector<std::string> StandinLog(const std::wstring& dir, const std::wstring&
 void SetStandinControl(const std::wstring& dir, const std::wstring& component,
                        const std::string& key, const std::string& value);
 
+// Sets an environment variable of this process (and so of the processes it
+// starts) for the life of the object; null removes it. The previous value, or
+// its absence, comes back at the end.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::wstring name_, old_;
+  bool had_ = false;
+};
+
+// The folders of a test that runs product code or stand-ins, fresh and its
+// own for the life of the object: TMP and TEMP name temp (so %TEMP%\Tavik is
+// this test's alone) and TAVIK_STANDIN_DIR names standins, where stand-ins
+// record their calls and read their answers.
+struct StandinSandbox {
+  TempDir temp;
+  TempDir standins;
+
+ private:
+  ScopedVariable tmp_{L"TMP", temp.Path().c_str()};
+  ScopedVariable temp_{L"TEMP", temp.Path().c_str()};
+  ScopedVariable standinDir_{L"TAVIK_STANDIN_DIR", standins.Path().c_str()};
+};
+
+// Copies each named file of the test program's folder into folder (with a
+// backslash); false at the first that fails, named in *failed.
+bool CopyFromProgramDir(const std::vector<std::wstring>& names, const std::wstring& folder,
+                        std::wstring* failed = nullptr);
+
 // Runs a program and waits at most timeoutMs; returns its exit code, or -1
 // when it could not start or did not end in time (then it is terminated).
 int RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000,

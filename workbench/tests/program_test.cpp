@@ -76,12 +76,6 @@ std::vector<HWND> MainWindows(DWORD processId = 0) {
   return find.found;
 }
 
-std::wstring EnvironmentPath(const wchar_t* name) {
-  wchar_t value[MAX_PATH] = {};
-  GetEnvironmentVariableW(name, value, MAX_PATH);
-  return value;
-}
-
 std::string DateName() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -104,25 +98,14 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.SetUiLanguage(L"ENU");
-    for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
-                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
-                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
-      ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
-    oldTemp_ = EnvironmentPath(L"TEMP");
-    oldTmp_ = EnvironmentPath(L"TMP");
-    // What the program sees: its own temporary folder, stand-in records and
-    // message boxes answered into a file.
-    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (records_ / L"MessageBox.log").c_str());
+    std::wstring missing;
+    ASSERT_TRUE(tree_.InstallProgram(&missing)) << Narrow(missing);
+    // Message boxes are answered into a file.
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (sandbox_.standins / L"MessageBox.log").c_str());
   }
 
   void TearDown() override {
     CloseTray();
-    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
-    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
     SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
   }
@@ -139,9 +122,9 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::wstring Program() const { return tree_.ProgramPath(); }
-  std::wstring WorkFolder() const { return temp_.Path() + L"Tavik\\"; }
-  std::vector<std::string> Log(const wchar_t* component) const { return StandinLog(records_.Path(), component); }
-  std::string MessageBoxes() const { return ReadFileBytes(records_ / L"MessageBox.log"); }
+  std::wstring WorkFolder() const { return sandbox_.temp.Path() + L"Tavik\\"; }
+  std::vector<std::string> Log(const wchar_t* component) const { return StandinLog(sandbox_.standins.Path(), component); }
+  std::string MessageBoxes() const { return ReadFileBytes(sandbox_.standins / L"MessageBox.log"); }
   std::string ResourceText(UINT id) const {
     HMODULE texts = LoadLibraryExW((ProgramDir() + L"LexpackEN.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     wchar_t buffer[512] = {};
@@ -168,10 +151,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   wbtest::CTestInstallTree tree_;
-  TempDir temp_;
-  TempDir records_;
-  std::wstring oldTemp_;
-  std::wstring oldTmp_;
+  StandinSandbox sandbox_;
 };
 
 TEST_F(ProgramTest, SecondStartRestoresTheFirstWindowAndEndsQuietly) {
@@ -385,7 +365,7 @@ TEST_F(ProgramTest, RefusedSecondStartEndsNoJobRunnerOfTheFirst) {
   HWND window = WaitForMainWindow(first);
   ASSERT_NE(window, nullptr);
   // A job runner of the running instance, started after its start-up.
-  const std::wstring runner = temp_.Path() + L"jobmule.exe";
+  const std::wstring runner = sandbox_.temp.Path() + L"jobmule.exe";
   ASSERT_TRUE(CopyInto(ProgramDir() + L"wb_sleeper.exe", runner));
   CRunningProgram job(runner, L"");
   ASSERT_TRUE(job.Started());
@@ -448,8 +428,8 @@ TEST_F(ProgramTest, TrayStartedByTheWorkbenchIsHidden) {
 }
 
 TEST_F(ProgramTest, TrayThatNeverShowsItsWindowEndsTheStartAfterThreePolls) {
-  SetStandinControl(records_.Path(), L"ZelTavikTray", "nowindow", "1");
-  SetStandinControl(records_.Path(), L"ZelTavikTray", "nowindow.lifetimeMs", "6000");
+  SetStandinControl(sandbox_.standins.Path(), L"ZelTavikTray", "nowindow", "1");
+  SetStandinControl(sandbox_.standins.Path(), L"ZelTavikTray", "nowindow.lifetimeMs", "6000");
   DWORD started = GetTickCount();
   CRunningProgram program(Program(), L"");
   EXPECT_EQ(program.Wait(30000), 1);
@@ -500,7 +480,7 @@ TEST_F(ProgramTest, OptionalLibrariesAreNeverTakenFromTheCurrentDirectory) {
 
   // The estimator only there: the start ends as without it.
   ASSERT_TRUE(DeleteFileW((tree_.BinDir() + L"KivEstimateTimeAndProgress.dll").c_str()));
-  DeleteFileW((records_ / L"KivEstimateTimeAndProgress.log").c_str());
+  DeleteFileW((sandbox_.standins / L"KivEstimateTimeAndProgress.log").c_str());
   CRunningProgram program(Program(), L"", planted.Path().c_str());
   EXPECT_EQ(program.Wait(30000), 1);
   EXPECT_TRUE(Log(L"KivEstimateTimeAndProgress").empty());

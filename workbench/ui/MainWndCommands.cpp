@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "JobDescriptionAnsi.h"
 #include "ParamTemplates.h"
+#include "ProfileRoot.h"
 #include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
@@ -55,7 +56,7 @@ std::wstring DialogFilter(const CString& text) {
 
 bool KeyExists(const wchar_t* path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }

@@ -8,8 +8,9 @@
 // HKLM\SOFTWARE\Wow6432Node\Orvent\Zelvo Tavik names it. Destruction waits for the server process
 // to end, unregisters it and removes all of it.
 //
-// Tests that use it hold the ctest RESOURCE_LOCKs "ZelvoTavikProfile" (the
-// product key) and "ZelPrintServerRegistration" (the class registration).
+// Tests that use it run in the COM tests' own Wine prefix and hold the ctest
+// RESOURCE_LOCK "ZelPrintServerRegistration" (the class registration and the
+// product key there, which only they use).
 #pragma once
 
 #include <windows.h>

@@ -8,6 +8,7 @@
 #include "CrashFormat.h"
 #include "DataFolders.h"
 #include "PlatformProbe.h"
+#include "ProfileRoot.h"
 #include "ReportWriter.h"
 
 namespace {
@@ -190,7 +191,7 @@ LONG WriteReport(EXCEPTION_POINTERS* exception, const wchar_t* handlerName) {
 void GetCrashFolder(wchar_t* folder) {
   folder[0] = L'\0';
   wchar_t base[MAX_PATH];
-  if (!SHGetSpecialFolderPathW(nullptr, base, CSIDL_APPDATA, FALSE)) return;
+  if (!GetProfileSpecialFolder(CSIDL_APPDATA, base)) return;
   if (lstrlenW(base) + lstrlenW(kCrashTail) >= MAX_PATH) return;
   lstrcpyW(folder, base);
   lstrcatW(folder, kCrashTail);

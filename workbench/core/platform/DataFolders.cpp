@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "PathConstants.h"
 #include "PathTests.h"
+#include "ProfileRoot.h"
 #include "RegKey.h"
 
 namespace {
@@ -19,7 +20,7 @@ void DataFolderUnder(int csidl, wchar_t* folder, const wchar_t* version) {
   if (!folder) return;
   folder[0] = L'\0';
   wchar_t base[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
+  if (!GetProfileSpecialFolder(csidl, base)) return;
   CString path = CString(base) + L"\\Orvent\\Zelvo Tavik\\" + version + L"\\";
   lstrcpynW(folder, path, kPathChars);
 }
@@ -36,7 +37,7 @@ void GetDataFolder(wchar_t* folder, const wchar_t* version, REGSAM view) {
   int csidl = CSIDL_APPDATA;
   CRegKey key;
   CString keyName = CString(L"SOFTWARE\\Orvent\\Zelvo Tavik\\") + version + L"\\InstallInfo";
-  if (key.Open(HKEY_LOCAL_MACHINE, keyName, view)) {
+  if (key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(keyName), view)) {
     wchar_t value[130] = {};  // 260 bytes
     if (key.QueryString(kAppDataFolderValue, value, sizeof(value)) && wcscmp(value, L"AllUser") == 0)
       csidl = CSIDL_COMMON_APPDATA;

@@ -3,6 +3,7 @@
 #include "FileVersionInfo.h"
 #include "PathConstants.h"
 #include "PathTests.h"
+#include "ProfileRoot.h"
 #include "RegKey.h"
 #include "TavikString.h"
 
@@ -18,12 +19,12 @@ bool ProbeOfficeInstall() {
   const wchar_t* officeKey = L"SOFTWARE\\Wow6432Node\\Microsoft\\Office";
   {
     CRegKey office;
-    if (!office.Open(HKEY_LOCAL_MACHINE, officeKey, KEY_WOW64_64KEY)) return true;
+    if (!office.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(officeKey), KEY_WOW64_64KEY)) return true;
   }
   for (const wchar_t* version : {L"14.0", L"12.0", L"11.0", L"9.0", L"8.0"}) {
     CString root = CString(officeKey) + L"\\" + version + L"\\Common\\InstallRoot";
     CRegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, root, KEY_WOW64_64KEY)) continue;
+    if (!key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(root), KEY_WOW64_64KEY)) continue;
     wchar_t path[130] = {};  // 260 bytes
     if (key.QueryString(L"Path", path, sizeof(path))) return false;
   }
@@ -70,7 +71,7 @@ int FindProgramFolderFor(const wchar_t* exePath, wchar_t* folder) {
   if (*folder && FileExists(CString(folder) + kEngineProbeFile)) return kProgramFolderFound;
 
   CRegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kInstallInfoKey, kInstallInfoView)) return kProgramFolderNoInstallInfo;
+  if (!key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(kInstallInfoKey), kInstallInfoView)) return kProgramFolderNoInstallInfo;
   CString installDir;
   if (!key.QueryString(kInstallDirValue, installDir)) return kProgramFolderNoInstallInfo;
   // Callers append names to the folder, so it always ends in a backslash.

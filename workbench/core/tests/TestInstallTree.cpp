@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ProfileRoot.h"
 #include "test_support.h"
 
 namespace wbtest {
@@ -17,7 +18,7 @@ const wchar_t kTail[] = L"Orvent\\Zelvo Tavik\\5.0\\";
 
 std::wstring SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
-  SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
+  GetProfileSpecialFolder(csidl, path);
   return std::wstring(path) + L"\\";
 }
 
@@ -29,24 +30,28 @@ std::wstring UniqueRoot() {
          std::to_wstring(++counter) + L"_" + std::to_wstring(GetTickCount()) + L"\\";
 }
 
-void DeleteKeyTree(const wchar_t* path, REGSAM view) {
+void DeleteTreeAt(const std::wstring& path, REGSAM view) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) return;
   RegDeleteTreeW(key, nullptr);
   RegCloseKey(key);
-  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path, view, 0);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), view, 0);
 }
 
-void SetValue(const std::wstring& path, REGSAM view, const wchar_t* name, const wchar_t* value) {
+// name as the product sees it, in the tree's private profile.
+void DeleteKeyTree(const std::wstring& name, REGSAM view) { DeleteTreeAt(ProfileMachineKey(name.c_str()).Str(), view); }
+
+void SetValue(const std::wstring& name, REGSAM view, const wchar_t* valueName, const wchar_t* value) {
+  CString path = ProfileMachineKey(name.c_str());
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return;
   if (value)
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+    RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
   else
-    RegDeleteValueW(key, name);
+    RegDeleteValueW(key, valueName);
   RegCloseKey(key);
 }
 
@@ -58,7 +63,7 @@ void WriteFileIn(const std::wstring& folder, const std::wstring& relative, const
 
 void ClearOfficeVersions() {
   for (const wchar_t* version : {L"14.0", L"12.0", L"11.0", L"9.0", L"8.0"})
-    DeleteKeyTree((std::wstring(kOffice32) + L"\\" + version).c_str(), KEY_WOW64_64KEY);
+    DeleteKeyTree(std::wstring(kOffice32) + L"\\" + version, KEY_WOW64_64KEY);
 }
 
 }  // namespace
@@ -73,19 +78,16 @@ void CreateFoldersFor(const std::wstring& filePath) {
 
 CTestInstallTree::CTestInstallTree(bool freshProfile)
     : root_(UniqueRoot()),
+      profileRoot_(root_ + L"Profile"),
+      profileVariable_(L"TAVIK_PROFILE_ROOT", profileRoot_.c_str()),
       userData_(SpecialFolder(CSIDL_APPDATA) + kTail),
       sharedData_(SpecialFolder(CSIDL_COMMON_APPDATA) + kTail) {
-  // The tree replaces the product's registry keys and data folders wholesale:
-  // never do that to a real installation.
+  // The private keys still lie under HKEY_LOCAL_MACHINE: never write them
+  // into a real installation.
   if (!testsupport::RunningUnderWine()) {
-    fputs("CTestInstallTree: refusing to rebuild machine state outside Wine\n", stderr);
+    fputs("CTestInstallTree: refusing to write machine keys outside Wine\n", stderr);
     abort();
   }
-  testsupport::RemoveTree(userData_);
-  testsupport::RemoveTree(sharedData_);
-  ClearOfficeVersions();
-  DeleteKeyTree(kInstallInfo, KEY_WOW64_32KEY);
-
   WriteInstallFile(L"bin\\LUMCore.dll", "");
   WriteInstallFile(L"bin\\ZelTavikTray.exe", "");
   CreateDirectoryW((root_ + L"PlugIns").c_str(), nullptr);
@@ -102,11 +104,19 @@ CTestInstallTree::CTestInstallTree(bool freshProfile)
 }
 
 CTestInstallTree::~CTestInstallTree() {
-  DeleteKeyTree(kInstallInfo, KEY_WOW64_32KEY);
-  ClearOfficeVersions();
-  testsupport::RemoveTree(userData_);
-  testsupport::RemoveTree(sharedData_);
+  // Every key of the private profile, in both views; never SOFTWARE itself.
+  std::wstring keys = ProfileMachineKey(L"SOFTWARE\\").Str();
+  while (!keys.empty() && keys.back() == L'\\') keys.pop_back();
+  if (keys.size() > 8)
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) DeleteTreeAt(keys, view);
   testsupport::RemoveTree(root_);
+}
+
+bool CTestInstallTree::InstallProgram(std::wstring* failed) const {
+  return testsupport::CopyFromProgramDir({L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
+                                          L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
+                                          L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"},
+                                         BinDir(), failed);
 }
 
 void CTestInstallTree::SetInstallInfo(const wchar_t* name, const wchar_t* value) {

@@ -1,11 +1,15 @@
-// A known install and profile for workbench tests.
+// A known install and a private profile for workbench tests.
 //
 // Construction gives:
+//  - a private profile root, Root() + "Profile", named in TAVIK_PROFILE_ROOT
+//    while the tree lives (the product's test builds and the processes the
+//    test starts find their data folders and machine keys through it, see
+//    ProfileRoot.h);
 //  - an install folder (Root(), a fresh temporary folder) holding
 //    bin\LUMCore.dll and bin\ZelTavikTray.exe (placeholders), an empty
 //    PlugIns folder and SysData\SysParam.ini ([Others] ModifyAutoPrintFileName=FALSE);
-//  - the install-info key HKLM\SOFTWARE\Orvent\Zelvo Tavik\5.0\InstallInfo
-//    (32-bit view) with InstallDir = Root() and AppDataFolder = "AllUser";
+//  - the install-info key SOFTWARE\Orvent\Zelvo Tavik\5.0\InstallInfo
+//    of the private profile (32-bit view) with InstallDir = Root() and AppDataFolder = "AllUser";
 //  - an empty per-user data folder <user application data>\Orvent\Zelvo
 //    Tavik\5.0\ with its ParamTPL\ and Sysdata\ subfolders, or, for a
 //    fresh profile, no per-user data folder at all;
@@ -13,15 +17,17 @@
 //    SysData\SysParam.ini ([LanguageVersion] Language=CHS, [Others]
 //    PrintLUMX=FALSE);
 //  - no 32-bit Office registration of versions 8.0 to 14.0.
-// Destruction removes all of it again.
+// Destruction removes all of it again and restores TAVIK_PROFILE_ROOT.
 //
-// These are system-wide names: every test program that uses the tree runs
-// under the ctest RESOURCE_LOCK "ZelvoTavikProfile".
+// Nothing of it is shared: test programs using trees run side by side. One
+// tree at a time per process (the variable is process-wide).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "test_support.h"
 
 namespace wbtest {
 
@@ -37,6 +43,12 @@ class CTestInstallTree {
   std::wstring ProgramPath() const { return BinDir() + L"ZelvoTavik.exe"; }
   const std::wstring& UserDataFolder() const { return userData_; }      // with a trailing backslash
   const std::wstring& SharedDataFolder() const { return sharedData_; }  // all-users one, with a backslash
+
+  // Copies the workbench program and the stand-ins it loads or starts
+  // (converter, estimator, e-book engine, tray program, template dialogs, job
+  // runner, resource libraries) from the test program's folder into BinDir();
+  // false at the first that fails, named in *failed.
+  bool InstallProgram(std::wstring* failed) const;
 
   // Install info values (32-bit view); a null value removes it.
   void SetInstallInfo(const wchar_t* name, const wchar_t* value);
@@ -55,6 +67,8 @@ class CTestInstallTree {
 
  private:
   std::wstring root_;
+  std::wstring profileRoot_;
+  testsupport::ScopedVariable profileVariable_;  // before the folders it names
   std::wstring userData_;
   std::wstring sharedData_;
 };

@@ -1,6 +1,7 @@
 #include "UpdateCommand.h"
 
 #include "DataFolders.h"
+#include "ProfileRoot.h"
 #include "RegKey.h"
 #include "UpwellProxy.h"
 
@@ -20,8 +21,8 @@ bool RunUpdateCommand() {
   proxy.SetLanguage(IsEnglishUi() ? 1 : 0);
 
   CRegKey key;
-  bool x64 = key.Open(HKEY_LOCAL_MACHINE, kEditionKey64);
-  if (!x64 && !key.Open(HKEY_LOCAL_MACHINE, kEditionKey)) return false;
+  bool x64 = key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(kEditionKey64));
+  if (!x64 && !key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(kEditionKey))) return false;
   wchar_t edition[16] = {};  // 32 bytes
   if (!key.QueryString(L"Version", edition, sizeof(edition))) edition[0] = L'\0';
   key.Close();

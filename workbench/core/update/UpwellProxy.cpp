@@ -5,6 +5,7 @@
 
 #include "FileVersionInfo.h"
 #include "PathTests.h"
+#include "ProfileRoot.h"
 #include "RegKey.h"
 
 const wchar_t* const kUpdaterFiles[4] = {L"UPW.exe", L"UPWRes_CHS.dll", L"UPWRes_ENU.dll", L"Patchprobe.dll"};
@@ -73,12 +74,12 @@ bool UpwellProxy::CopyUpdaterFiles(const wchar_t* sourceFolder, const wchar_t* t
 
 int UpwellProxy::PrepareUpdater() {
   wchar_t appData[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE)) return 0;
+  if (!GetProfileSpecialFolder(CSIDL_APPDATA, appData)) return 0;
   updaterFolder_ = std::wstring(appData) + kPrivateTail;
   CreateFolderPath(updaterFolder_.c_str());
 
   CRegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kUpdaterKey)) return 0;
+  if (!key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(kUpdaterKey))) return 0;
   // A value that does not end within 520 bytes counts as unreadable: the
   // private copy is then used as it is.
   wchar_t installed[260] = {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainWndCommands.h"
+#include "ProfileRoot.h"
 #include "TestInstallTree.h"
 #include "UiLanguage.h"
 #include "UiTestSupport.h"
@@ -101,10 +102,10 @@ std::string ConvertJobText(const std::string& source, const std::string& output)
 void SetKey(const wchar_t* path, bool present) {
   if (present) {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (key) RegCloseKey(key);
   } else {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path));
   }
 }
 
@@ -118,11 +119,6 @@ class MainMenus : public UiTest {
     dialogClass.lpszClassName = kMainWindowClass;
     dialogClass.hInstance = resources_;
     RegisterClassExW(&dialogClass);
-    wchar_t old[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TEMP", old, MAX_PATH);
-    oldTemp_ = old;
-    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
     app_.SetCommandLineText(L"");
     TavikSetUpdateCommand(&CountUpdate);
   }
@@ -130,8 +126,6 @@ class MainMenus : public UiTest {
   void TearDown() override {
     app_.ExitInstance();
     TavikSetUpdateCommand(nullptr);
-    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     TavikSetUiEnglish(1);
     UiTest::TearDown();
   }
@@ -152,9 +146,9 @@ class MainMenus : public UiTest {
     return seams_.menuCalls.empty() ? ScriptedSeams::MenuCall{} : seams_.menuCalls.back();
   }
 
-  std::vector<std::string> Log(const wchar_t* component) { return testsupport::StandinLog(records_.Path(), component); }
+  std::vector<std::string> Log(const wchar_t* component) { return testsupport::StandinLog(sandbox_.standins.Path(), component); }
   void Control(const wchar_t* component, const std::string& key, const std::string& value) {
-    testsupport::SetStandinControl(records_.Path(), component, key, value);
+    testsupport::SetStandinControl(sandbox_.standins.Path(), component, key, value);
   }
   std::wstring LastJob() const { return tree_.UserDataFolder() + L"ParamTPL\\LastJob.job"; }
 
@@ -164,10 +158,8 @@ class MainMenus : public UiTest {
   }
 
   wbtest::CTestInstallTree tree_;
-  testsupport::TempDir temp_;
-  testsupport::TempDir records_;
   testsupport::TempDir files_;
-  std::wstring oldTemp_;
+  testsupport::StandinSandbox sandbox_;
   CommandSeams seams_;
   CZelvoTavikApp app_;
 };
@@ -674,7 +666,7 @@ const wchar_t kKingsoftOffice[] = L"SOFTWARE\\Kingsoft\\Office";
 
 bool KeyPresent(const wchar_t* path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
@@ -724,7 +716,7 @@ TEST_F(MainMenus, OfficeAddinRegistration) {
     seams_.boxAnswers.push_back(IDOK);
     main.OnMenuCommand(kCmdOfficeAddin);
     EXPECT_EQ(Text(kIdsAddinMicrosoft), seams_.boxes.back().text);
-    const std::wstring marker = records_ / L"KivOfficeAddin.registered";
+    const std::wstring marker = sandbox_.standins / L"KivOfficeAddin.registered";
     for (int i = 0; i < 300 && !testsupport::FileExists(marker); ++i) Sleep(100);
     EXPECT_TRUE(testsupport::FileExists(marker));
   });

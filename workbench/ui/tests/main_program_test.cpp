@@ -106,19 +106,9 @@ class MainProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.SetUiLanguage(L"ENU");
-    for (const wchar_t* file : {L"ZelvoTavik.exe", L"LexpackEN.dll", L"LexpackZH.dll", L"Ferrywell.dll",
-                                L"KivEstimateTimeAndProgress.dll", L"LUMXCore.dll", L"ZelTavikTray.exe",
-                                L"TavikUI.dll", L"jobmule.exe", L"Docsifter.dll"})
-      ASSERT_TRUE(CopyInto(ProgramDir() + file, tree_.BinDir() + file)) << Narrow(file);
-    wchar_t value[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TEMP", value, MAX_PATH);
-    oldTemp_ = value;
-    GetEnvironmentVariableW(L"TMP", value, MAX_PATH);
-    oldTmp_ = value;
-    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (records_ / L"MessageBox.log").c_str());
+    std::wstring missing;
+    ASSERT_TRUE(tree_.InstallProgram(&missing)) << Narrow(missing);
+    SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", (sandbox_.standins / L"MessageBox.log").c_str());
   }
 
   void TearDown() override {
@@ -128,9 +118,6 @@ class MainProgram : public ::testing::Test {
       PostMessageW(tray, WM_CLOSE, 0, 0);
       Sleep(100);
     }
-    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
-    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     SetEnvironmentVariableW(L"TAVIK_MESSAGEBOX_LOG", nullptr);
     SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
   }
@@ -164,9 +151,7 @@ class MainProgram : public ::testing::Test {
   }
 
   wbtest::CTestInstallTree tree_;
-  TempDir temp_;
-  TempDir records_;
-  std::wstring oldTemp_, oldTmp_;
+  StandinSandbox sandbox_;
 };
 
 TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
@@ -218,12 +203,12 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
   }
   EXPECT_EQ(1, Send({L"estimator", L"2", L"-1", L"0.2", L"0.3", L"0.1"}));
   EXPECT_EQ(1, Send({L"status", L"12345", L"0", L"1"}));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((temp_.Path() + L"Tavik\\Message.ini").c_str()))
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((sandbox_.temp.Path() + L"Tavik\\Message.ini").c_str()))
       << "a status of another job is not noted";
 
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
-  EXPECT_EQ("", ReadFileBytes(records_ / L"MessageBox.log"));
+  EXPECT_EQ("", ReadFileBytes(sandbox_.standins / L"MessageBox.log"));
 }
 
 TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
@@ -232,7 +217,7 @@ TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
   ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
   SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + packaged).c_str());
   // The job runner reports its end with code 7, and Message.ini says success.
-  ASSERT_TRUE(WriteFileBytes(records_ / L"Jobmule.ctl", "records=11:7:\r\nsuccess=1\r\n"));
+  ASSERT_TRUE(WriteFileBytes(sandbox_.standins / L"Jobmule.ctl", "records=11:7:\r\nsuccess=1\r\n"));
 
   CRunningProgram program(tree_.ProgramPath(), L"");
   HWND window = WaitForMainWindow(program);

@@ -71,23 +71,11 @@ class MainWindow : public UiTest {
     dialogClass.lpszClassName = kMainWindowClass;
     dialogClass.hInstance = resources_;
     RegisterClassExW(&dialogClass);
-    wchar_t old[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"TEMP", old, MAX_PATH);
-    oldTemp_ = old;
-    GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
-    oldTmp_ = old;
-    // The work folder %TEMP%\Tavik of this test alone.
-    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", records_.Path().c_str());
     app_.SetCommandLineText(L"");
   }
 
   void TearDown() override {
     app_.ExitInstance();
-    SetEnvironmentVariableW(L"TEMP", oldTemp_.c_str());
-    SetEnvironmentVariableW(L"TMP", oldTmp_.c_str());
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
     UiTest::TearDown();
   }
 
@@ -128,10 +116,9 @@ class MainWindow : public UiTest {
   }
 
   wbtest::CTestInstallTree tree_;
-  testsupport::TempDir temp_;
-  testsupport::TempDir records_;
   testsupport::TempDir saved_;
-  std::wstring oldTemp_, oldTmp_;
+  // The work folder %TEMP%\Tavik of this test alone, and the stand-ins' records.
+  testsupport::StandinSandbox sandbox_;
   CZelvoTavikApp app_;
 };
 
@@ -256,7 +243,7 @@ TEST_F(MainWindow, CommandLineAtStart) {
     TestMainDlg dialog;
     Run(dialog, [&](TestMainDlg& main) {
       EXPECT_EQ(c.page, main.GetCurrentPage()) << Narrow(c.text);
-      size_t jobs = JobFilesWritten(records_.Path(), source);
+      size_t jobs = JobFilesWritten(sandbox_.standins.Path(), source);
       EXPECT_EQ(c.convertJobs, jobs - jobsBefore) << Narrow(c.text);
       jobsBefore = jobs;
       EXPECT_EQ(c.meldRows, main.GetMeldPage().Model().rows.size()) << Narrow(c.text);
@@ -350,7 +337,7 @@ TEST_F(MainWindow, CopyDataReachesThePagesAndOtherThreadsShowTheMonitor) {
     testsupport::WriteFileBytes(source, "text");
     const std::wstring line = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
     EXPECT_EQ(1, send(7, line, whole(line)));
-    EXPECT_EQ(1u, JobFilesWritten(records_.Path(), source));
+    EXPECT_EQ(1u, JobFilesWritten(sandbox_.standins.Path(), source));
     EXPECT_EQ(4, main.GetCurrentPage());
     EXPECT_EQ(0, send(7, L"", whole(L"")));
     const std::wstring meld = L"Meld 10 C:\\a b.pdf 6 b.lumx ";
@@ -490,8 +477,8 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
         std::vector<std::wstring> files = PendingJobFiles(app_, &paused);
         ASSERT_EQ(2u, files.size()) << c.name;
         EXPECT_EQ((std::vector<int>{1, 1}), paused) << c.name;
-        EXPECT_EQ(0, lstrcmpiW((temp_ / L"Tavik\\first.job").c_str(), files[0].c_str())) << Narrow(files[0]);
-        EXPECT_EQ(0, lstrcmpiW((temp_ / L"Tavik\\third.job").c_str(), files[1].c_str())) << Narrow(files[1]);
+        EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\first.job").c_str(), files[0].c_str())) << Narrow(files[0]);
+        EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\third.job").c_str(), files[1].c_str())) << Narrow(files[1]);
       }
     });
     EXPECT_EQ(std::wstring(c.storedSkip), Option(L"SkipStartJob")) << c.name;
@@ -510,7 +497,7 @@ TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {
   TestMainDlg dialog;
   Run(dialog, [&](TestMainDlg&) { EXPECT_TRUE(PendingJobFiles(app_).empty()); });
   EXPECT_TRUE(Exists(kept));
-  EXPECT_FALSE(Exists(temp_ / L"Tavik\\unreadable.job"));
+  EXPECT_FALSE(Exists(sandbox_.temp / L"Tavik\\unreadable.job"));
 }
 
 }  // namespace

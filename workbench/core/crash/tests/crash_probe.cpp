@@ -34,7 +34,9 @@ int wmain(int argc, wchar_t** argv) {
                          CreateThread(nullptr, 0, Faulter, nullptr, 0, nullptr)};
     Sleep(200);
     SetEvent(g_go);
-    WaitForMultipleObjects(2, threads, TRUE, 30000);
+    // The filter ends the process once the report is written, which takes
+    // long on a loaded machine; the test's own wait bounds this one.
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
   }
   return 3;
 }

@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include "DataFolders.h"
+#include "ProfileRoot.h"
 #include "TestInstallTree.h"
 #include "test_support.h"
 
@@ -51,7 +52,7 @@ TEST(DataFoldersTest, OtherVersionReadsItsOwnKeyInTheGivenView) {
   const wchar_t* key = L"SOFTWARE\\Orvent\\Zelvo Tavik\\4.0\\InstallInfo";
   auto setValue = [&](REGSAM view, const wchar_t* value) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE | view, nullptr, &h, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(key), 0, nullptr, 0, KEY_WRITE | view, nullptr, &h, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(h, L"AppDataFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    (DWORD)((wcslen(value) + 1) * sizeof(wchar_t)));
@@ -64,7 +65,7 @@ TEST(DataFoldersTest, OtherVersionReadsItsOwnKeyInTheGivenView) {
   };
   auto under = [](int csidl) {
     wchar_t base[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE);
+    GetProfileSpecialFolder(csidl, base);
     return std::wstring(base) + L"\\Orvent\\Zelvo Tavik\\4.0\\";
   };
   tree.SetInstallInfo(L"AppDataFolder", L"alluser");
@@ -80,8 +81,8 @@ TEST(DataFoldersTest, OtherVersionReadsItsOwnKeyInTheGivenView) {
   EXPECT_EQ(std::wstring(user), under(CSIDL_APPDATA));
   for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
     HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Orvent\\Zelvo Tavik", 0, KEY_ALL_ACCESS | view, &parent) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(L"SOFTWARE\\Orvent\\Zelvo Tavik"), 0,
+                      KEY_ALL_ACCESS | view, &parent) == ERROR_SUCCESS) {
       RegDeleteTreeW(parent, L"4.0");
       RegCloseKey(parent);
     }
@@ -138,6 +139,35 @@ TEST(IsEnglishUiTest, NoSettingsAnywhereMeansChinese) {
   CTestInstallTree tree;
   DeleteFileW((tree.SharedDataFolder() + L"SysData\\SysParam.ini").c_str());
   EXPECT_FALSE(IsEnglishUi());
+}
+
+// The test builds' profile root: the data folders and SOFTWARE keys follow
+// TAVIK_PROFILE_ROOT while it is set, and are the system's without it.
+TEST(ProfileRootTest, FoldersAndMachineKeysFollowTheVariable) {
+  testsupport::TempDir root;
+  {
+    testsupport::ScopedVariable variable(L"TAVIK_PROFILE_ROOT", root.Path().c_str());
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_TRUE(GetProfileSpecialFolder(CSIDL_APPDATA, folder));
+    EXPECT_EQ(root.Path() + L"AppData", folder);
+    ASSERT_TRUE(GetProfileSpecialFolder(CSIDL_COMMON_APPDATA, folder));
+    EXPECT_EQ(root.Path() + L"ProgramData", folder);
+    EXPECT_TRUE(testsupport::FileExists(folder));
+    EXPECT_EQ(UserFolder(), root.Path() + L"AppData\\Orvent\\Zelvo Tavik\\5.0\\");
+
+    std::wstring tag = root.Path().substr(0, root.Path().size() - 1);
+    for (wchar_t& c : tag)
+      if (c == L'\\') c = L'/';
+    EXPECT_EQ(std::wstring(ProfileMachineKey(L"SOFTWARE\\Orvent\\A")), L"SOFTWARE\\Tavik Test Profiles\\" + tag + L"\\Orvent\\A");
+    EXPECT_EQ(std::wstring(ProfileMachineKey(L"Software\\B")), L"SOFTWARE\\Tavik Test Profiles\\" + tag + L"\\B");
+    EXPECT_STREQ(ProfileMachineKey(L"SYSTEM\\C"), L"SYSTEM\\C");
+  }
+  testsupport::ScopedVariable none(L"TAVIK_PROFILE_ROOT", nullptr);
+  wchar_t system[MAX_PATH] = {}, folder[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, system, CSIDL_APPDATA, FALSE));
+  ASSERT_TRUE(GetProfileSpecialFolder(CSIDL_APPDATA, folder));
+  EXPECT_STREQ(system, folder);
+  EXPECT_STREQ(ProfileMachineKey(L"SOFTWARE\\Orvent\\A"), L"SOFTWARE\\Orvent\\A");
 }
 
 TEST(GetWorkTempFolderTest, IsTavikUnderTheTemporaryFolderAndExists) {

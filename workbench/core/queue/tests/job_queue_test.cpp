@@ -161,15 +161,6 @@ CJobDescription Description(const wchar_t* source, const wchar_t* output, bool w
 class JobQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins_.Path().c_str());
-    // The next test's folders are made under the real temporary folder.
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      savedTemp_.emplace_back(name, value);
-    }
-    SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
-    SetEnvironmentVariableW(L"TEMP", temp_.Path().c_str());
     resources_ = LoadLibraryW(L"LexpackEN.dll");
     TavikSetResourceHandle(resources_);
     ASSERT_TRUE(converter_.Load());
@@ -181,20 +172,17 @@ class JobQueueTest : public ::testing::Test {
     converter_.Unload();
     TavikSetResourceHandle(nullptr);
     if (resources_) FreeLibrary(resources_);
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    for (const auto& saved : savedTemp_)
-      SetEnvironmentVariableW(saved.first.c_str(), saved.second.empty() ? nullptr : saved.second.c_str());
   }
-  std::vector<std::string> Log() const { return StandinLog(standins_.Path(), kComponent); }
+  std::vector<std::string> Log() const { return StandinLog(sandbox_.standins.Path(), kComponent); }
   int LogCount(const std::string& prefix) const {
     int n = 0;
     for (const std::string& line : Log()) n += line.compare(0, prefix.size(), prefix) == 0;
     return n;
   }
   void Control(const std::string& key, const std::string& value) {
-    SetStandinControl(standins_.Path(), kComponent, key, value);
+    SetStandinControl(sandbox_.standins.Path(), kComponent, key, value);
   }
-  std::wstring JobFolder() const { std::wstring base = temp_.Path();
+  std::wstring JobFolder() const { std::wstring base = sandbox_.temp.Path();
     if (base.back() != L'\\') base += L'\\';
     return base + L"Tavik\\JobXML\\"; }
 
@@ -210,10 +198,8 @@ class JobQueueTest : public ::testing::Test {
     return path;
   }
 
-  std::vector<std::pair<std::wstring, std::wstring>> savedTemp_;
-  TempDir standins_;
-  TempDir temp_;
   TempDir saved_;
+  StandinSandbox sandbox_;
   HMODULE resources_ = nullptr;
   CConverterLibrary converter_;
   CTestHost host_;
@@ -342,7 +328,7 @@ TEST_F(JobQueueTest, JobFileNamesAreNumberedWhileTaken) {
 TEST_F(JobQueueTest, PastTheLastNumberNothingIsQueued) {
   // Written before the workbench first looks at the folder, as a previous
   // run's files would be.
-  CreateDirectoryW((temp_.Path() + L"Tavik").c_str(), nullptr);
+  CreateDirectoryW((sandbox_.temp.Path() + L"Tavik").c_str(), nullptr);
   CreateDirectoryW(JobFolder().c_str(), nullptr);
   ASSERT_TRUE(WriteFileBytes(JobFolder() + L"full.doc.xml", ""));
   for (int n = 1; n <= 9999; ++n) ASSERT_TRUE(WriteFileBytes(JobFolder() + L"full.doc-" + std::to_wstring(n) + L".xml", ""));

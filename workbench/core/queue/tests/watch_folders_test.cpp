@@ -94,13 +94,6 @@ std::wstring FileName(const std::wstring& path) { return path.substr(path.rfind(
 class WatchFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins_.Path().c_str());
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      savedTemp_.emplace_back(name, value);
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
-    }
     resources_ = LoadLibraryW(L"LexpackEN.dll");
     TavikSetResourceHandle(resources_);
     ASSERT_TRUE(converter_.Load());
@@ -115,9 +108,6 @@ class WatchFoldersTest : public ::testing::Test {
     converter_.Unload();
     TavikSetResourceHandle(nullptr);
     if (resources_) FreeLibrary(resources_);
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    for (const auto& saved : savedTemp_)
-      SetEnvironmentVariableW(saved.first.c_str(), saved.second.empty() ? nullptr : saved.second.c_str());
   }
 
   // A manager with the given watch library of the bin folder (null: a path
@@ -142,7 +132,7 @@ class WatchFoldersTest : public ::testing::Test {
     host_.batch.AddMapping(item);
   }
   void ConverterMasks(const std::string& list) {
-    SetStandinControl(standins_.Path(), L"Ferrywell", "GetInputMask.list", list);
+    SetStandinControl(sandbox_.standins.Path(), L"Ferrywell", "GetInputMask.list", list);
   }
   void AutoConvert(const std::string& text) { tree_.WriteUserFile(L"Sysdata\\AutoConvert.ini", text); }
   void Source(const std::wstring& relative, const std::string& bytes = "data") {
@@ -163,7 +153,7 @@ class WatchFoldersTest : public ::testing::Test {
     for (const std::wstring& path : host_.attempts) names.push_back(FileName(path));
     return names;
   }
-  std::vector<std::string> WatchLog() const { return StandinLog(standins_.Path(), L"KivWatchFolder"); }
+  std::vector<std::string> WatchLog() const { return StandinLog(sandbox_.standins.Path(), L"KivWatchFolder"); }
   int Deliver(const std::wstring& path, const std::wstring& second, int action) {
     typedef int32_t(OUTSIDE_CALL * DeliverFn)(const wchar_t*, const wchar_t*, int32_t);
     auto deliver = reinterpret_cast<DeliverFn>(
@@ -172,11 +162,9 @@ class WatchFoldersTest : public ::testing::Test {
   }
 
   wbtest::CTestInstallTree tree_;
-  std::vector<std::pair<std::wstring, std::wstring>> savedTemp_;
-  TempDir standins_;
-  TempDir temp_;
   TempDir source_;
   TempDir output_;
+  StandinSandbox sandbox_;
   std::wstring in_, out_;
   HMODULE resources_ = nullptr;
   CConverterLibrary converter_;
@@ -463,7 +451,7 @@ TEST_F(WatchFoldersTest, WatchLibraryMissingOrPartial) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DeleteFileW((standins_ / L"KivWatchFolder.log").c_str());
+    DeleteFileW((sandbox_.standins / L"KivWatchFolder.log").c_str());
     Manager(c.library);
     EXPECT_EQ(manager_->BeginWatch(pairs), 1);
     EXPECT_EQ(logged("BeginWatch "), c.watches);

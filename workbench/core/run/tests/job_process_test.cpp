@@ -98,14 +98,7 @@ class CRunHost : public IJobRunHost, public IJobRunMonitor, public IInfoMessageH
 class JobProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins_.Path().c_str());
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      savedTemp_.emplace_back(name, value);
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
-    }
-    work_ = temp_.Path() + L"Tavik\\";
+    work_ = sandbox_.temp.Path() + L"Tavik\\";
     CreateDirectoryW(work_.c_str(), nullptr);
     CreateDirectoryW((work_ + L"JobXML").c_str(), nullptr);
     resources_ = LoadLibraryW(L"LexpackEN.dll");
@@ -123,9 +116,6 @@ class JobProcessTest : public ::testing::Test {
     converter_.Unload();
     TavikSetResourceHandle(nullptr);
     if (resources_) FreeLibrary(resources_);
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    for (const auto& saved : savedTemp_)
-      SetEnvironmentVariableW(saved.first.c_str(), saved.second.empty() ? nullptr : saved.second.c_str());
   }
   std::wstring DayLogPath() const { return logs_.Path() + L"20240506.log"; }
   std::string DayEntries() {
@@ -135,11 +125,11 @@ class JobProcessTest : public ::testing::Test {
     return all.substr(dayHeader_.size(), footer - dayHeader_.size());
   }
   void Control(const std::string& key, const std::string& value) {
-    SetStandinControl(standins_.Path(), kComponent, key, value);
+    SetStandinControl(sandbox_.standins.Path(), kComponent, key, value);
   }
   std::vector<std::string> RunJobLines() {
     std::vector<std::string> out;
-    for (const std::string& line : StandinLog(standins_.Path(), kComponent))
+    for (const std::string& line : StandinLog(sandbox_.standins.Path(), kComponent))
       if (line.compare(0, 7, "RunJob ") == 0 && line.find('=') == std::string::npos) out.push_back(line);
     return out;
   }
@@ -165,8 +155,8 @@ class JobProcessTest : public ::testing::Test {
   }
 
   wbtest::CTestInstallTree tree_;
-  std::vector<std::pair<std::wstring, std::wstring>> savedTemp_;
-  TempDir standins_, temp_, data_, logs_;
+  TempDir data_, logs_;
+  StandinSandbox sandbox_;
   std::wstring work_;
   HMODULE resources_ = nullptr;
   CConverterLibrary converter_;
@@ -386,7 +376,7 @@ TEST_F(JobProcessTest, AStoppedThreadCancelsTheRunningConversion) {
   SetEngineCancelFlag(nullptr);
   EXPECT_EQ(9, queue.result);  // the job ended by itself, with its own result
   bool logged = false;
-  for (const std::string& line : StandinLog(standins_.Path(), kComponent)) logged |= line == "RunJob cancel=1";
+  for (const std::string& line : StandinLog(sandbox_.standins.Path(), kComponent)) logged |= line == "RunJob cancel=1";
   EXPECT_TRUE(logged);
 }
 

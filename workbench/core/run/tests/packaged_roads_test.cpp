@@ -140,14 +140,7 @@ class CPackagedHost : public IJobRunHost, public IJobRunMonitor, public IInfoMes
 class PackagedRoadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins_.Path().c_str());
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      savedTemp_.emplace_back(name, value);
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
-    }
-    work_ = temp_.Path() + L"Tavik\\";
+    work_ = sandbox_.temp.Path() + L"Tavik\\";
     CreateDirectoryW(work_.c_str(), nullptr);
     CreateDirectoryW((work_ + L"JobXML").c_str(), nullptr);
     resources_ = LoadLibraryW(L"LexpackEN.dll");
@@ -167,15 +160,12 @@ class PackagedRoadsTest : public ::testing::Test {
     converter_.Unload();
     TavikSetResourceHandle(nullptr);
     if (resources_) FreeLibrary(resources_);
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    for (const auto& saved : savedTemp_)
-      SetEnvironmentVariableW(saved.first.c_str(), saved.second.empty() ? nullptr : saved.second.c_str());
   }
 
   void Control(const wchar_t* component, const std::string& key, const std::string& value) {
-    SetStandinControl(standins_.Path(), component, key, value);
+    SetStandinControl(sandbox_.standins.Path(), component, key, value);
   }
-  std::vector<std::string> Log(const wchar_t* component) { return StandinLog(standins_.Path(), component); }
+  std::vector<std::string> Log(const wchar_t* component) { return StandinLog(sandbox_.standins.Path(), component); }
   std::vector<std::string> Starting(const wchar_t* component, const std::string& prefix) {
     std::vector<std::string> out;
     for (const std::string& line : Log(component))
@@ -247,8 +237,8 @@ class PackagedRoadsTest : public ::testing::Test {
   }
 
   wbtest::CTestInstallTree tree_;
-  std::vector<std::pair<std::wstring, std::wstring>> savedTemp_;
-  TempDir standins_, temp_, data_;
+  TempDir data_;
+  StandinSandbox sandbox_;
   std::wstring work_;
   HMODULE resources_ = nullptr;
   CConverterLibrary converter_;

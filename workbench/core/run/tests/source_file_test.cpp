@@ -82,14 +82,7 @@ class CSourceHost : public IJobRunHost, public IJobRunMonitor, public IJobQueueH
 class SourceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", standins_.Path().c_str());
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t value[MAX_PATH] = {};
-      GetEnvironmentVariableW(name, value, MAX_PATH);
-      savedTemp_.emplace_back(name, value);
-      SetEnvironmentVariableW(name, temp_.Path().c_str());
-    }
-    work_ = temp_.Path() + L"Tavik\\";
+    work_ = sandbox_.temp.Path() + L"Tavik\\";
     CreateDirectoryW(work_.c_str(), nullptr);
     CreateDirectoryW((work_ + L"JobXML").c_str(), nullptr);
     resources_ = LoadLibraryW(L"LexpackEN.dll");
@@ -98,9 +91,6 @@ class SourceFileTest : public ::testing::Test {
   void TearDown() override {
     TavikSetResourceHandle(nullptr);
     if (resources_) FreeLibrary(resources_);
-    SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    for (const auto& saved : savedTemp_)
-      SetEnvironmentVariableW(saved.first.c_str(), saved.second.empty() ? nullptr : saved.second.c_str());
   }
   void Settings(const std::string& keys) {
     tree_.WriteUserFile(L"Sysdata\\AutoConvert.ini", "[SrcFileMoveInformation]\r\n" + keys);
@@ -132,8 +122,8 @@ class SourceFileTest : public ::testing::Test {
   static std::wstring NoBackslash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
 
   wbtest::CTestInstallTree tree_;
-  std::vector<std::pair<std::wstring, std::wstring>> savedTemp_;
-  TempDir standins_, temp_, in_, out_, keep_;
+  TempDir in_, out_, keep_;
+  StandinSandbox sandbox_;
   std::wstring work_;
   HMODULE resources_ = nullptr;
   CSourceHost host_;
@@ -228,7 +218,7 @@ TEST_F(SourceFileTest, MoveNeverLosesTheSource) {
 }
 
 TEST_F(SourceFileTest, DocumentDroppedIntoAWatchedFolderIsQueuedAndConverted) {
-  SetStandinControl(standins_.Path(), L"Ferrywell", "GetInputMask.list", "*.doc");
+  SetStandinControl(sandbox_.standins.Path(), L"Ferrywell", "GetInputMask.list", "*.doc");
   Settings("DeletePsFile=TRUE\r\n");
   CConverterLibrary converter;
   ASSERT_TRUE(converter.Load());
@@ -258,7 +248,7 @@ TEST_F(SourceFileTest, DocumentDroppedIntoAWatchedFolderIsQueuedAndConverted) {
 
     EXPECT_EQ(RunQueuedJob(&host_, nullptr, job.get(), 1), 0);
     bool converted = false;
-    for (const std::string& line : StandinLog(standins_.Path(), L"Ferrywell")) converted |= line == "RunJob 1";
+    for (const std::string& line : StandinLog(sandbox_.standins.Path(), L"Ferrywell")) converted |= line == "RunJob 1";
     EXPECT_TRUE(converted);
     EXPECT_FALSE(FileExists(in_ / L"report.doc")) << "deleted after success";
     manager.EndWatch(pairs);

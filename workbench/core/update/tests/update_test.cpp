@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProfileRoot.h"
 #include "TestInstallTree.h"
 #include "UpdateCommand.h"
 #include "UpwellProxy.h"
@@ -21,13 +22,13 @@ namespace {
 
 std::wstring AppDataUpdaterFolder() {
   wchar_t path[MAX_PATH] = {};
-  SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, TRUE);
+  GetProfileSpecialFolder(CSIDL_APPDATA, path);
   return std::wstring(path) + L"\\Orvent\\Zelvo Upwell\\";
 }
 
 void SetKeyValue(const wchar_t* key, const wchar_t* name, const std::wstring& value) {
   HKEY handle = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(key), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
                             &handle, nullptr),
             ERROR_SUCCESS);
   RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -35,7 +36,7 @@ void SetKeyValue(const wchar_t* key, const wchar_t* name, const std::wstring& va
   RegCloseKey(handle);
 }
 
-void DeleteKey(const wchar_t* key) { RegDeleteTreeW(HKEY_LOCAL_MACHINE, key); }
+void DeleteKey(const wchar_t* key) { RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProfileMachineKey(key)); }
 
 void CreateFoldersForUpdater() { wbtest::CreateFoldersFor(AppDataUpdaterFolder()); }
 
