@@ -19,6 +19,7 @@ outdir=$(realpath -m "${2:-out}")
 
 tools/setup-system.sh
 tools/setup-deps.sh
+. tools/build-env.sh
 
 jobs=${TAVIK_JOBS:-$(nproc)}
 for preset in win32 win64; do

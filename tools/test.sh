@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 tools/setup-system.sh
 tools/setup-deps.sh
+. tools/build-env.sh
 
 jobs=${TAVIK_JOBS:-$(nproc)}
 cmake --preset win32 >/dev/null
