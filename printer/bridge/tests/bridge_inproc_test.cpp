@@ -151,6 +151,24 @@ class BridgeWithServer : public BridgeEngine {
     install_->UseEngine(EngineFile::kStandin);
     install_->ClearEngineLog();
   }
+  // An engine with one begun document holding one begun 100 x 100 page.
+  struct OpenPage {
+    printer::JobDescriptor job;
+    bridge::IKivPrintBridge* engine = nullptr;
+    bridge::IPrnLUMXDocBridge* doc = nullptr;
+    bridge::IPrnLUMXPageBridge* page = nullptr;
+  };
+  void BeginOnePage(OpenPage& open) {
+    open.engine = factory_();
+    roadb::FillJob(open.job);
+    open.doc = open.engine->AddDoc(&open.job);
+    ASSERT_NE(open.doc, nullptr);
+    open.doc->BeginDoc();
+    const int32_t rect[4] = {0, 0, 100, 100};
+    open.page = open.doc->AddNewPage(rect);
+    ASSERT_NE(open.page, nullptr);
+    open.page->BeginPage();
+  }
   static CPrintServerInstall* install_;
 };
 
@@ -225,16 +243,11 @@ TEST_F(BridgeWithServer, DigestIsZeroWhenTheServerGivesNone) {
 // nothing reaches the server and no payload file stays behind.
 TEST_F(BridgeWithServer, CyclicListsFailTheirCall) {
   const auto before = TavikTempFiles();
-  bridge::IKivPrintBridge* engine = factory_();
-  printer::JobDescriptor job;
-  roadb::FillJob(job);
-  bridge::IPrnLUMXDocBridge* doc = engine->AddDoc(&job);
-  ASSERT_NE(doc, nullptr);
-  doc->BeginDoc();
-  const int32_t rect[4] = {0, 0, 100, 100};
-  bridge::IPrnLUMXPageBridge* page = doc->AddNewPage(rect);
-  ASSERT_NE(page, nullptr);
-  page->BeginPage();
+  OpenPage open;
+  ASSERT_NO_FATAL_FAILURE(BeginOnePage(open));
+  bridge::IKivPrintBridge* engine = open.engine;
+  bridge::IPrnLUMXDocBridge* doc = open.doc;
+  bridge::IPrnLUMXPageBridge* page = open.page;
   printer::PathNodeRecord path;
   printer::SegmentNode segments[3];
   roadb::FillPath(path, segments, 1);
@@ -262,16 +275,11 @@ TEST_F(BridgeWithServer, CyclicListsFailTheirCall) {
 // no exception reaches the driver and no payload file stays behind.
 TEST_F(BridgeWithServer, FailingCallsGiveTheirUsualValues) {
   const auto before = TavikTempFiles();
-  bridge::IKivPrintBridge* engine = factory_();
-  printer::JobDescriptor job;
-  roadb::FillJob(job);
-  bridge::IPrnLUMXDocBridge* doc = engine->AddDoc(&job);
-  ASSERT_NE(doc, nullptr);
-  doc->BeginDoc();
-  const int32_t rect[4] = {0, 0, 100, 100};
-  bridge::IPrnLUMXPageBridge* page = doc->AddNewPage(rect);
-  ASSERT_NE(page, nullptr);
-  page->BeginPage();
+  OpenPage open;
+  ASSERT_NO_FATAL_FAILURE(BeginOnePage(open));
+  bridge::IKivPrintBridge* engine = open.engine;
+  bridge::IPrnLUMXDocBridge* doc = open.doc;
+  bridge::IPrnLUMXPageBridge* page = open.page;
   TerminateServers(*install_);
   printer::TextFontRecord font;
   roadb::FillFont(font, 1, 0);
