@@ -10,6 +10,7 @@ pkgs=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   mingw-w64-tools libz-mingw-w64-dev libwine-dev
   wine wine64 xvfb xauth ghostscript fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra
+  python3-pil
   googletest locales ccache
 )
 

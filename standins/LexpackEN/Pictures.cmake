@@ -1,13 +1,16 @@
-# tavik_lexpack_pictures(<target>): generates the pictures of pictures.txt
-# into the target's build folder and lets its .rc include "pictures.rc".
-function(tavik_lexpack_pictures target)
+# tavik_lexpack_pictures(<target> <EN|ZH>): draws the pictures of pictures.txt
+# with the texts of the target's picturetexts.rc into its build folder and
+# lets its .rc include "pictures.rc". Drawing needs Debian's Python 3 with
+# Pillow (python3-pil) and the DejaVu and WenQuanYi fonts.
+find_program(TAVIK_PICTURE_PYTHON python3 HINTS /usr/bin)
+function(tavik_lexpack_pictures target language)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
   set(_list ${CMAKE_SOURCE_DIR}/standins/LexpackEN/pictures.txt)
-  set(_tool ${CMAKE_SOURCE_DIR}/standins/LexpackEN/make_pictures.pl)
+  set(_tool ${CMAKE_SOURCE_DIR}/standins/LexpackEN/make_pictures.py)
+  set(_texts ${CMAKE_CURRENT_SOURCE_DIR}/picturetexts.rc)
   add_custom_command(OUTPUT ${_dir}/pictures.rc
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-    COMMAND perl ${_tool} ${_list} ${_dir}
-    DEPENDS ${_list} ${_tool}
+    COMMAND ${TAVIK_PICTURE_PYTHON} ${_tool} ${_list} ${_texts} ${language} ${_dir}
+    DEPENDS ${_list} ${_tool} ${_texts}
     COMMENT "Pictures of ${target}")
   add_custom_target(${target}_pictures DEPENDS ${_dir}/pictures.rc)
   add_dependencies(${target} ${target}_pictures)
