@@ -2,13 +2,18 @@
 # Starts the workbench ZelvoTavik under Wine in a prepared install tree
 # (out/workbench/) with the stand-ins of its outside components: the
 # resource libraries, Ferrywell, the estimator, LUMXCore, the job runner
-# Jobmule, Docsifter and the tray program.
+# Jobmule, Docsifter, the template and batch dialogs TavikUI, the folder
+# watcher KivWatchFolder and the tray program; one sample template per
+# output type (workbench/templates/) goes into the data folder's ParamTpl\.
 #   workbench/run-workbench.sh [seconds] [ENU|CHS] [document]
 # Without seconds the workbench runs until its window is closed; with them
 # it is closed after that long, the normal way. The window shows on $DISPLAY,
 # or on a virtual display of its own when none is set; there, before it is
-# closed, the window is saved with its job monitor page in front as
-# out/workbench.png.
+# closed, each page is saved as out/workbench-<page>-96dpi.png (the job
+# monitor also as out/workbench.png), and the workbench is then run once
+# more at 120 DPI, in a Wine prefix of its own (<build>/wineprefix-120dpi)
+# with the same start jobs writing into out/workbench/120dpi/, for
+# out/workbench-<page>-120dpi.png.
 # The document (by default the newest PostScript file in out/, the main job's
 # first step) is queued at start for conversion to <name>.lum beside it, then
 # a document that does not exist. Once the window is up, the text file
@@ -33,7 +38,7 @@ tree=$root/out/workbench
 rm -rf "$tree"
 mkdir -p "$tree/bin" "$tree/records"
 for f in ZelvoTavik.exe LexpackEN.dll LexpackZH.dll Ferrywell.dll KivEstimateTimeAndProgress.dll LUMXCore.dll \
-         ZelTavikTray.exe jobmule.exe Docsifter.dll; do
+         ZelTavikTray.exe jobmule.exe Docsifter.dll TavikUI.dll KivWatchFolder.dll; do
   cp "$build/bin/$f" "$tree/bin/"
 done
 # The engine's file marks the folder above bin\ as the install folder.
@@ -48,22 +53,49 @@ run() { "$root/tools/wine-run.sh" "$@"; }
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 export TAVIK_STANDIN_DIR; TAVIK_STANDIN_DIR=$(winpath "$tree/records/")
 
-# The UI language lives in the per-user settings of the Wine prefix.
-run cmd /c exit
-appdata=$(ls -d "$build/wineprefix/drive_c/users/$(whoami)/AppData/Roaming" 2>/dev/null || true)
-if [ -n "$appdata" ]; then
-  sysdata="$appdata/Orvent/Zelvo Tavik/5.0/Sysdata"
-  mkdir -p "$sysdata"
-  printf '[LanguageVersion]\r\nLanguage=%s\r\n' "$language" > "$sysdata/SysParam.ini"
-fi
+# The UI language lives in the per-user settings of the Wine prefix; the
+# templates in the data folder, here the same roaming folder.
+# prepare_profile <prefix>: prints the prefix's roaming folder.
+prepare_profile() {
+  local appdata data
+  TAVIK_WINEPREFIX=$1 run cmd /c exit >/dev/null 2>&1 || true
+  appdata=$(ls -d "$1/drive_c/users/$(whoami)/AppData/Roaming" 2>/dev/null || true)
+  [ -n "$appdata" ] || return 0
+  data="$appdata/Orvent/Zelvo Tavik/5.0"
+  mkdir -p "$data/Sysdata" "$data/ParamTpl"
+  printf '[LanguageVersion]\r\nLanguage=%s\r\n' "$language" > "$data/Sysdata/SysParam.ini"
+  for t in "$root"/workbench/templates/*.tpd*; do
+    sed 's/$/\r/' "$t" > "$data/ParamTpl/$(basename "$t")"
+  done
+  echo "$appdata"
+}
+appdata=$(prepare_profile "$build/wineprefix")
 
 daylog=
 if [ -n "$appdata" ]; then daylog="$appdata/Orvent/Zelvo Tavik/5.0/log/$(date +%Y%m%d).log"; fi
 # Every day-log entry that ends a run or a job ends with an empty line.
 entries() {
-  local n=0
-  if [ -n "$daylog" ] && [ -f "$daylog" ]; then n=$(grep -c $'^\r*$' "$daylog" || true); fi
+  local n=0 log=${1:-$daylog}
+  if [ -n "$log" ] && [ -f "$log" ]; then n=$(grep -c $'^\r*$' "$log" || true); fi
   echo "${n:-0}"
+}
+# wait_for_jobs <day log> <entries before> <jobs>: the program's start entry
+# and the jobs' end entries, at most 120 s.
+wait_for_jobs() {
+  for _ in $(seq 1 240); do
+    [ "$(entries "$1")" -ge $(($2 + 1 + $3)) ] && break
+    sleep 0.5
+  done
+  sleep 1
+}
+# capture_pages <dpi>: each page of the running workbench, then the monitor.
+capture_pages() {
+  local page
+  for page in convert batch merge split monitor; do
+    run "$build/bin/TavikCapture.exe" "$(winpath "$root/out/workbench-$page-$1.png")" "$page" ||
+      echo "run-workbench: no picture of the $page page at $1" >&2
+  done
+  echo "Saved each page at $1: out/workbench-{convert,batch,merge,split,monitor}-$1.png"
 }
 before=$(entries)
 logstart=0
@@ -114,16 +146,12 @@ pid=$!
 [ -n "$convert_file" ] && send_document
 if [ "$seconds" -gt 0 ]; then
   if [ "$jobs" -gt 0 ]; then
-    # The program's start entry and the jobs' end entries.
-    for _ in $(seq 1 240); do
-      [ "$(entries)" -ge $((before + 1 + jobs)) ] && break
-      sleep 0.5
-    done
-    sleep 1
+    wait_for_jobs "$daylog" "$before" "$jobs"
   else
     sleep "$seconds"
   fi
   if [ -z "$own_display" ]; then
+    capture_pages 96dpi
     run "$build/bin/TavikCapture.exe" "$(winpath "$root/out/workbench.png")" && echo "Saved the main window: out/workbench.png"
   fi
   # taskkill without /f closes the windows, which is the normal stop.
@@ -133,6 +161,7 @@ wait "$pid" || true
 # The tray program outlives the workbench, as it does in an installation.
 run taskkill /im ZelTavikTray.exe >/dev/null 2>&1 || true
 WINEPREFIX=$build/wineprefix /usr/lib/wine/wineserver64 -w || true
+
 
 echo "Day log of this run:"
 [ -n "$daylog" ] && [ -f "$daylog" ] && tail -c +$((logstart + 1)) "$daylog" | tr -d '\r' | iconv -f GBK -t UTF-8 -c
@@ -151,3 +180,30 @@ for f in "$tree/records/"*.log; do
   echo "$(basename "$f"):"
   sed 's/^/  /' "$f"
 done
+
+# The same at 120 DPI, in a prefix of its own so that the tests' prefix
+# keeps 96: the start jobs write into out/workbench/120dpi/.
+if [ "$seconds" -gt 0 ] && [ -z "$own_display" ]; then
+  prefix120=$build/wineprefix-120dpi
+  appdata120=$(prepare_profile "$prefix120")
+  TAVIK_WINEPREFIX=$prefix120 run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null
+  WINEPREFIX=$prefix120 /usr/lib/wine/wineserver64 -w || true
+  log120="$appdata120/Orvent/Zelvo Tavik/5.0/log/$(date +%Y%m%d).log"
+  before120=$(entries "$log120")
+  jobs120=0
+  mkdir -p "$tree/120dpi"
+  if [ -n "$document" ]; then
+    TAVIK_START_JOBS="$(winpath "$document")|$(winpath "$tree/120dpi/$(basename "$base").lum")|$(winpath "$missing.doc")|$(winpath "$tree/120dpi/no-such-document.lum")"
+    jobs120=2
+  fi
+  echo "Starting the workbench again at 120 DPI."
+  TAVIK_STANDIN_DIR=$(winpath "$tree/120dpi/")
+  TAVIK_WINEPREFIX=$prefix120 run "$tree/bin/ZelvoTavik.exe" &
+  pid=$!
+  if [ "$jobs120" -gt 0 ]; then wait_for_jobs "$log120" "$before120" "$jobs120"; else sleep "$seconds"; fi
+  TAVIK_WINEPREFIX=$prefix120 capture_pages 120dpi
+  TAVIK_WINEPREFIX=$prefix120 run taskkill /im ZelvoTavik.exe >/dev/null 2>&1 || true
+  wait "$pid" || true
+  TAVIK_WINEPREFIX=$prefix120 run taskkill /im ZelTavikTray.exe >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix120 /usr/lib/wine/wineserver64 -w || true
+fi

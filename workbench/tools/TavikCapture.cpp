@@ -1,17 +1,19 @@
 // TavikCapture: saves the running workbench's main window as a PNG file,
-// with the job monitor page in front, for runs on a display nobody looks at.
+// with one of its pages in front, for runs on a display nobody looks at.
 //
-//   TavikCapture <png path>
+//   TavikCapture <png path> [convert|batch|merge|split|monitor]
 //
-// The window of class "Zelvo Tavik" is brought up, its job monitor tab (the
-// lowest tab label) clicked, and the window copied from the screen. Exit
-// code 0 when the file was written, 1 without a window, 2 when saving failed.
+// The window of class "Zelvo Tavik" is brought up, the tab of the page (by
+// default the job monitor) clicked, and the window copied from the screen.
+// Exit code 0 when the file was written, 1 without a window, 2 when saving
+// failed or the page is unknown.
 #include <windows.h>
 #include <objidl.h>
 
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -56,17 +58,24 @@ bool SavePng(HBITMAP bitmap, const wchar_t* path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
+  // The tabs from the top down.
+  const wchar_t* const pages[] = {L"convert", L"batch", L"merge", L"split", L"monitor"};
+  size_t page = 4;
+  if (argc > 2) {
+    page = std::find_if(std::begin(pages), std::end(pages), [&](const wchar_t* p) { return !lstrcmpiW(p, argv[2]); }) -
+           std::begin(pages);
+    if (page == 5) return 2;
+  }
   HWND window = FindWindowW(L"Zelvo Tavik", nullptr);
   if (!window) return 1;
   SetForegroundWindow(window);
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   CTabs tabs = {window, {}};
   EnumChildWindows(window, &CollectTab, reinterpret_cast<LPARAM>(&tabs));
-  if (!tabs.labels.empty()) {
-    HWND monitorTab = *std::max_element(tabs.labels.begin(), tabs.labels.end(),
-                                        [](HWND a, HWND b) { return Top(a) < Top(b); });
-    SendMessageW(monitorTab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    SendMessageW(monitorTab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  std::sort(tabs.labels.begin(), tabs.labels.end(), [](HWND a, HWND b) { return Top(a) < Top(b); });
+  if (page < tabs.labels.size()) {
+    SendMessageW(tabs.labels[page], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(tabs.labels[page], WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
   }
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
   Sleep(500);
