@@ -425,17 +425,38 @@ void CKivResultDlg::AddQueueRow(CQueuedJob* job) {
 int CKivResultDlg::RemoveQueueRow(const wchar_t* sourcePath) {
   if (!sourcePath || !sourcePath[0]) return 0;
   OnPageThread([&] {
+    // The queue takes paused entries out as well as waiting ones, and
+    // deletes the entry after this call: the row of that very entry goes,
+    // the one no longer in the waiting list when several share the path.
+    int found = -1;
     for (int row = 0, rows = list_.GetItemCount(); row < rows; ++row) {
       CQueuedJob* job = RowJob(row);
-      if (list_.GetItemImage(row) != kRowWaiting || !job || !job->sourceItems) continue;
+      int state = list_.GetItemImage(row);
+      if ((state != kRowWaiting && state != kRowPaused) || !job || !job->sourceItems) continue;
       if (_wcsicmp(job->sourceItems->sourcePath, sourcePath) != 0) continue;
-      list_.DeleteItem(row);
-      if (waiting_ > 0) --waiting_;
-      RefreshSummary();
-      return;
+      if (found < 0) found = row;
+      if (!IsQueued(job)) {
+        found = row;
+        break;
+      }
     }
+    if (found < 0) return;
+    int state = list_.GetItemImage(found);
+    list_.DeleteItem(found);
+    if (state == kRowWaiting && waiting_ > 0) --waiting_;
+    if (state == kRowPaused && paused_ > 0) --paused_;
+    RefreshSummary();
+    UpdateButtons();
   });
   return 1;
+}
+
+bool CKivResultDlg::IsQueued(CQueuedJob* job) {
+  CJobListGuard guard(app_->GetJobListLock());
+  CPtrArray* waiting = app_->GetPendingJobs();
+  for (int i = 0; waiting && i < waiting->GetSize(); ++i)
+    if (waiting->GetAt(i) == job) return true;
+  return false;
 }
 
 void CKivResultDlg::OnJobStart() {

@@ -324,6 +324,43 @@ TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
 }
 
 
+// The queue takes paused entries out too (a watched file deleted): their
+// rows go with them, the paused count follows, and of two paused rows of one
+// source the row of the entry taken out goes.
+TEST_F(MonitorPageTest, RowsOfPausedEntriesTheQueueTakesOutGoWithThem) {
+  CQueuedJob* first = Queue(L"C:\\in\\p.txt");
+  CQueuedJob* second = Queue(L"C:\\in\\p.txt");
+  Queue(L"C:\\in\\w.txt");
+  Select({0, 1});
+  Command(1086);
+  ASSERT_EQ(2, page_.GetPaused());
+  ASSERT_EQ(1, page_.GetWaiting());
+  // As the queue's removal does: out of the list, the row, then the entry.
+  auto takeOut = [&](CQueuedJob* job) {
+    {
+      CJobListGuard guard(app_.lock);
+      for (int i = 0; i < app_.waiting.GetSize(); ++i)
+        if (app_.waiting.GetAt(i) == job) app_.waiting.RemoveAt(i);
+    }
+    page_.GetJobMonitor()->RemoveQueueRow(L"c:\\IN\\P.TXT");
+    delete job;
+  };
+  takeOut(second);
+  ASSERT_EQ(2, List().GetItemCount());
+  EXPECT_EQ(first, reinterpret_cast<CQueuedJob*>(List().GetItemData(0)));
+  EXPECT_EQ(1, page_.GetPaused());
+  takeOut(first);
+  ASSERT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(0, page_.GetPaused());
+  EXPECT_EQ(1, page_.GetWaiting());
+  EXPECT_EQ(Fmt(194, 0, 0, 0, 1), Label(1057));
+  // Nothing left points at a deleted entry: the remaining row's menu and
+  // commands work on the waiting one.
+  Select({0});
+  Click();
+  EXPECT_TRUE(Enabled(1086));
+}
+
 // A copy of the sleeper under the job runner's name, running until ended.
 class Jobmule {
  public:
