@@ -22,6 +22,8 @@
 namespace {
 
 const UINT kTabId = 0xFFFF;
+// Posted when the window is first shown: the start-up splash may go.
+const UINT kSplashDoneMessage = WM_APP + 40;
 const RECT kPageRect = {128, 80, 756, 458};
 const int kTabLeft = 24, kTabRight = 126, kTabTop = 84, kTabHeight = 72, kTabStep = 74;
 const COLORREF kBackgroundColour = RGB(244, 244, 244);
@@ -109,7 +111,6 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   wchar_t documents[MAX_PATH] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
     SetCurrentDirectoryW(documents);
-  ForgetSplash();
   if (app) app->SetMainDlg(this);
 
   InitLayout();
@@ -321,6 +322,14 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(icon_);
+    case WM_SHOWWINDOW:
+      // The start-up splash stays until the window it stood for is drawn.
+      if (wParam && splash_ && splash_->GetMode() == 0) ::PostMessageW(m_hWnd, kSplashDoneMessage, 0, 0);
+      return CDialog::WindowProc(message, wParam, lParam);
+    case kSplashDoneMessage:
+      ::UpdateWindow(m_hWnd);
+      if (splash_ && splash_->GetMode() == 0) ForgetSplash();
+      return 0;
     case WM_COPYDATA: {
       auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       LRESULT result = data ? copyData_.Handle(data->dwData, data->lpData, data->cbData) : 0;
