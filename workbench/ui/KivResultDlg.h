@@ -129,6 +129,8 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   bool IsHeld(CQueuedJob* job) const { return job && job == currentJob_; }
   // job is in the waiting list (under the list lock).
   bool IsQueued(CQueuedJob* job);
+  // After rows went: the list is drawn whole again.
+  void RepaintList();
   bool IsStoppable(int row);
   bool CanPause(int row);
   void RefreshSummary();

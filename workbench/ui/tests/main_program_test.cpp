@@ -14,6 +14,7 @@
 
 #include "Layout.h"
 #include "TestInstallTree.h"
+#include "UiTestSupport.h"
 #include "ZelvoTavikDlg.h"
 #include "test_support.h"
 
@@ -437,45 +438,74 @@ class CLogPixels {
   bool had_ = false;
 };
 
-TEST_F(MainProgram, ButtonsMoveByTheScalingRuleAt120Dpi) {
-  HWND window = nullptr;
-  CRunningProgram* started = nullptr;
-  {
-    // Set only until the program has its first window (the splash window),
-    // which it makes after it has read the setting: other programs started
-    // meanwhile see it too.
-    CLogPixels dpi(120);
-    started = new CRunningProgram(tree_.ProgramPath(), L"");
-    for (int i = 0; i < 300 && !HasWindow(started->ProcessId()) && !started->HasEnded(); ++i) Sleep(50);
-  }
-  std::unique_ptr<CRunningProgram> program(started);
-  window = WaitForMainWindow(*program);
-  ASSERT_NE(nullptr, window);
-  // The window as made from its template: 348 x 250 dialog units of the
-  // system font, whose base units the platform gives as 11 x 25 at 120 DPI.
-  const int baseX = 11, baseY = 25;
-  float fx = 0, fy = 0;
-  ComputeLayoutFactors(MulDiv(348, baseX, 4), MulDiv(250, baseY, 8), 783, 500, &fx, &fy);
-  ASSERT_GT(fx, 0.0f);
-  struct Button {
-    int id, x, y, w, h;  // template dialog units
-  } buttons[] = {{1003, 164, 6, 28, 11}, {1004, 194, 6, 28, 11}, {1005, 224, 6, 28, 11}, {1001, 272, 6, 32, 12},
-                 {1002, 308, 6, 32, 12}};
-  for (const Button& b : buttons) {
-    RECT made = {MulDiv(b.x, baseX, 4), MulDiv(b.y, baseY, 8), MulDiv(b.x + b.w, baseX, 4),
-                 MulDiv(b.y + b.h, baseY, 8)};
-    RECT expected = ScaleControlRect(made, fx, fy, true);
-    RECT shown = ChildRect(window, GetDlgItem(window, b.id));
-    // The picture then gives the button its size; the corner stays.
-    EXPECT_EQ(expected.left, shown.left) << b.id;
-    EXPECT_EQ(expected.top, shown.top) << b.id;
-  }
-  RECT frame;
-  GetWindowRect(window, &frame);
-  EXPECT_EQ(783, frame.right - frame.left);
+// At 96, 120 and 144 DPI the frame keeps its picture's size, and every
+// control of the main window and of each page lies inside its page and
+// inside the main window; a screenshot of each page at each DPI is kept.
+TEST_F(MainProgram, EveryPageHoldsTogetherAt96120And144Dpi) {
+  for (DWORD dpiValue : {96u, 120u, 144u}) {
+    SCOPED_TRACE(dpiValue);
+    CRunningProgram* started = nullptr;
+    {
+      // Set only until the program has its first window (the splash window),
+      // which it makes after it has read the setting: other programs started
+      // meanwhile see it too.
+      CLogPixels dpi(dpiValue);
+      started = new CRunningProgram(tree_.ProgramPath(), L"");
+      for (int i = 0; i < 300 && !HasWindow(started->ProcessId()) && !started->HasEnded(); ++i) Sleep(50);
+    }
+    std::unique_ptr<CRunningProgram> program(started);
+    HWND window = WaitForMainWindow(*program);
+    ASSERT_NE(nullptr, window);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(783, frame.right - frame.left);
+    EXPECT_EQ(500, frame.bottom - frame.top);
+    RECT mainClient;
+    GetClientRect(window, &mainClient);
+    auto inside = [](const RECT& inner, const RECT& outer) {
+      return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+             inner.bottom <= outer.bottom;
+    };
+    std::vector<HWND> pages;
+    std::vector<RECT> tabs;
+    for (HWND child : Children(window)) {
+      RECT rect = ChildRect(window, child);
+      wchar_t name[32] = {};
+      GetClassNameW(child, name, 32);
+      EXPECT_TRUE(inside(rect, mainClient)) << Narrow(name) << " " << GetDlgCtrlID(child) << " at " << rect.left
+                                            << "," << rect.top << "-" << rect.right << "," << rect.bottom;
+      if (wcscmp(name, L"#32770") == 0) pages.push_back(child);
+      if (lstrcmpiW(name, L"Static") == 0 && GetDlgCtrlID(child) == 0xFFFF) tabs.push_back(rect);
+    }
+    ASSERT_EQ(5u, pages.size());
+    for (HWND page : pages) {
+      RECT pageClient;
+      GetClientRect(page, &pageClient);
+      for (HWND control : Children(page)) {
+        if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT rect = ChildRect(page, control);
+        EXPECT_TRUE(inside(rect, pageClient))
+            << "page with " << GetDlgCtrlID(GetWindow(page, GW_CHILD)) << ": control " << GetDlgCtrlID(control)
+            << " at " << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom << " of "
+            << pageClient.right << "x" << pageClient.bottom;
+      }
+    }
+    // Each page shown through its tab, as a person sees it.
+    ASSERT_EQ(5u, tabs.size());
+    std::sort(tabs.begin(), tabs.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    for (size_t i = 0; i < tabs.size(); ++i) {
+      POINT inTab = {tabs[i].left + 10, tabs[i].top + 10};
+      HWND tab = ChildWindowFromPoint(window, inTab);
+      SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+      SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+      Sleep(300);
+      std::wstring name = L"dpi" + std::to_wstring(dpiValue) + L"-page" + std::to_wstring(i + 1);
+      EXPECT_TRUE(SaveScreenshot(window, name.c_str())) << Narrow(name);
+    }
 
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
-  EXPECT_EQ(0, program->Wait(30000));
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+    EXPECT_EQ(0, program->Wait(30000));
+  }
 }
 
 }  // namespace
