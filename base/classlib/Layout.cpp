@@ -1,27 +1,9 @@
 #include "Layout.h"
 
-RECT ScaleControlRect(const RECT& rect, float fx, float fy, bool resize) {
-  float k = resize ? 1.0f : 0.0f;
-  float w = static_cast<float>(rect.right - rect.left);
-  float h = static_cast<float>(rect.bottom - rect.top);
-  float l = static_cast<float>(rect.left);
-  float t = static_cast<float>(rect.top);
-  RECT scaled;
-  scaled.left = rect.left - static_cast<int>(l * fx);
-  scaled.top = rect.top - static_cast<int>(t * fy);
-  scaled.right = rect.right - static_cast<int>(l * fx + k * w * fx);
-  scaled.bottom = rect.bottom - static_cast<int>(t * fy + k * h * fy);
-  return scaled;
-}
-
-RECT NarrowCheckBoxRect(const RECT& rect, float fx) {
-  RECT narrowed = rect;
-  if (fx > 0.0f && fx < 1.0f) {
-    float w = static_cast<float>(rect.right - rect.left);
-    narrowed.right -= static_cast<int>(w * fx * (1.0f - fx));
-  }
-  return narrowed;
-}
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -31,23 +13,89 @@ bool ControlRect(HWND page, HWND control, RECT* rect) {
   return true;
 }
 
-}  // namespace
+// The 96-DPI fonts handed to controls: they live as long as the program.
+class CFontStore {
+ public:
+  ~CFontStore() {
+    for (auto& entry : fonts_) DeleteObject(entry.second);
+  }
+  HFONT Get(const LOGFONTW& description) {
+    auto key = std::make_tuple(std::wstring(description.lfFaceName), description.lfHeight, description.lfWeight,
+                               description.lfItalic, description.lfCharSet);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    HFONT font = CreateFontIndirectW(&description);
+    if (font) fonts_[key] = font;
+    return font;
+  }
 
-void ScaleControl(HWND page, UINT id, float fx, float fy, bool resize) {
-  HWND control = GetDlgItem(page, id);
-  RECT rect;
-  if (!ControlRect(page, control, &rect)) return;
-  RECT scaled = ScaleControlRect(rect, fx, fy, resize);
-  MoveWindow(control, scaled.left, scaled.top, scaled.right - scaled.left, scaled.bottom - scaled.top, TRUE);
+ private:
+  std::map<std::tuple<std::wstring, LONG, LONG, BYTE, BYTE>, HFONT> fonts_;
+};
+
+CFontStore& Fonts() {
+  static CFontStore store;
+  return store;
 }
 
-void NarrowCheckBox(HWND page, UINT id, float fx) {
-  if (!(fx > 0.0f && fx < 1.0f)) return;
-  HWND control = GetDlgItem(page, id);
-  RECT rect;
-  if (!ControlRect(page, control, &rect)) return;
-  RECT narrowed = NarrowCheckBoxRect(rect, fx);
-  MoveWindow(control, narrowed.left, narrowed.top, narrowed.right - narrowed.left, narrowed.bottom - narrowed.top,
-             TRUE);
-  InvalidateRect(control, nullptr, TRUE);
+// The dialog base units of font, as the dialog manager measures them.
+SIZE BaseUnits(HFONT font) {
+  SIZE units = {0, 0};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics = {};
+  SIZE extent = {};
+  static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  if (GetTextMetricsW(dc, &metrics) && GetTextExtentPoint32W(dc, kAlphabet, 52, &extent)) {
+    units.cx = (extent.cx / 26 + 1) / 2;
+    units.cy = metrics.tmHeight;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return units;
+}
+
+int ScreenDpi() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+std::vector<HWND> DirectChildren(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+int Scaled(int value, double ratio) { return static_cast<int>(value * ratio + (value < 0 ? -0.5 : 0.5)); }
+
+}  // namespace
+
+void MapChildren(HWND window, double rx, double ry) {
+  for (HWND child : DirectChildren(window)) {
+    RECT rect;
+    if (!ControlRect(window, child, &rect)) continue;
+    int left = Scaled(rect.left, rx), top = Scaled(rect.top, ry);
+    MoveWindow(child, left, top, Scaled(rect.right, rx) - left, Scaled(rect.bottom, ry) - top, TRUE);
+  }
+}
+
+void FitChildrenTo96Dpi(HWND dialog) {
+  const int dpi = ScreenDpi();
+  if (dpi == 96 || dpi <= 0) return;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW description = {};
+  if (!GetObjectW(font, sizeof(description), &description)) return;
+  description.lfHeight = MulDiv(description.lfHeight, 96, dpi);
+  description.lfWidth = 0;
+  HFONT font96 = Fonts().Get(description);
+  if (!font96) return;
+  SIZE now = BaseUnits(font), at96 = BaseUnits(font96);
+  if (now.cx <= 0 || now.cy <= 0 || at96.cx <= 0 || at96.cy <= 0) return;
+  MapChildren(dialog, static_cast<double>(at96.cx) / now.cx, static_cast<double>(at96.cy) / now.cy);
+  SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font96), FALSE);
+  for (HWND child : DirectChildren(dialog)) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font96), TRUE);
 }

@@ -724,26 +724,33 @@ bool CConvertPageModel::RunCommandLineEntry(const CString& path) {
   m_source = path;
   m_output = UpToLastDot(m_source) + L"lumx";
   int go = 1;
-  if (probe_->FileExists(m_output)) {
+  // A new name gets the packaged extension below: the name that results is
+  // asked about again while it exists, so a rename never replaces another
+  // e-book unasked.
+  while (probe_->FileExists(m_output)) {
     if (!probe_->CanOpenForWrite(m_output)) {
       Refuse(m_output, kIdsCannotWrite);
       go = 0;
-    } else if (remembered_ && !rememberedRename_) {
-      go = rememberedOverwrite_;
-    } else {
-      OverwriteAnswer answer;
-      answer.target = m_output;
-      host_->RunOverwritePrompt(m_output, &answer);
-      go = answer.overwrite || answer.rename ? 1 : 0;
-      view_->RefreshControls();
-      if (answer.remember) {
-        remembered_ = 1;
-        rememberedOverwrite_ = answer.overwrite;
-        rememberedRename_ = answer.rename;
-      }
-      if (!answer.target.IsEmpty()) m_output = answer.target;
-      view_->SetConvertEnabled(true);
+      break;
     }
+    if (remembered_ && !rememberedRename_) {
+      go = rememberedOverwrite_;
+      break;
+    }
+    OverwriteAnswer answer;
+    answer.target = m_output;
+    host_->RunOverwritePrompt(m_output, &answer);
+    go = answer.overwrite || answer.rename ? 1 : 0;
+    view_->RefreshControls();
+    if (answer.remember) {
+      remembered_ = 1;
+      rememberedOverwrite_ = answer.overwrite;
+      rememberedRename_ = answer.rename;
+    }
+    if (!answer.target.IsEmpty()) m_output = answer.target;
+    view_->SetConvertEnabled(true);
+    if (!answer.rename) break;
+    if (probe_->FileExists(m_source)) m_output = UpToLastDot(m_output) + L"lumx";
   }
   m_cover.Empty();
   m_mergeDocument.Empty();

@@ -81,9 +81,7 @@ void CKivBatchDlg::Box(HWND owner, const wchar_t* text, const wchar_t* caption, 
 BOOL CKivBatchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::ShowWindow(GetDlgItem(1094), SW_HIDE);
-  ScaleControls({{1047, true}, {1048, true}, {1045, true}, {1019, true}, {1073, true}, {1021, true}, {1023, true},
-                 {1022, true}, {1020, true}, {1050, true}, {1051, true}, {1091, false}, {1092, false}, {1094, true}},
-                {1091, 1092, 1094});
+  FitToDpi();
   source_.SubclassDlgItem(1045, m_hWnd);
   output_.SubclassDlgItem(1019, m_hWnd);
   templates_.SubclassDlgItem(1020, m_hWnd);

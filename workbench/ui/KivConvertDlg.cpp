@@ -58,10 +58,7 @@ void CKivConvertDlg::RefreshControls() {
 BOOL CKivConvertDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetFocus(GetDlgItem(1004));
-  ScaleControls({{1011, true}, {1008, true}, {1012, true}, {1006, true}, {1004, true}, {1016, true}, {1014, true},
-                 {1013, true}, {1010, true}, {1015, true}, {1007, true}, {1005, true}, {1053, true}, {1081, false},
-                 {1082, false}, {1039, true}, {1071, false}, {1087, true}},
-                {1081, 1082});
+  FitToDpi();
   source_.SubclassDlgItem(1005, m_hWnd);
   output_.SubclassDlgItem(1007, m_hWnd);
   templates_.SubclassDlgItem(1010, m_hWnd);

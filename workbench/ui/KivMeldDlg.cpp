@@ -85,10 +85,7 @@ BOOL CKivMeldDlg::OnInitDialog() {
   for (const CString& item : model_.TypeItems())
     ::SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.GetString()));
   ::SendMessageW(types, CB_SETCURSEL, 0, 0);
-  ScaleControls({{1031, true}, {1029, true}, {1030, true}, {1051, true}, {1027, true}, {1034, true}, {1032, true},
-                 {1021, true}, {1033, true}, {1022, true}, {1041, true}, {1042, true}, {1018, true}, {1019, true},
-                 {1020, true}, {1036, true}, {1040, true}, {1043, false}, {1089, true}, {1096, false}, {1095, false}},
-                {1096, 1095});
+  FitToDpi();
   InitListColumns();
   add_.SubclassDlgItem(1018, m_hWnd);
   remove_.SubclassDlgItem(1019, m_hWnd);

@@ -16,12 +16,7 @@ bool CKivPageDlg::CreatePage(HWND parent, const CPageLayout& layout) {
   return Create(templateId_, parent);
 }
 
-void CKivPageDlg::ScaleControls(std::initializer_list<ScaledControl> controls, std::initializer_list<UINT> checkBoxes) {
-  if (layout_.dpi == 96) return;
-  for (const ScaledControl& control : controls)
-    ::ScaleControl(m_hWnd, control.id, layout_.factorX, layout_.factorY, control.resize);
-  for (UINT id : checkBoxes) ::NarrowCheckBox(m_hWnd, id, layout_.factorX);
-}
+void CKivPageDlg::FitToDpi() { FitChildrenTo96Dpi(m_hWnd); }
 
 void CKivPageDlg::ShrinkToLayout() {
   RECT rect;

@@ -32,13 +32,9 @@ class CKivPageDlg : public CDialog {
   static BOOL PaintBackground(HWND page, HDC dc);
 
  protected:
-  struct ScaledControl {
-    UINT id;
-    bool resize;
-  };
-  // Scales the controls, in this order, when the screen is not at 96 DPI,
-  // then keeps the check boxes as narrow as their text.
-  void ScaleControls(std::initializer_list<ScaledControl> controls, std::initializer_list<UINT> checkBoxes = {});
+  // Off 96 DPI, every control (labels too) and its font take their 96-DPI
+  // places and size: the page then fits the frame drawn for it.
+  void FitToDpi();
   // Takes the layout's share off the page's size, as the main window's
   // frame leaves it.
   void ShrinkToLayout();

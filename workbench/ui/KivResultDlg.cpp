@@ -179,23 +179,9 @@ BOOL CKivResultDlg::OnInitDialog() {
 void CKivResultDlg::InitControls() {
   float fx = host_ ? host_->GetLayoutFactorX() : 0.0f;
   float fy = host_ ? host_->GetLayoutFactorY() : 0.0f;
-  int dpi = host_ ? host_->GetDpi() : 96;
-  if (dpi != 96) {
-    for (UINT id : {kIdFrame1, kIdCaption, kIdFrame2, kIdSummary, kIdPageText, kIdRemainingText})
-      ScaleControl(m_hWnd, id, fx, fy, false);
-    for (UINT id : {kIdLog, kIdList, kIdProgress, kIdOpen, kIdPause, kIdResume}) ScaleControl(m_hWnd, id, fx, fy, true);
-    if (fx > 0 && fx < 1) {
-      for (UINT id : {kIdPageText, kIdRemainingText}) {
-        HWND label = GetDlgItem(id);
-        RECT rect;
-        ::GetWindowRect(label, &rect);
-        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-        int width = rect.right - rect.left;
-        int shift = static_cast<int>(width * fx * (1 - fx));
-        SetWindowPos(label, nullptr, rect.left + shift, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-    }
-  }
+  // Off 96 DPI every control (labels too) takes its 96-DPI place and font:
+  // the page then fits the frame drawn for it.
+  FitChildrenTo96Dpi(m_hWnd);
 
   list_.AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
   RECT listRect;
@@ -425,17 +411,45 @@ void CKivResultDlg::AddQueueRow(CQueuedJob* job) {
 int CKivResultDlg::RemoveQueueRow(const wchar_t* sourcePath) {
   if (!sourcePath || !sourcePath[0]) return 0;
   OnPageThread([&] {
+    // The queue takes paused entries out as well as waiting ones, and
+    // deletes the entry after this call: the row of that very entry goes,
+    // the one no longer in the waiting list when several share the path.
+    int found = -1;
     for (int row = 0, rows = list_.GetItemCount(); row < rows; ++row) {
       CQueuedJob* job = RowJob(row);
-      if (list_.GetItemImage(row) != kRowWaiting || !job || !job->sourceItems) continue;
+      int state = list_.GetItemImage(row);
+      if ((state != kRowWaiting && state != kRowPaused) || !job || !job->sourceItems) continue;
       if (_wcsicmp(job->sourceItems->sourcePath, sourcePath) != 0) continue;
-      list_.DeleteItem(row);
-      if (waiting_ > 0) --waiting_;
-      RefreshSummary();
-      return;
+      if (found < 0) found = row;
+      if (!IsQueued(job)) {
+        found = row;
+        break;
+      }
     }
+    if (found < 0) return;
+    int state = list_.GetItemImage(found);
+    list_.DeleteItem(found);
+    RepaintList();
+    if (state == kRowWaiting && waiting_ > 0) --waiting_;
+    if (state == kRowPaused && paused_ > 0) --paused_;
+    RefreshSummary();
+    UpdateButtons();
   });
   return 1;
+}
+
+void CKivResultDlg::RepaintList() {
+  // A row's outline and icon reach past the rectangle the list repaints
+  // when the row goes: the whole list is drawn again.
+  ::InvalidateRect(list_.m_hWnd, nullptr, TRUE);
+}
+
+bool CKivResultDlg::IsQueued(CQueuedJob* job) {
+  CJobListGuard guard(app_->GetJobListLock());
+  CPtrArray* waiting = app_->GetPendingJobs();
+  for (int i = 0; waiting && i < waiting->GetSize(); ++i)
+    if (waiting->GetAt(i) == job) return true;
+  return false;
 }
 
 void CKivResultDlg::OnJobStart() {
@@ -715,6 +729,7 @@ void CKivResultDlg::RemoveSelected() {
     if (row < 0) break;
     DeleteRow(row);
   }
+  RepaintList();
   RefreshSummary();
   UpdateButtons();
   ReleaseQueue();
@@ -729,6 +744,7 @@ void CKivResultDlg::ClearList() {
     }
     DeleteRow(row);
   }
+  RepaintList();
   RefreshSummary();
   UpdateButtons();
   ReleaseQueue();

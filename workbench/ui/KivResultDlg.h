@@ -68,7 +68,8 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
 
   // Rows of the queue.
   void AddQueueRow(CQueuedJob* job);
-  // 0 for an empty path, else 1 (also when no waiting row has the path).
+  // The row of an entry the queue took out (waiting or paused): 0 for an
+  // empty path, else 1 (also when no such row has the path).
   int RemoveQueueRow(const wchar_t* sourcePath);
 
   // For the main window's closing.
@@ -126,6 +127,10 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   CQueuedJob* RowJob(int row) { return reinterpret_cast<CQueuedJob*>(list_.GetItemData(row)); }
   void SetRowState(int row, int state, const wchar_t* stateText);
   bool IsHeld(CQueuedJob* job) const { return job && job == currentJob_; }
+  // job is in the waiting list (under the list lock).
+  bool IsQueued(CQueuedJob* job);
+  // After rows went: the list is drawn whole again.
+  void RepaintList();
   bool IsStoppable(int row);
   bool CanPause(int row);
   void RefreshSummary();

@@ -67,10 +67,7 @@ void CKivUnBindDlg::RefreshControls() {
 BOOL CKivUnBindDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   list_.SubclassDlgItem(1024, m_hWnd);
-  ScaleControls({{1029, true}, {1052, true}, {1018, true}, {1027, true}, {1022, true}, {1020, true}, {1036, true},
-                 {1019, true}, {1032, true}, {1021, true}, {1024, true}, {1009, true}, {1090, true}, {1038, false},
-                 {1072, false}, {1081, false}, {1082, false}},
-                {1081, 1082});
+  FitToDpi();
   InitListColumns();
   source_.SubclassDlgItem(1022, m_hWnd);
   add_.SubclassDlgItem(1018, m_hWnd);

@@ -54,6 +54,13 @@ std::wstring DialogFilter(const CString& text) {
   return filter;
 }
 
+bool LastWriteTime(const wchar_t* path, FILETIME* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  *time = data.ftLastWriteTime;
+  return true;
+}
+
 bool KeyExists(const wchar_t* path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -305,10 +312,19 @@ void CZelvoTavikDlg::SaveJobCommand() {
   if (UiSeams()->SaveFileDialog(&request)) {
     std::unique_ptr<char[]> ansiPath(WideToAnsi(file));
     CConverterLibrary* converter = app ? app->GetConverter() : nullptr;
+    bool saved = false;
     if (ansiPath && converter) {
       JobDescriptionToAnsi(jobs, psJobs, merges, attachments);
+      // The converter's result says nothing dependable: the file itself
+      // tells whether it was written (a replaced one by its new time).
+      FILETIME before = {};
+      bool existed = LastWriteTime(file, &before);
       converter->CreateJobFile(ansiPath.get(), jobs, psJobs, merges, kind, attachments);
+      FILETIME after = {};
+      saved = LastWriteTime(file, &after) && (!existed || CompareFileTime(&before, &after) != 0);
     }
+    if (!saved)
+      UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsJobNotSaved), LoadText(kIdsWarningCaption), MB_ICONEXCLAMATION);
   }
   FreeJobDescription(jobs, psJobs, merges, attachments);
 }

@@ -39,6 +39,7 @@ constexpr UINT kIdsAddinFailed = 198;
 constexpr UINT kIdsNoOffice = 199;
 constexpr UINT kIdsNotAJob = 289;
 constexpr UINT kIdsBatchDialogMissing = 292;
+constexpr UINT kIdsJobNotSaved = 320;
 constexpr UINT kIdsDuplicateAttachmentName = 321;
 constexpr UINT kIdsLanguageQuestion = 342;
 constexpr UINT kIdsOpenJobTitle = 57656;

@@ -59,7 +59,8 @@ bool CPromptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPromptDialog::OnRename() {
-  CFileDialog save(false, L"*.lum", m_target, OFN_HIDEREADONLY, L"LUM \x6587\x4EF6(*.lum)|*.lum|", m_hWnd);
+  // Command-line conversions write packaged e-books: those are the names to see.
+  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", m_hWnd);
   if (save.DoModal() != IDOK) return;
   m_target = save.GetPathName();
   m_rename = 1;

@@ -40,7 +40,12 @@ bool CSplashWnd::CreateSplash(HWND parent) {
   SIZE size = picture_.GetSize();
   const wchar_t* windowClass = RegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW), nullptr);
   RECT rect = {0, 0, size.cx, size.cy};
-  return CreateEx(0, windowClass, L"", WS_POPUP | WS_VISIBLE, rect, parent, 0);
+  // Shown without taking the activation: a window that was never active
+  // goes at once when it is destroyed, where an activated one may keep the
+  // thread waiting for the desktop to let it go.
+  if (!CreateEx(0, windowClass, L"", WS_POPUP, rect, parent, 0)) return false;
+  ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+  return true;
 }
 
 int CSplashWnd::OnCreate(CREATESTRUCTW* create) {
@@ -121,6 +126,9 @@ void CSplashWnd::DrawSplashText(HDC dc, const RECT& rect, const wchar_t* text, i
 }
 
 LRESULT CSplashWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A click goes to the application's pre-translation without activating
+  // the window (see CreateSplash).
+  if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
   if (message == kSplashStatusMessage) {
     status_ = reinterpret_cast<const wchar_t*>(lParam);
     RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -193,7 +193,9 @@ HWND CWndShadow::Owner() const { return GetShadowWindow() ? GetWindow(shadow_, G
 void CWndShadow::Attach(HWND owner) {
   if (!g_updateLayeredWindow) return;
   Shadows()[owner] = this;
-  shadow_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT,
+  // A plain popup: with a border and system menu the desktop would treat it
+  // as an application window and hold up every hide and destroy of it.
+  shadow_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClass, nullptr, WS_POPUP, CW_USEDEFAULT,
                             0, 0, 0, owner, nullptr, g_instance, nullptr);
   status_ = kAttached;
   SyncVisibility(owner);

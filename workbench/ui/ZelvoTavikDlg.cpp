@@ -22,6 +22,8 @@
 namespace {
 
 const UINT kTabId = 0xFFFF;
+// Posted when the window is first shown: the start-up splash may go.
+const UINT kSplashDoneMessage = WM_APP + 40;
 const RECT kPageRect = {128, 80, 756, 458};
 const int kTabLeft = 24, kTabRight = 126, kTabTop = 84, kTabHeight = 72, kTabStep = 74;
 const COLORREF kBackgroundColour = RGB(244, 244, 244);
@@ -34,8 +36,6 @@ const UINT kTabImages[kPageCount][3] = {
 const UINT kButtonIds[5] = {1001, 1002, 1003, 1004, 1005};
 const UINT kButtonImages[5][3] = {
     {140, 141, 142}, {143, 144, 145}, {11131, 11133, 11132}, {11086, 11088, 11087}, {11128, 11130, 11129}};
-// The order in which the buttons are scaled off 96 DPI.
-const UINT kScaleOrder[5] = {1003, 1004, 1005, 1001, 1002};
 
 bool AppPreTranslate(MSG* message) {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
@@ -96,10 +96,15 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   layout_.dpi = UiSeams()->GetDpi();
   background_.LoadBitmap(kMainBackground);
+  RECT made;
+  ::GetClientRect(m_hWnd, &made);
   FitToBackground();
   if (app) app->SetLayoutValues(layout_.dpi, layout_.factorX, layout_.factorY);
-  if (layout_.dpi != 96)
-    for (UINT id : kScaleOrder) ScaleControl(m_hWnd, id, layout_.factorX, layout_.factorY, true);
+  // The template grows with the DPI, the picture does not: the buttons keep
+  // their places on the picture, as at 96 DPI.
+  SIZE picture = background_.GetSize();
+  if (layout_.dpi != 96 && made.right > 0 && made.bottom > 0 && picture.cx > 0 && picture.cy > 0)
+    MapChildren(m_hWnd, static_cast<double>(picture.cx) / made.right, static_cast<double>(picture.cy) / made.bottom);
   LoadButtonImages();
 
   ::SetWindowTextW(m_hWnd, L"Zelvo Tavik");
@@ -109,7 +114,6 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   wchar_t documents[MAX_PATH] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
     SetCurrentDirectoryW(documents);
-  ForgetSplash();
   if (app) app->SetMainDlg(this);
 
   InitLayout();
@@ -321,6 +325,14 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(icon_);
+    case WM_SHOWWINDOW:
+      // The start-up splash stays until the window it stood for is drawn.
+      if (wParam && splash_ && splash_->GetMode() == 0) ::PostMessageW(m_hWnd, kSplashDoneMessage, 0, 0);
+      return CDialog::WindowProc(message, wParam, lParam);
+    case kSplashDoneMessage:
+      ::UpdateWindow(m_hWnd);
+      if (splash_ && splash_->GetMode() == 0) ForgetSplash();
+      return 0;
     case WM_COPYDATA: {
       auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       LRESULT result = data ? copyData_.Handle(data->dwData, data->lpData, data->cbData) : 0;

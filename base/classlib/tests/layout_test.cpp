@@ -1,11 +1,10 @@
-// Window-free rules of the class layer: control scaling, check-box
-// narrowing, file-dialog filters and multiple-selection results.
+// Window-free rules of the class layer: file-dialog filters and
+// multiple-selection results.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "FileDialog.h"
-#include "Layout.h"
 
 namespace {
 
@@ -13,46 +12,6 @@ namespace {
 template <size_t N>
 std::wstring Nuls(const wchar_t (&text)[N]) {
   return std::wstring(text, N - 1);
-}
-
-struct ScaleCase {
-  RECT in;
-  float fx, fy;
-  bool resize;
-  RECT out;
-};
-
-TEST(Layout, ScaleControlRectTruncatesTowardZero) {
-  const ScaleCase cases[] = {
-      {{100, 50, 200, 80}, 0.25f, 0.5f, true, {75, 25, 150, 40}},
-      {{100, 50, 200, 80}, 0.25f, 0.5f, false, {75, 25, 175, 55}},
-      // 2.1 -> 2, 0.9 -> 0, 2.1 + 3.6 -> 5, 0.9 + 1.0 -> 1.
-      {{7, 9, 19, 19}, 0.3f, 0.1f, true, {5, 9, 14, 18}},
-      // Negative factors grow: -2.5 truncates to -2, not -3.
-      {{10, 10, 30, 20}, -0.25f, -0.25f, true, {12, 12, 37, 25}},
-      {{0, 0, 40, 20}, 0.0f, 0.0f, true, {0, 0, 40, 20}},
-  };
-  for (const ScaleCase& c : cases) {
-    RECT r = ScaleControlRect(c.in, c.fx, c.fy, c.resize);
-    EXPECT_EQ(c.out.left, r.left) << c.in.left << " fx " << c.fx;
-    EXPECT_EQ(c.out.top, r.top) << c.in.top << " fy " << c.fy;
-    EXPECT_EQ(c.out.right, r.right) << c.in.right << " fx " << c.fx << " resize " << c.resize;
-    EXPECT_EQ(c.out.bottom, r.bottom) << c.in.bottom << " fy " << c.fy << " resize " << c.resize;
-  }
-}
-
-TEST(Layout, NarrowCheckBoxOnlyForFactorsBetweenZeroAndOne) {
-  const struct {
-    float fx;
-    LONG right;
-  } cases[] = {{0.25f, 182}, {0.5f, 175}, {1.0f, 200}, {0.0f, 200}, {-0.2f, 200}, {1.5f, 200}};
-  for (const auto& c : cases) {
-    RECT r = NarrowCheckBoxRect(RECT{100, 10, 200, 30}, c.fx);
-    EXPECT_EQ(c.right, r.right) << c.fx;  // 100 * 0.25 * 0.75 = 18.75 -> 18
-    EXPECT_EQ(100, r.left);
-    EXPECT_EQ(10, r.top);
-    EXPECT_EQ(30, r.bottom);
-  }
 }
 
 TEST(FileDialogText, FilterBarsBecomeNuls) {

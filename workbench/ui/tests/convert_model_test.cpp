@@ -280,6 +280,7 @@ TEST_F(ConvertModel, CommandLinePromptsAndRememberedAnswers) {
   const std::wstring a = MakeFile(L"a.txt"), b = MakeFile(L"b.txt");
   MakeFile(L"a.lumx");
   MakeFile(L"b.lumx");
+  MakeFile(L"other.lumx", "another e-book");
   const std::wstring line = L"Convert" + Entry(a) + Entry(b, L'\0');
   struct Case {
     const char* name;
@@ -296,6 +297,23 @@ TEST_F(ConvertModel, CommandLinePromptsAndRememberedAnswers) {
          AnswerPrompt(1077, true);
        },
        2, {files_ / L"n1.lumx", files_ / L"n2.lumx"}},
+      // The new name becomes other.lumx, which exists: asked again.
+      {"rename onto another e-book asks again, then a free name",
+       [&] {
+         seams_.fileAnswers = {files_ / L"other.lum", files_ / L"n1.lum"};
+         AnswerPrompt(1077, false);
+         AnswerPrompt(1077, false);
+         AnswerPrompt(1075, false);
+       },
+       3, {files_ / L"n1.lumx", files_ / L"b.lumx"}},
+      {"rename onto another e-book asks again, then skip",
+       [&] {
+         seams_.fileAnswers = {files_ / L"other.lum"};
+         AnswerPrompt(1077, false);
+         AnswerPrompt(1076, false);
+         AnswerPrompt(1075, false);
+       },
+       3, {files_ / L"b.lumx"}},
       {"Escape skips that entry",
        [&] {
          AnswerPrompt(0, false);

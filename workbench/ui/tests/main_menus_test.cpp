@@ -356,6 +356,57 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
   EXPECT_NE(std::string::npos, written.find(Narrow(files_ / L"essay.lumx"))) << written;
 }
 
+// A job file that is not written, or not there to write it, is reported:
+// the converter that writes nothing (over nothing or over an older file) and
+// a missing converter each show the warning once.
+TEST_F(MainMenus, SaveJobThatWasNotWrittenSaysSo) {
+  const std::wstring source = files_ / L"essay.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring opened = files_ / L"opened.job", fresh = files_ / L"fresh.job", older = files_ / L"older.job";
+  testsupport::WriteFileBytes(opened, ConvertJobText(Narrow(source), Narrow(files_ / L"essay.lumx")));
+  testsupport::WriteFileBytes(older, "old");
+  tree_.WriteUserFile(L"ParamTPL\\Mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\nLUMXFileType=1\r\n");
+  for (bool withConverter : {true, false}) {
+    SCOPED_TRACE(withConverter);
+    Control(L"Ferrywell", "CreateJobFile.write", "0");
+    if (!withConverter) Control(L"Ferrywell", "Ferrywell_CreateConvertLUM_Ex.fail", "1");
+    seams_.boxes.clear();
+    MenuMainDlg dialog;
+    Run(dialog, [&](MenuMainDlg& main) {
+      TypeInto(main.GetConvertPage().m_hWnd, 1004, source);
+      TypeInto(main.GetConvertPage().m_hWnd, 1006, files_ / L"essay.lumx");
+      for (const std::wstring& target : {fresh, older}) {
+        seams_.fileAnswers.push_back(target);
+        seams_.boxAnswers.push_back(IDOK);
+        main.OnMenuCommand(kCmdSaveJob);
+      }
+      EXPECT_EQ(2u, seams_.fileRequests.size());
+    });
+    ASSERT_EQ(2u, seams_.boxes.size());
+    for (const ScriptedSeams::Box& box : seams_.boxes) {
+      EXPECT_EQ(Text(kIdsJobNotSaved), box.text);
+      EXPECT_EQ(Text(255), box.caption);
+    }
+    EXPECT_FALSE(Text(kIdsJobNotSaved).empty());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(fresh.c_str()));
+    EXPECT_EQ("old", testsupport::ReadFileBytes(older));
+    seams_.fileRequests.clear();
+  }
+  // A written file says nothing.
+  Control(L"Ferrywell", "Ferrywell_CreateConvertLUM_Ex.fail", "0");
+  Control(L"Ferrywell", "CreateJobFile.write", "1");
+  seams_.boxes.clear();
+  MenuMainDlg dialog;
+  Run(dialog, [&](MenuMainDlg& main) {
+    TypeInto(main.GetConvertPage().m_hWnd, 1004, source);
+    TypeInto(main.GetConvertPage().m_hWnd, 1006, files_ / L"essay.lumx");
+    seams_.fileAnswers.push_back(older);
+    main.OnMenuCommand(kCmdSaveJob);
+  });
+  EXPECT_TRUE(seams_.boxes.empty());
+  EXPECT_NE("old", testsupport::ReadFileBytes(older));
+}
+
 // A saved merge job: a cover, two ranges of one source and a second source.
 std::string MergeJobText(const std::string& cover, const std::string& a, const std::string& b,
                          const std::string& output) {

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Layout.h"
 #include "TestInstallTree.h"
+#include "UiTestSupport.h"
 #include "ZelvoTavikDlg.h"
 #include "test_support.h"
 
@@ -211,6 +214,152 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
   EXPECT_EQ("", ReadFileBytes(sandbox_.standins / L"MessageBox.log"));
 }
 
+// The program's visible top-level windows, shadows left out: what a person sees.
+struct CShown {
+  DWORD processId;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectShown(HWND window, LPARAM context) {
+  auto* shown = reinterpret_cast<CShown*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (owner == shown->processId && IsWindowVisible(window) && wcscmp(name, L"DuskyShadowWnd") != 0 &&
+      wcscmp(name, L"#32768") != 0)
+    shown->windows.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ShownWindows(DWORD processId) {
+  CShown shown = {processId, {}};
+  EnumWindows(&CollectShown, reinterpret_cast<LPARAM>(&shown));
+  return shown.windows;
+}
+
+// The window of class "Zelvo Tavik" of the process, shown or not yet.
+HWND MainClassWindow(DWORD processId) {
+  for (HWND window = FindWindowW(L"Zelvo Tavik", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"Zelvo Tavik", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == processId) return window;
+  }
+  return nullptr;
+}
+
+// From the start on, something of the program is on the screen: the splash
+// window stays until the main window shows. A sender started with the
+// program, as other programs pass documents, is answered within seconds as
+// soon as it finds the window, and what it passed is done.
+TEST_F(MainProgram, StartUpShowsNoGapAndAnswersASenderAtOnce) {
+  CRunningProgram program(tree_.ProgramPath(), L"");
+  std::atomic<int> sent{-1};
+  std::atomic<DWORD> answer{0};
+  std::thread sender([&] {
+    HWND window = nullptr;
+    for (int i = 0; i < 3000 && !window && !program.HasEnded(); ++i) {
+      window = MainClassWindow(program.ProcessId());
+      if (!window) Sleep(5);
+    }
+    if (!window) return;
+    std::wstring line = L"Meld 8 C:\\a.pdf ";
+    COPYDATASTRUCT copy = {0, static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)), &line[0]};
+    DWORD_PTR result = 0;
+    sent = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                               SMTO_NORMAL | SMTO_ABORTIFHUNG, 2000, &result) != 0;
+    answer = static_cast<DWORD>(result);
+  });
+  bool anySeen = false, gap = false;
+  HWND window = nullptr;
+  for (int i = 0; i < 3000 && !window && !program.HasEnded(); ++i) {
+    std::vector<HWND> shown = ShownWindows(program.ProcessId());
+    for (HWND one : shown) {
+      wchar_t name[64] = {};
+      GetClassNameW(one, name, 64);
+      if (wcscmp(name, L"Zelvo Tavik") == 0) window = one;
+    }
+    if (anySeen && shown.empty()) gap = true;
+    anySeen = anySeen || !shown.empty();
+    if (!window) Sleep(5);
+  }
+  sender.join();
+  ASSERT_NE(nullptr, window);
+  EXPECT_FALSE(gap) << "nothing of the program on the screen between the splash and the main window";
+  EXPECT_EQ(1, sent.load()) << "the window did not answer within 2 s";
+  EXPECT_EQ(1u, answer.load());
+  // The splash goes once the main window is up; the sender's line was done.
+  for (int i = 0; i < 100 && ShownWindows(program.ProcessId()).size() > 1; ++i) Sleep(50);
+  EXPECT_EQ(1u, ShownWindows(program.ProcessId()).size());
+  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+}
+
+void Press(bool click) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = click ? INPUT_MOUSE : INPUT_KEYBOARD;
+  if (click) {
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  } else {
+    input[0].ki.wVk = input[1].ki.wVk = 'A';
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// The About window goes at the first click on it, or the first key, and
+// the main window then takes the next click at once.
+TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
+  CRunningProgram program(tree_.ProgramPath(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+  for (int i = 0; i < 100 && ShownWindows(program.ProcessId()).size() > 1; ++i) Sleep(50);
+  for (bool click : {true, false}) {
+    SCOPED_TRACE(click ? "click" : "key");
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(32808, BN_CLICKED), 0);
+    HWND about = nullptr;
+    for (int i = 0; i < 100 && !about; ++i) {
+      for (HWND one : ShownWindows(program.ProcessId()))
+        if (one != window) about = one;
+      if (!about) Sleep(50);
+    }
+    ASSERT_NE(nullptr, about);
+    RECT rect;
+    GetWindowRect(about, &rect);
+    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    Sleep(200);
+    Press(click);
+    bool gone = false;
+    for (int i = 0; i < 20 && !gone; ++i) {
+      gone = !IsWindow(about);
+      if (!gone) Sleep(50);
+    }
+    EXPECT_TRUE(gone);
+    if (!gone) {
+      Press(click);
+      for (int i = 0; i < 100 && IsWindow(about); ++i) Sleep(50);
+    }
+  }
+  // The help button opens its menu at the next click.
+  RECT help;
+  GetWindowRect(GetDlgItem(window, 1005), &help);
+  SetCursorPos((help.left + help.right) / 2, (help.top + help.bottom) / 2);
+  Sleep(200);
+  Press(true);
+  HWND menu = nullptr;
+  for (int i = 0; i < 40 && !(menu = FindWindowW(L"#32768", nullptr)); ++i) Sleep(50);
+  EXPECT_NE(nullptr, menu);
+  if (menu) PostMessageW(window, WM_CANCELMODE, 0, 0);
+  for (int i = 0; i < 40 && IsWindowVisible(menu); ++i) Sleep(50);
+
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+}
+
 TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
   TempDir documents;
   std::wstring sample = documents / L"sample.ps", packaged = documents / L"sample.lumx";
@@ -289,45 +438,74 @@ class CLogPixels {
   bool had_ = false;
 };
 
-TEST_F(MainProgram, ButtonsMoveByTheScalingRuleAt120Dpi) {
-  HWND window = nullptr;
-  CRunningProgram* started = nullptr;
-  {
-    // Set only until the program has its first window (the splash window),
-    // which it makes after it has read the setting: other programs started
-    // meanwhile see it too.
-    CLogPixels dpi(120);
-    started = new CRunningProgram(tree_.ProgramPath(), L"");
-    for (int i = 0; i < 300 && !HasWindow(started->ProcessId()) && !started->HasEnded(); ++i) Sleep(50);
-  }
-  std::unique_ptr<CRunningProgram> program(started);
-  window = WaitForMainWindow(*program);
-  ASSERT_NE(nullptr, window);
-  // The window as made from its template: 348 x 250 dialog units of the
-  // system font, whose base units the platform gives as 11 x 25 at 120 DPI.
-  const int baseX = 11, baseY = 25;
-  float fx = 0, fy = 0;
-  ComputeLayoutFactors(MulDiv(348, baseX, 4), MulDiv(250, baseY, 8), 783, 500, &fx, &fy);
-  ASSERT_GT(fx, 0.0f);
-  struct Button {
-    int id, x, y, w, h;  // template dialog units
-  } buttons[] = {{1003, 164, 6, 28, 11}, {1004, 194, 6, 28, 11}, {1005, 224, 6, 28, 11}, {1001, 272, 6, 32, 12},
-                 {1002, 308, 6, 32, 12}};
-  for (const Button& b : buttons) {
-    RECT made = {MulDiv(b.x, baseX, 4), MulDiv(b.y, baseY, 8), MulDiv(b.x + b.w, baseX, 4),
-                 MulDiv(b.y + b.h, baseY, 8)};
-    RECT expected = ScaleControlRect(made, fx, fy, true);
-    RECT shown = ChildRect(window, GetDlgItem(window, b.id));
-    // The picture then gives the button its size; the corner stays.
-    EXPECT_EQ(expected.left, shown.left) << b.id;
-    EXPECT_EQ(expected.top, shown.top) << b.id;
-  }
-  RECT frame;
-  GetWindowRect(window, &frame);
-  EXPECT_EQ(783, frame.right - frame.left);
+// At 96, 120 and 144 DPI the frame keeps its picture's size, and every
+// control of the main window and of each page lies inside its page and
+// inside the main window; a screenshot of each page at each DPI is kept.
+TEST_F(MainProgram, EveryPageHoldsTogetherAt96120And144Dpi) {
+  for (DWORD dpiValue : {96u, 120u, 144u}) {
+    SCOPED_TRACE(dpiValue);
+    CRunningProgram* started = nullptr;
+    {
+      // Set only until the program has its first window (the splash window),
+      // which it makes after it has read the setting: other programs started
+      // meanwhile see it too.
+      CLogPixels dpi(dpiValue);
+      started = new CRunningProgram(tree_.ProgramPath(), L"");
+      for (int i = 0; i < 300 && !HasWindow(started->ProcessId()) && !started->HasEnded(); ++i) Sleep(50);
+    }
+    std::unique_ptr<CRunningProgram> program(started);
+    HWND window = WaitForMainWindow(*program);
+    ASSERT_NE(nullptr, window);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(783, frame.right - frame.left);
+    EXPECT_EQ(500, frame.bottom - frame.top);
+    RECT mainClient;
+    GetClientRect(window, &mainClient);
+    auto inside = [](const RECT& inner, const RECT& outer) {
+      return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+             inner.bottom <= outer.bottom;
+    };
+    std::vector<HWND> pages;
+    std::vector<RECT> tabs;
+    for (HWND child : Children(window)) {
+      RECT rect = ChildRect(window, child);
+      wchar_t name[32] = {};
+      GetClassNameW(child, name, 32);
+      EXPECT_TRUE(inside(rect, mainClient)) << Narrow(name) << " " << GetDlgCtrlID(child) << " at " << rect.left
+                                            << "," << rect.top << "-" << rect.right << "," << rect.bottom;
+      if (wcscmp(name, L"#32770") == 0) pages.push_back(child);
+      if (lstrcmpiW(name, L"Static") == 0 && GetDlgCtrlID(child) == 0xFFFF) tabs.push_back(rect);
+    }
+    ASSERT_EQ(5u, pages.size());
+    for (HWND page : pages) {
+      RECT pageClient;
+      GetClientRect(page, &pageClient);
+      for (HWND control : Children(page)) {
+        if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT rect = ChildRect(page, control);
+        EXPECT_TRUE(inside(rect, pageClient))
+            << "page with " << GetDlgCtrlID(GetWindow(page, GW_CHILD)) << ": control " << GetDlgCtrlID(control)
+            << " at " << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom << " of "
+            << pageClient.right << "x" << pageClient.bottom;
+      }
+    }
+    // Each page shown through its tab, as a person sees it.
+    ASSERT_EQ(5u, tabs.size());
+    std::sort(tabs.begin(), tabs.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    for (size_t i = 0; i < tabs.size(); ++i) {
+      POINT inTab = {tabs[i].left + 10, tabs[i].top + 10};
+      HWND tab = ChildWindowFromPoint(window, inTab);
+      SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+      SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+      Sleep(300);
+      std::wstring name = L"dpi" + std::to_wstring(dpiValue) + L"-page" + std::to_wstring(i + 1);
+      EXPECT_TRUE(SaveScreenshot(window, name.c_str())) << Narrow(name);
+    }
 
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
-  EXPECT_EQ(0, program->Wait(30000));
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+    EXPECT_EQ(0, program->Wait(30000));
+  }
 }
 
 }  // namespace

@@ -324,6 +324,92 @@ TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
 }
 
 
+// The queue takes paused entries out too (a watched file deleted): their
+// rows go with them, the paused count follows, and of two paused rows of one
+// source the row of the entry taken out goes.
+TEST_F(MonitorPageTest, RowsOfPausedEntriesTheQueueTakesOutGoWithThem) {
+  CQueuedJob* first = Queue(L"C:\\in\\p.txt");
+  CQueuedJob* second = Queue(L"C:\\in\\p.txt");
+  Queue(L"C:\\in\\w.txt");
+  Select({0, 1});
+  Command(1086);
+  ASSERT_EQ(2, page_.GetPaused());
+  ASSERT_EQ(1, page_.GetWaiting());
+  // As the queue's removal does: out of the list, the row, then the entry.
+  auto takeOut = [&](CQueuedJob* job) {
+    {
+      CJobListGuard guard(app_.lock);
+      for (int i = 0; i < app_.waiting.GetSize(); ++i)
+        if (app_.waiting.GetAt(i) == job) app_.waiting.RemoveAt(i);
+    }
+    page_.GetJobMonitor()->RemoveQueueRow(L"c:\\IN\\P.TXT");
+    delete job;
+  };
+  takeOut(second);
+  ASSERT_EQ(2, List().GetItemCount());
+  EXPECT_EQ(first, reinterpret_cast<CQueuedJob*>(List().GetItemData(0)));
+  EXPECT_EQ(1, page_.GetPaused());
+  takeOut(first);
+  ASSERT_EQ(1, List().GetItemCount());
+  EXPECT_EQ(0, page_.GetPaused());
+  EXPECT_EQ(1, page_.GetWaiting());
+  EXPECT_EQ(Fmt(194, 0, 0, 0, 1), Label(1057));
+  // Nothing left points at a deleted entry: the remaining row's menu and
+  // commands work on the waiting one.
+  Select({0});
+  Click();
+  EXPECT_TRUE(Enabled(1086));
+}
+
+// The pixels of window as the screen shows them.
+std::vector<UINT32> Capture(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<UINT32> pixels(static_cast<size_t>(width) * height);
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Clear list leaves nothing of the rows behind: the list as drawn after the
+// command is the list as a fresh paint draws it.
+TEST_F(MonitorPageTest, ClearListLeavesNoPiecesOfItsRows) {
+  for (const wchar_t* source : {L"C:\\in\\a.txt", L"C:\\in\\b.txt", L"C:\\in\\c.txt"}) {
+    CQueuedJob* job = Queue(source);
+    RunJob(job, 0);
+    LetGo(job);
+  }
+  Select({0});
+  RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpMessages();
+  Command(32800);
+  ASSERT_EQ(0, List().GetItemCount());
+  PumpMessages();
+  UpdateWindow(List().m_hWnd);
+  std::vector<UINT32> afterClear = Capture(List().m_hWnd);
+  RedrawWindow(List().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  PumpMessages();
+  std::vector<UINT32> fresh = Capture(List().m_hWnd);
+  size_t differing = 0;
+  for (size_t i = 0; i < fresh.size(); ++i) differing += (fresh[i] & 0xFFFFFF) != (afterClear[i] & 0xFFFFFF);
+  EXPECT_EQ(0u, differing);
+}
+
 // A copy of the sleeper under the job runner's name, running until ended.
 class Jobmule {
  public:
@@ -977,7 +1063,7 @@ TEST_F(MonitorPageTest, ExplorerShowsTheResultOfADoneRowAndEverySource) {
     EXPECT_NE(std::wstring::npos, starter.lines[i].find(L"/select, \"" + expected[i] + L"\"")) << i;
 }
 
-TEST_F(MonitorPageTest, AtAnotherDpiTheControlsScaleAndThePageShrinks) {
+TEST_F(MonitorPageTest, LayoutFactorsShrinkThePageAndLeaveItsControls) {
   struct ScaledHost : TestHost {
     int GetDpi() override { return 120; }
     float GetLayoutFactorX() override { return 0.1f; }
@@ -997,12 +1083,9 @@ TEST_F(MonitorPageTest, AtAnotherDpiTheControlsScaleAndThePageShrinks) {
   auto same = [](const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };
-  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1024), 0.1f, 0.2f, true), rectOf(scaled.m_hWnd, 1024)));
-  EXPECT_TRUE(same(ScaleControlRect(rectOf(plain, 1057), 0.1f, 0.2f, false), rectOf(scaled.m_hWnd, 1057)));
-  // The two progress labels move right by int(w * fx * (1 - fx)).
-  RECT label = ScaleControlRect(rectOf(plain, 1062), 0.1f, 0.2f, false);
-  int shift = static_cast<int>((label.right - label.left) * 0.1f * 0.9f);
-  EXPECT_EQ(label.left + shift, rectOf(scaled.m_hWnd, 1062).left);
+  // The controls follow the screen's DPI, not the frame's factors: at the
+  // test screen's 96 DPI every one keeps its template place.
+  for (int id : {1024, 1057, 1062, 1054, 1086}) EXPECT_TRUE(same(rectOf(plain, id), rectOf(scaled.m_hWnd, id))) << id;
 
   RECT template_ = {}, own = {};
   // A page made without factors keeps its template size.

@@ -111,8 +111,8 @@ TEST_F(SmallDialogs, PromptChoices) {
     EXPECT_EQ(L"\"" + std::wstring(kTarget) + L"\"" + Text(204), shown) << c.step;
     if (c.step == kRenameOk || c.step == kRenameCancelThenOverwrite) {
       ASSERT_EQ(1u, seams_.fileRequests.size());
-      EXPECT_EQ(L"*.lum", seams_.fileRequests[0].defaultExtension);
-      EXPECT_EQ(L"LUM \x6587\x4EF6(*.lum)|*.lum|", seams_.fileRequests[0].filter);
+      EXPECT_EQ(L"*.lumx", seams_.fileRequests[0].defaultExtension);
+      EXPECT_EQ(L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", seams_.fileRequests[0].filter);
       EXPECT_EQ(kTarget, seams_.fileRequests[0].initialName);
       EXPECT_TRUE(seams_.fileRequests[0].flags & OFN_HIDEREADONLY);
     }

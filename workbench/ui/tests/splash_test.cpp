@@ -286,14 +286,21 @@ TEST_F(Splash, MainWindowStartsBehindItsSplashOrWithoutIt) {
     if (!withPicture) TavikSetResourceHandle(TestModule());
     bool deleted = false;
     auto* splash = new RecordingSplash(&deleted);
-    bool deletedWhenUp = false;
+    bool deletedWhenShown = false, deletedAfterwards = false, splashActive = false;
     OnModal([&](CDialog* dialog) {
-      deletedWhenUp = deleted;
+      // The main window is shown: the splash is still up over it (and was
+      // never made active), and goes once the window has been drawn.
+      deletedWhenShown = deleted;
+      splashActive = !deleted && GetActiveWindow() == splash->GetHwnd();
+      PumpMessages();
+      deletedAfterwards = deleted;
       PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0);
     });
     CZelvoTavikDlg main(splash);
     main.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
-    EXPECT_TRUE(deletedWhenUp) << withPicture;
+    EXPECT_EQ(!withPicture, deletedWhenShown) << withPicture;
+    EXPECT_FALSE(splashActive);
+    EXPECT_TRUE(deletedAfterwards) << withPicture;
   }
 }
 
