@@ -26,7 +26,12 @@ std::wstring ModulePath() {
                      reinterpret_cast<LPCWSTR>(&ModulePath), &mod);
   std::vector<wchar_t> buf(32768);
   DWORD n = GetModuleFileNameW(mod, buf.data(), (DWORD)buf.size());
-  return std::wstring(buf.data(), n);
+  std::wstring path(buf.data(), n);
+  // The registration tool may load us by a short name; log the long one so
+  // callers compare the same spelling whatever folder the tree lives in.
+  std::vector<wchar_t> longPath(32768);
+  DWORD m = GetLongPathNameW(path.c_str(), longPath.data(), (DWORD)longPath.size());
+  return m > 0 && m < longPath.size() ? std::wstring(longPath.data(), m) : path;
 }
 
 std::wstring MarkerPath() { return standin::Dir(reinterpret_cast<const void*>(&MarkerPath)) + L"KivOfficeAddin.registered"; }
