@@ -15,7 +15,9 @@
 // its history at the same moment, and a process ended half-way leaves the
 // old file or the new one, never one cut short. The file is written as
 // UTF-16 with a byte-order mark (an older map in the system code page is
-// read and then rewritten so).
+// read and then rewritten so). A rewrite that changes nothing writes nothing.
+// The map is read from the disk for every call (another program may change
+// it), into one map object of the process whose buffers are reused.
 #pragma once
 
 #include <functional>
@@ -36,13 +38,15 @@ class CDirTplMapGuard {
 };
 
 // Under the lock: reads the map, lets edit change it and writes it back as
-// described above. False when nothing was written: a read-only map (edit is
-// not called), or one that cannot be read or written.
+// described above. False when it could not be written: a read-only map (edit
+// is not called), or one that cannot be read or written. True also when the
+// edit changed nothing (then nothing is written).
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
 // One key through RewriteDirTplMap.
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
-// Reads the whole map in one call (under the lock, so never half-moved).
-void ReadDirTplMap(CMapFile& map);
+// Reads the whole map in one call and hands it to read, all under the lock
+// (so never half-moved); the map is valid only inside read.
+void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read);
 
 // Per-user data folder + "ParamTpl\dirtpl.map".
 CString GetDirTplMapPath();
