@@ -115,9 +115,7 @@ CMapFile& SharedMap() {
 
 }  // namespace
 
-CDirTplMapGuard::CDirTplMapGuard() { EnterCriticalSection(&MapLock()); }
-
-CDirTplMapGuard::~CDirTplMapGuard() { LeaveCriticalSection(&MapLock()); }
+CDirTplMapGuard::CDirTplMapGuard() : guard_(MapLock()) {}
 
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   CDirTplMapGuard guard;

@@ -24,6 +24,7 @@
 
 #include "BatchSettings.h"
 #include "MapFile.h"
+#include "SectionGuard.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
 #include "ZelvoTavikOptions.h"
@@ -32,9 +33,9 @@
 class CDirTplMapGuard {
  public:
   CDirTplMapGuard();
-  ~CDirTplMapGuard();
-  CDirTplMapGuard(const CDirTplMapGuard&) = delete;
-  CDirTplMapGuard& operator=(const CDirTplMapGuard&) = delete;
+
+ private:
+  CSectionGuard guard_;
 };
 
 // Under the lock: reads the map, lets edit change it and writes it back as

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "SectionGuard.h"
+
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -76,29 +78,29 @@ void AppendLine(std::wstring& text, const wchar_t* key, size_t keyLength, const 
   text += L"\r\n";
 }
 
-// Texts of megabytes are kept for their next use: under the emulator and on
-// a loaded machine fresh memory of that size (its page faults) cost more
-// than writing the text into it. A few of the largest are kept.
+// Texts of megabytes are kept for their next use: the page faults of fresh
+// memory of that size cost more than writing the text into it. A few of the
+// largest are kept.
 class CSpareTexts {
  public:
   CSpareTexts() { InitializeCriticalSection(&lock_); }
   std::wstring Take() {
     std::wstring text;
-    EnterCriticalSection(&lock_);
-    for (std::wstring& spare : spares_) {
-      if (spare.capacity() > text.capacity()) text.swap(spare);
+    {
+      CSectionGuard guard(lock_);
+      for (std::wstring& spare : spares_)
+        if (spare.capacity() > text.capacity()) text.swap(spare);
     }
-    LeaveCriticalSection(&lock_);
     text.clear();
     return text;
   }
   void Give(std::wstring& text) {
     if (text.capacity() < kWorthKeeping) return;
-    EnterCriticalSection(&lock_);
-    for (std::wstring& spare : spares_) {
-      if (text.capacity() > spare.capacity()) text.swap(spare);
+    {
+      CSectionGuard guard(lock_);
+      for (std::wstring& spare : spares_)
+        if (text.capacity() > spare.capacity()) text.swap(spare);
     }
-    LeaveCriticalSection(&lock_);
     std::wstring().swap(text);
   }
 

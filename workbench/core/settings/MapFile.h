@@ -36,7 +36,6 @@ class CMapSectionText {
   void Add(const wchar_t* key, const wchar_t* value);
   // The key is name followed by number ("Directory12").
   void Add(const wchar_t* name, int number, const wchar_t* value);
-  const std::wstring& Text() const { return text_; }
 
  private:
   friend class CMapFile;
@@ -122,5 +121,5 @@ class CMapFile {
   mutable std::wstring scratch_;
 };
 
-// The key in upper case, as the index keeps it.
+// The key in upper case, as keys are compared.
 std::wstring MapKey(const std::wstring& name);
