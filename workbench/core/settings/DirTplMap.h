@@ -38,15 +38,17 @@ class CDirTplMapGuard {
   CSectionGuard guard_;
 };
 
-// Under the lock: reads the map, lets edit change it and writes it back as
-// described above. False when it could not be written: a read-only map (edit
-// is not called), or one that cannot be read or written. True also when the
-// edit changed nothing (then nothing is written).
+// Under the lock: reads the map, lets edit change it (without calling the
+// routines of this file) and writes it back as described above. False when
+// it could not be written: a read-only map (edit is not called), or one that
+// cannot be read or written. True also when the edit changed nothing (then
+// nothing is written).
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
 // One key through RewriteDirTplMap.
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
 // Reads the whole map in one call and hands it to read, all under the lock
-// (so never half-moved); the map is valid only inside read.
+// (so never half-moved); the map is valid only inside read, which must not
+// call the routines of this file (they reuse the same map object).
 void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read);
 
 // Per-user data folder + "ParamTpl\dirtpl.map".
