@@ -27,6 +27,15 @@ class CBenchHost : public IJobQueueHost {
   bool IsMovingJob() override { return false; }
   void SetUserJobEvent() override {}
   void ShowJobMonitor() override {}
+  // The bench queues through CWaitingJobs directly: no folder is scanned or
+  // watched, so the scan half is never asked.
+  int AddJob(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int, int) override {
+    return 0;
+  }
+  int RemoveJob(const wchar_t*, int) override { return 0; }
+  void ClearOutputNames() override {}
+  void GetInputMaskList(CStringList&) override {}
+  CString GetAppFolder() const override { return CString(); }
   void Clear() {
     for (int i = 0; i < waiting.GetSize(); ++i) delete static_cast<CQueuedJob*>(waiting.GetAt(i));
     waiting.RemoveAll();

@@ -34,6 +34,11 @@ class CBenchHost : public IJobQueueHost {
     return jobs.AddJob(source, output, templateName, destination, subfolder, userFlag, packaged);
   }
   void ClearOutputNames() override { jobs.ClearOutputNames(); }
+  // Nothing is watched; the scanned folders hold the converter's own types
+  // only, so no input plug-in adds masks.
+  int RemoveJob(const wchar_t* path, int userFlag) override { return jobs.RemoveJob(path, userFlag); }
+  void GetInputMaskList(CStringList&) override {}
+  CString GetAppFolder() const override { return CString(); }
   void Clear() {
     for (int i = 0; i < waiting.GetSize(); ++i) delete static_cast<CQueuedJob*>(waiting.GetAt(i));
     waiting.RemoveAll();

@@ -1,14 +1,23 @@
 // The workbench's close and start-up with a large ParamTpl\dirtpl.map:
 // 10,000 kept jobs, 10,000 folder mappings and 1,000 packaged templates.
 // Each settings step is timed against writing (or reading) the bytes it
-// produces (or takes) with one call, in the same run; best of three rounds.
-//   tools/wine-run.sh build/win64/bin/bench_settings.exe
+// produces (or takes) with one call, in the same run; best of five rounds (one
+// for the close that moves 10,000 files).
+// A write of the map is flushed to the disk before it replaces the old one
+// (that is what keeps it whole when the process is ended), so the write
+// baseline is one WriteFile of the same bytes and its FlushFileBuffers; the
+// ratio to the WriteFile alone is printed too. Every round changes what it
+// writes, so no step is timed skipping an unchanged write. Buffers of the
+// baselines are reused across rounds, as the settings code reuses its own.
+//   tools/wine-run.sh build/win64/bin/bench_settings.exe [--no-moves]
 //
 // Close: SaveJobHistory (the kept jobs' files already in the kept folder, so
 // only the map is written), SaveBatchSettings, SaveFileHistory; each against
-// one WriteFile of the final map. Then the same close, once, with every kept
-// job's file still in the work folder, so that 10,000 files are moved as
-// well, against copying and deleting them plus three map writes.
+// one flushed write of the final map. Then the same close, once, with every
+// kept job's file still in the work folder, so that 10,000 files are moved
+// as well, against copying and deleting them plus the one map write that
+// close makes (the other two settings are unchanged then); --no-moves leaves
+// it out (it takes minutes under the emulator).
 // Start-up: RebuildTemplateMap against reading the 1,000 template files one
 // call each plus one map write; LoadFileHistory, LoadOptions and
 // ReadJobHistory each against one ReadFile of the map.
@@ -41,7 +50,7 @@ double Now() {
   return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-double Best(const std::function<void()>& prepare, const std::function<void()>& run, int rounds = 3) {
+double Best(const std::function<void()>& prepare, const std::function<void()>& run, int rounds = 5) {
   double best = 1e9;
   for (int round = 0; round < rounds; ++round) {
     prepare();
@@ -52,8 +61,9 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& r
   return best;
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
+const std::string& ReadAll(const std::wstring& path) {
+  static std::string bytes;
+  bytes.clear();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   bytes.resize(GetFileSize(file, nullptr));
@@ -63,10 +73,11 @@ std::string ReadAll(const std::wstring& path) {
   return bytes;
 }
 
-void WriteAll(const std::wstring& path, const std::string& bytes) {
+void WriteAll(const std::wstring& path, const std::string& bytes, bool flush = true) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  if (flush) FlushFileBuffers(file);
   CloseHandle(file);
 }
 
@@ -79,13 +90,14 @@ struct CKept {
     for (size_t i = 0; i < files.size(); ++i) view.push_back({files[i].data(), dates[i].c_str(), 0, 0});
     return view;
   }
-  void Set(const std::vector<std::wstring>& paths) {
+  // round: a different close each time, so the history always changes.
+  void Set(const std::vector<std::wstring>& paths, int round = 0) {
     files.clear();
     dates.clear();
     for (const std::wstring& path : paths) {
       files.emplace_back(MAX_PATH, L'\0');
       wcsncpy(files.back().data(), path.c_str(), MAX_PATH - 1);
-      dates.push_back(L"2026-12-14 08:15:" + std::to_wstring(dates.size() % 60));
+      dates.push_back(L"2026-12-" + std::to_wstring(10 + round % 10) + L" 08:15:" + std::to_wstring(dates.size() % 60));
     }
   }
 };
@@ -95,9 +107,16 @@ void Report(const wchar_t* what, double seconds, double baseline) {
           seconds / baseline);
 }
 
+// A write against the flushed write, and against the WriteFile alone.
+void ReportWrite(const wchar_t* what, double seconds, double flushed, double plain) {
+  wprintf(L"  %-44ls %8.1f ms   one call %7.1f ms   ratio %5.2f   (WriteFile alone %5.1f ms, ratio %5.2f)\n",
+          what, seconds * 1e3, flushed * 1e3, seconds / flushed, plain * 1e3, seconds / plain);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool moves = !(argc > 1 && strcmp(argv[1], "--no-moves") == 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
   wbtest::CTestInstallTree tree;
   testsupport::TempDir temp;
@@ -148,37 +167,42 @@ int main() {
   const std::string full = ReadAll(map);
   const std::wstring plain = tempPath + L"plain.map";
   const double write = Best([] {}, [&] { WriteAll(plain, full); });
+  const double writeAlone = Best([] {}, [&] { WriteAll(plain, full, false); });
 
-  const double history = Best([&] { waiting.Set(keptPaths); view = waiting.View(); },
+  int round = 0;
+  const double history = Best([&] { waiting.Set(keptPaths, ++round); view = waiting.View(); },
                               [&] { SaveJobHistory(view, false); });
-  const double settings = Best([] {}, [&] { SaveBatchSettings(&batch); });
-  const double fileHistory = Best([] {}, [&] { SaveFileHistory(&options); });
-  Report(L"SaveJobHistory", history, write);
-  Report(L"SaveBatchSettings", settings, write);
-  Report(L"SaveFileHistory", fileHistory, write);
-  Report(L"close, all three", history + settings + fileHistory, 3 * write);
+  const double settings = Best([&] { batch.WatchFolder = ++round % 2; }, [&] { SaveBatchSettings(&batch); });
+  const double fileHistory =
+      Best([&] { wsprintfW(options.Directory, L"D:\\last %d", ++round); }, [&] { SaveFileHistory(&options); });
+  ReportWrite(L"SaveJobHistory", history, write, writeAlone);
+  ReportWrite(L"SaveBatchSettings", settings, write, writeAlone);
+  ReportWrite(L"SaveFileHistory", fileHistory, write, writeAlone);
+  ReportWrite(L"close, all three", history + settings + fileHistory, 3 * write, 3 * writeAlone);
 
   // The same close with the kept jobs' files still in the work folder.
   for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
-  auto placeInWork = [&] {
-    for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
-    for (const std::wstring& path : workPaths) testsupport::WriteFileBytes(path, "<Job/>");
-    waiting.Set(workPaths);
-    view = waiting.View();
-  };
-  const double moved = Best(placeInWork, [&] {
-    SaveJobHistory(view, false);
-    SaveBatchSettings(&batch);
-    SaveFileHistory(&options);
-  }, 1);
-  const double movedBaseline = Best(placeInWork, [&] {
-    for (int i = 0; i < kJobs; ++i) {
-      CopyFileW(workPaths[i].c_str(), keptPaths[i].c_str(), FALSE);
-      DeleteFileW(workPaths[i].c_str());
-    }
-    for (int i = 0; i < 3; ++i) WriteAll(plain, full);
-  }, 1);
-  Report(L"close, 10,000 job files moved too", moved, movedBaseline);
+  if (moves) {
+    auto placeInWork = [&] {
+      for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());
+      for (const std::wstring& path : workPaths) testsupport::WriteFileBytes(path, "<Job/>");
+      waiting.Set(workPaths);
+      view = waiting.View();
+    };
+    const double moved = Best(placeInWork, [&] {
+      SaveJobHistory(view, false);
+      SaveBatchSettings(&batch);
+      SaveFileHistory(&options);
+    }, 1);
+    const double movedBaseline = Best(placeInWork, [&] {
+      for (int i = 0; i < kJobs; ++i) {
+        CopyFileW(workPaths[i].c_str(), keptPaths[i].c_str(), FALSE);
+        DeleteFileW(workPaths[i].c_str());
+      }
+      WriteAll(plain, full);
+    }, 1);
+    Report(L"close, 10,000 job files moved too", moved, movedBaseline);
+  }
 
   wprintf(L"Start-up\n");
   const double read = Best([] {}, [&] { ReadAll(map); });
@@ -189,17 +213,40 @@ int main() {
     for (const std::wstring& path : templates) ReadAll(path);
     WriteAll(plain, full);
   });
-  const double rebuild = Best([] {}, [] { RebuildTemplateMap(); });
+  // A template added or removed each round, so the map is always written.
+  const std::wstring extra = tree.UserDataFolder() + L"ParamTpl\\extra template.tplx";
+  const double rebuild = Best(
+      [&] {
+        if (++round % 2) testsupport::WriteFileBytes(extra, "[GeneralInformation]\r\nLUMXFileType=1\r\n");
+        else DeleteFileW(extra.c_str());
+      },
+      [] { RebuildTemplateMap(); });
   const double loadHistory = Best([] {}, [&] { LoadFileHistory(&options); });
   const double loadOptions = Best([] {}, [] { delete LoadOptions(); });
   const double readJobs = Best([] {}, [] {
     CStringArray files, times;
     ReadJobHistory(files, times);
   });
+  // LoadOptions and ReadJobHistory hand over what they read: 10,000 mapping
+  // records, 20,000 texts. Making those alone costs many times the read of
+  // the map, so each is also set against the read plus making its output.
+  const double records = Best([] {}, [&] {
+    CBatchSettings made;
+    for (int i = 0; i < kMappings; ++i) made.AddMapping(new CDirTemplateItem());
+  });
+  const double texts = Best([] {}, [&] {
+    CStringArray files, times;
+    for (int i = 0; i < kJobs; ++i) {
+      files.Add(CString(keptPaths[i].c_str()));
+      times.Add(CString(waiting.dates[i].c_str()));
+    }
+  });
   Report(L"RebuildTemplateMap (1,000 template files)", rebuild, templateBaseline);
   Report(L"LoadFileHistory", loadHistory, read);
   Report(L"LoadOptions", loadOptions, read);
+  Report(L"  against read + 10,000 new records", loadOptions, read + records);
   Report(L"ReadJobHistory", readJobs, read);
+  Report(L"  against read + 20,000 new texts", readJobs, read + texts);
   Report(L"start-up, all four", rebuild + loadHistory + loadOptions + readJobs, templateBaseline + 3 * read);
   wprintf(L"map: %lu bytes\n", static_cast<unsigned long>(full.size()));
   for (const std::wstring& path : keptPaths) DeleteFileW(path.c_str());

@@ -28,43 +28,43 @@ bool IsSaneCount(int32_t count) { return count >= 0 && count <= 65535; }
 }  // namespace
 
 void CPrintProgress::ResetRunnerResult() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   runnerDone_ = 0;
   runnerResult_ = 0;
 }
 
 bool CPrintProgress::HasRunnerResult() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   return runnerDone_ != 0;
 }
 
 int CPrintProgress::GetRunnerResult() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   return runnerResult_;
 }
 
 void CPrintProgress::ResetPageCounter() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   pageCounter_ = 0;
 }
 
 void CPrintProgress::SetShowMessages(int show) {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   showMessages_ = show;
 }
 
 int CPrintProgress::PageCounter() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   return pageCounter_;
 }
 
 int CPrintProgress::PageTotal() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   return pageTotal_;
 }
 
 bool CPrintProgress::IsFinished() {
-  Guard guard(lock_);
+  CSectionGuard guard(lock_);
   return finished_ != 0;
 }
 
@@ -112,7 +112,7 @@ void CCopyDataHandler::PrintStatus(const uint8_t* record) {
     case 1: {
       int counter, total;
       {
-        CPrintProgress::Guard guard(progress_.lock_);
+        CSectionGuard guard(progress_.lock_);
         progress_.finished_ = 0;
         counter = ++progress_.pageCounter_;
         total = progress_.pageTotal_;
@@ -131,14 +131,14 @@ void CCopyDataHandler::PrintStatus(const uint8_t* record) {
       return;
     }
     case 2: {
-      CPrintProgress::Guard guard(progress_.lock_);
+      CSectionGuard guard(progress_.lock_);
       progress_.finished_ = 1;
       return;
     }
     case 4: {
       int show;
       {
-        CPrintProgress::Guard guard(progress_.lock_);
+        CSectionGuard guard(progress_.lock_);
         show = progress_.showMessages_;
       }
       if (show) PostText(record, 1);
@@ -148,7 +148,7 @@ void CCopyDataHandler::PrintStatus(const uint8_t* record) {
       PostText(record, 3);
       return;
     case 6: {
-      CPrintProgress::Guard guard(progress_.lock_);
+      CSectionGuard guard(progress_.lock_);
       progress_.pageTotal_ = value != 0 ? value + progress_.pageCounter_ : 0;
       return;
     }
@@ -166,7 +166,7 @@ void CCopyDataHandler::RunnerMessage(const uint8_t* record) {
   if (type >= 0 && type <= 5) {
     PostText(record, type);
   } else if (type == 8) {
-    CPrintProgress::Guard guard(progress_.lock_);
+    CSectionGuard guard(progress_.lock_);
     progress_.runnerDone_ = 1;
   } else if (type == 10) {
     JobProgressRecord progress;
@@ -177,7 +177,7 @@ void CCopyDataHandler::RunnerMessage(const uint8_t* record) {
   } else if (type == 11) {
     bool report = false;
     {
-      CPrintProgress::Guard guard(progress_.lock_);
+      CSectionGuard guard(progress_.lock_);
       if (progress_.runnerDone_) return;
       report = value != 0 && !progress_.finished_;
       // After the printer path's "finished" the job counts as a success.

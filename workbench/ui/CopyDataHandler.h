@@ -18,6 +18,7 @@
 
 #include "JobProgressRecord.h"
 #include "KivEstimateEngine.h"
+#include "SectionGuard.h"
 #include "TavikString.h"
 
 constexpr ULONG_PTR kCopyDataPrintStatus = 0x10001;
@@ -51,12 +52,6 @@ class CPrintProgress {
 
  private:
   friend class CCopyDataHandler;
-  struct Guard {
-    explicit Guard(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-    ~Guard() { LeaveCriticalSection(&section_); }
-    CRITICAL_SECTION& section_;
-  };
-
   CRITICAL_SECTION lock_;
   int pageCounter_ = 0;
   int pageTotal_ = 0;

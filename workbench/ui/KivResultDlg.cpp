@@ -15,6 +15,7 @@
 #include "JobFileNames.h"
 #include "JobmuleProcess.h"
 #include "Layout.h"
+#include "PathTests.h"
 #include "ResourceHandle.h"
 #include "UiThreadCall.h"
 
@@ -78,12 +79,6 @@ constexpr wchar_t kLogFace[] = L"\x5B8B\x4F53";
 CString FileNameOf(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
   return CString(slash ? slash + 1 : path);
-}
-
-bool HasExtensionNoCase(const wchar_t* path, const wchar_t* extension) {
-  const wchar_t* dot = wcsrchr(path, L'.');
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  return dot && (!slash || dot > slash) && _wcsicmp(dot + 1, extension) == 0;
 }
 
 bool IsExistingFile(const wchar_t* path) {
@@ -538,7 +533,7 @@ bool CKivResultDlg::IsCurrentJobPaused() {
 bool CKivResultDlg::IsStoppable(int row) {
   CQueuedJob* job = RowJob(row);
   return job && list_.GetItemImage(row) == kRowRunning && job->targetItems && job->sourceItems &&
-         HasExtensionNoCase(job->targetItems->outputPath, L"lumx") && !IsPrintedOfficeType(job->sourceItems->sourcePath) &&
+         HasExtension(job->targetItems->outputPath, L"lumx") && !IsPrintedOfficeType(job->sourceItems->sourcePath) &&
          job->kind == 1;
 }
 

@@ -68,12 +68,6 @@ bool IsRecognised(const wchar_t* fileName, const wchar_t* plugInName) {
   return HasExtension(fileName, L"ipn") && _wcsnicmp(fileName, plugInName, wcslen(plugInName)) == 0;
 }
 
-bool HasAnyExtension(const wchar_t* path, std::initializer_list<const wchar_t*> extensions) {
-  for (const wchar_t* ext : extensions)
-    if (HasExtension(path, ext)) return true;
-  return false;
-}
-
 }  // namespace
 
 void CInputFormats::Build(const wchar_t* programFolder) {

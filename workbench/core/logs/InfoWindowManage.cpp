@@ -4,6 +4,7 @@
 
 #include "InfoMessages.h"
 #include "ResourceLibrary.h"
+#include "SectionGuard.h"
 #include "StringIds.h"
 #include "TextConvert.h"
 
@@ -13,17 +14,6 @@ const wchar_t kStartJob[] = L"Start Job";
 const wchar_t kEndJob[] = L"End Job";
 const wchar_t kShow[] = L"Show";
 const wchar_t kNotShow[] = L"Not Show";
-
-class CLockHolder {
- public:
-  explicit CLockHolder(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
-  ~CLockHolder() { LeaveCriticalSection(section_); }
-  CLockHolder(const CLockHolder&) = delete;
-  CLockHolder& operator=(const CLockHolder&) = delete;
-
- private:
-  CRITICAL_SECTION* section_;
-};
 
 bool IsUnloggedWord(const std::wstring& text) {
   return text == kStartJob || text == kEndJob || text == L"Reset Font" || text == L"Delete Font" ||
@@ -66,7 +56,7 @@ void CInfoWindowManage::PostInfoMessage(const char* text, int type, HWND page) {
   bool toMonitor = false;
   int show = -1;
   {
-    CLockHolder hold(&lock_);
+    CSectionGuard hold(lock_);
     if (type == kMsgTypeError) errorPending_ = errorSeen_ = 1;
     if (type == kMsgTypeWarning) warningPending_ = warningSeen_ = 1;
     if (type == kMsgTypeStartup) {
@@ -100,12 +90,12 @@ void CInfoWindowManage::PostInfoMessage(const char* text, int type, HWND page) {
 }
 
 bool CInfoWindowManage::IsJobWithoutError() {
-  CLockHolder hold(&lock_);
+  CSectionGuard hold(lock_);
   return !jobEnded_ || !errorSeen_;
 }
 
 bool CInfoWindowManage::HasFontWarning() {
-  CLockHolder hold(&lock_);
+  CSectionGuard hold(lock_);
   return fontWarning_ != 0;
 }
 

@@ -1,7 +1,8 @@
 // Room platform: the workbench's ground floor. Text conversion, path tests,
 // folder operations, waiting for files, data folders and the UI language,
 // platform and Office probes, the Explorer hand-off, ending processes,
-// temporary names, the resource library and the string ids. Uses only the
+// temporary names, the resource library, the string ids and the lock guard
+// (SectionGuard.h). Uses only the
 // class layer and the outside-component contracts.
 //
 // The workbench's data folders, its temporary work folder and the UI

@@ -46,10 +46,14 @@ bool HasExtension(const wchar_t* path, const wchar_t* ext) {
   return found.MakeUpper() == wanted.MakeUpper();
 }
 
-bool IsImageFile(const wchar_t* path) {
-  for (const wchar_t* ext : {L"jpg", L"tif", L"jpeg", L"tiff", L"bmp", L"png"})
+bool HasAnyExtension(const wchar_t* path, std::initializer_list<const wchar_t*> extensions) {
+  for (const wchar_t* ext : extensions)
     if (HasExtension(path, ext)) return true;
   return false;
+}
+
+bool IsImageFile(const wchar_t* path) {
+  return HasAnyExtension(path, {L"jpg", L"tif", L"jpeg", L"tiff", L"bmp", L"png"});
 }
 
 bool FileExists(const wchar_t* pathOrPattern) {

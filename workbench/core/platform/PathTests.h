@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "PathConstants.h"
 
 // folder = text up to and including the last backslash, fileName = the rest;
@@ -15,6 +17,8 @@ void SplitPath(const wchar_t* path, wchar_t* fileName, wchar_t* folder);
 // True when the text after the last dot equals ext (no dot), compared after
 // upper-casing; false for paths shorter than 4 or longer than 260 characters.
 bool HasExtension(const wchar_t* path, const wchar_t* ext);
+// HasExtension for any of the extensions.
+bool HasAnyExtension(const wchar_t* path, std::initializer_list<const wchar_t*> extensions);
 // Copies at most 259 characters of text into a 260-character buffer; a null
 // text gives the empty path.
 void CopyPath(wchar_t* target, const wchar_t* text);

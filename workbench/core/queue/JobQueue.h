@@ -75,19 +75,17 @@ class IJobQueueHost {
   // The main window shows its job monitor page.
   virtual void ShowJobMonitor() = 0;
 
-  // What the folder scans and the watch callback use. The application
-  // object's members of the same names answer them; the defaults serve hosts
-  // that never scan.
+  // What the folder scans and the watch callback use; the application
+  // object's members of the same names answer them. Every host answers them
+  // itself: a default that did nothing hid a host that could not queue.
   virtual int AddJob(const wchar_t* source, const wchar_t* output, const wchar_t* templateName,
-                     const wchar_t* destination, const wchar_t* subfolder, int userFlag, int packaged) {
-    return 0;
-  }
-  virtual int RemoveJob(const wchar_t* path, int userFlag) { return 0; }
-  virtual void ClearOutputNames() {}
+                     const wchar_t* destination, const wchar_t* subfolder, int userFlag, int packaged) = 0;
+  virtual int RemoveJob(const wchar_t* path, int userFlag) = 0;
+  virtual void ClearOutputNames() = 0;
   // The input formats' mask list ("*.lum", "*.tif", ...).
-  virtual void GetInputMaskList(CStringList& list) {}
+  virtual void GetInputMaskList(CStringList& list) = 0;
   // The install folder with a trailing backslash; empty when unknown.
-  virtual CString GetAppFolder() const { return CString(); }
+  virtual CString GetAppFolder() const = 0;
 
  protected:
   ~IJobQueueHost() = default;

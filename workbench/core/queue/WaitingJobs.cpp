@@ -11,6 +11,7 @@
 #include "ParameterXml.h"
 #include "PathTests.h"
 #include "ResourceLibrary.h"
+#include "SectionGuard.h"
 #include "StringIds.h"
 #include "TextConvert.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 const UINT kStandardTemplateString = 241;
 const UINT kOtherTemplateString = 57;
-
-class CSectionGuard {
- public:
-  explicit CSectionGuard(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~CSectionGuard() { LeaveCriticalSection(&section_); }
-
- private:
-  CRITICAL_SECTION& section_;
-};
 
 void CopyAnsiPath(wchar_t* target, const char* text) {
   std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));

@@ -209,8 +209,22 @@ void CJobProcess::Finish(int result, int paused) {
   if (!paused) HandleSourceFile(result);
 }
 
+std::set<std::wstring> CJobProcess::WaitingJobFiles() {
+  std::set<std::wstring> files;
+  CJobListGuard guard(host_->GetJobListLock());
+  CPtrArray* waiting = host_->GetPendingJobs();
+  for (int i = 0; waiting && i < waiting->GetSize(); ++i) {
+    const CQueuedJob* job = static_cast<const CQueuedJob*>(waiting->GetAt(i));
+    if (job->jobFile[0]) files.insert(CString(job->jobFile).MakeUpper().GetString());
+  }
+  return files;
+}
+
 void CJobProcess::CleanWorkFiles() {
   if (workFolder_.IsEmpty()) return;
+  // A saved job file kept at the last stop is queued from the work folder
+  // at start-up: it must outlive the jobs that run before its own.
+  const std::set<std::wstring> waiting = WaitingJobFiles();
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(workFolder_ + L"*", &found);
   if (find != INVALID_HANDLE_VALUE) {
@@ -218,6 +232,7 @@ void CJobProcess::CleanWorkFiles() {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       if (Extension(found.cFileName).CompareNoCase(L"xml") == 0) continue;
       CString path = workFolder_ + found.cFileName;
+      if (waiting.count(CString(path).MakeUpper().GetString())) continue;
       SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(path);
     } while (FindNextFileW(find, &found));

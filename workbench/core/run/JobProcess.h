@@ -13,6 +13,9 @@
 
 #include <windows.h>
 
+#include <set>
+#include <string>
+
 #include "DiskSpaceThread.h"
 #include "JobRun.h"
 #include "LumxConvertJob.h"
@@ -67,6 +70,8 @@ class CJobProcess {
  private:
   int RunFramed(int runNumber, bool prepared);
   void CleanWorkFiles();
+  // The job files of the waiting list, upper-cased.
+  std::set<std::wstring> WaitingJobFiles();
   // The source of a job from a watched folder, after the job: deleted or
   // moved as [SrcFileMoveInformation] of SysData\AutoConvert.ini says
   // (SourceFile.cpp). `destination` is a folder without or with a trailing

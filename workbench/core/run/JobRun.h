@@ -43,6 +43,10 @@ class IJobRunHost {
   virtual CJobParameters* GetJobParameters() = 0;
   // Page count of an e-book or PDF output, for the day log.
   virtual int GetPageCount(const wchar_t* path) = 0;
+  // The waiting list (null: none) and its lock: cleaning the work folder
+  // after a job leaves the job files of the entries still waiting.
+  virtual CPtrArray* GetPendingJobs() = 0;
+  virtual CJobListLock& GetJobListLock() = 0;
   // The clock of the day-log entries and of the job's elapsed time.
   virtual ILogClock* GetLogClock() { return SystemLogClock(); }
   // The application's current job id.

@@ -56,15 +56,9 @@ void DestroyLumx() {
   InterlockedExchange(&g_lumxInitialised, 0);
 }
 
-bool HasExtensionOf(const wchar_t* path, const wchar_t* ext) {
-  const wchar_t* dot = wcsrchr(path, L'.');
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  return dot && (!slash || dot > slash) && _wcsicmp(dot + 1, ext) == 0;
-}
+bool IsWordDocument(const wchar_t* path) { return HasAnyExtension(path, {L"doc", L"docx"}); }
 
-bool IsWordDocument(const wchar_t* path) { return HasExtensionOf(path, L"doc") || HasExtensionOf(path, L"docx"); }
-
-bool IsPageCounted(const wchar_t* path) { return HasExtensionOf(path, L"pdf") || HasExtensionOf(path, L"lum"); }
+bool IsPageCounted(const wchar_t* path) { return HasAnyExtension(path, {L"pdf", L"lum"}); }
 
 bool NeedsStep(const wchar_t* path) { return path && *path && NeedsPostScriptStep(path); }
 
@@ -463,7 +457,7 @@ int CJobProcess::RunSplit(const wchar_t* source, CJobTargetItem* targets, const 
   if (result != 0) return result;
 
   wchar_t info[kPathChars] = {};
-  if (HasExtensionOf(source, L"doc") || (HasExtensionOf(source, L"docx") && IsOfficeSourceAllowed(source))) {
+  if (HasExtension(source, L"doc") || (HasExtension(source, L"docx") && IsOfficeSourceAllowed(source))) {
     Weights(host_->GetEstimateEngine(), {30, 100});
     MakeUniqueTempName(kPathChars, info, workFolder_, L"xml");
     ExtractWordInfo(source, info, 0, 0);

@@ -24,7 +24,16 @@ void ReplaceMissing(wchar_t* field, int fieldChars, const wchar_t* replacement) 
   if (wcscmp(field, kIniMissing) == 0) lstrcpynW(field, replacement, fieldChars);
 }
 
-std::wstring Numbered(const wchar_t* key, int index) { return key + std::to_wstring(index); }
+// A key formed as name followed by number ("Directory12"), without a heap
+// string: LoadOptions forms 40,000 of them.
+class CNumberedKey {
+ public:
+  CNumberedKey(const wchar_t* name, int number) { swprintf(text_, 64, L"%ls%d", name, number); }
+  operator const wchar_t*() const { return text_; }
+
+ private:
+  wchar_t text_[64];
+};
 
 // The reads of CIniFile over a map read in one call: texts through its
 // 259-character buffer, integers and booleans as the profile functions
@@ -33,29 +42,52 @@ class CMapReader {
  public:
   CMapReader(const CMapFile& map, const wchar_t* section) : map_(map), section_(section) {}
   void SetSection(const wchar_t* section) { section_ = section; }
-  void ReadStringDefault(const std::wstring& key, wchar_t* field, const wchar_t* defaultText, int fieldChars) {
+  void ReadStringDefault(const wchar_t* key, wchar_t* field, const wchar_t* defaultText, int fieldChars) {
     const int chars = fieldChars < CIniFile::kReadBufferChars ? fieldChars : CIniFile::kReadBufferChars;
-    lstrcpynW(field, map_.Get(section_, key.c_str(), defaultText).c_str(), chars);
+    const wchar_t* value;
+    size_t length;
+    if (!map_.Find(section_, key, &value, &length)) {
+      lstrcpynW(field, defaultText, chars);
+      return;
+    }
+    if (length > static_cast<size_t>(chars - 1)) length = chars - 1;
+    wmemcpy(field, value, length);
+    field[length] = L'\0';
   }
-  void ReadString(const std::wstring& key, wchar_t* field, int fieldChars) {
+  void ReadString(const wchar_t* key, wchar_t* field, int fieldChars) {
     ReadStringDefault(key, field, kIniMissing, fieldChars);
   }
   // A path kept whole: false when it does not fit a field of kPathChars.
-  bool ReadPath(const std::wstring& key, wchar_t* field, std::wstring* whole) {
-    *whole = map_.Get(section_, key.c_str(), kIniMissing);
-    if (whole->size() >= static_cast<size_t>(kPathChars)) return false;
-    wcscpy(field, whole->c_str());
+  bool ReadPath(const wchar_t* key, wchar_t* field, std::wstring* whole) {
+    const wchar_t* value;
+    size_t length;
+    if (!map_.Find(section_, key, &value, &length)) {
+      value = kIniMissing;
+      length = wcslen(kIniMissing);
+    }
+    if (length >= static_cast<size_t>(kPathChars)) {
+      whole->assign(value, length);
+      return false;
+    }
+    wmemcpy(field, value, length);
+    field[length] = L'\0';
     return true;
   }
   void ReadIntDefault(const wchar_t* key, int& value, int defaultValue) {
     const std::wstring text = map_.Get(section_, key, L"");
     value = text.empty() ? defaultValue : static_cast<int>(wcstol(text.c_str(), nullptr, 10));
   }
-  void ReadBoolDefault(const std::wstring& key, int& flag, bool defaultValue) {
-    CString text(map_.Get(section_, key.c_str(), defaultValue ? L"TRUE" : L"FALSE").c_str());
-    text.MakeUpper();
-    if (text == L"TRUE") flag = 1;
-    else if (text == L"FALSE") flag = 0;
+  void ReadBoolDefault(const wchar_t* key, int& flag, bool defaultValue) {
+    const wchar_t* value;
+    size_t length;
+    if (!map_.Find(section_, key, &value, &length)) {
+      value = defaultValue ? L"TRUE" : L"FALSE";
+      length = wcslen(value);
+    }
+    // As a 259-character buffer reads it, compared without regard to case.
+    if (length > static_cast<size_t>(CIniFile::kReadBufferChars - 1)) length = CIniFile::kReadBufferChars - 1;
+    if (length == 4 && _wcsnicmp(value, L"TRUE", 4) == 0) flag = 1;
+    else if (length == 5 && _wcsnicmp(value, L"FALSE", 5) == 0) flag = 0;
   }
 
  private:
@@ -74,11 +106,16 @@ CRITICAL_SECTION& MapLock() {
 
 const wchar_t* Flag(int value) { return value ? L"TRUE" : L"FALSE"; }
 
+// The one map object of the process, used under the lock only: read again
+// for every call, into the same buffers.
+CMapFile& SharedMap() {
+  static CMapFile* map = new CMapFile;
+  return *map;
+}
+
 }  // namespace
 
-CDirTplMapGuard::CDirTplMapGuard() { EnterCriticalSection(&MapLock()); }
-
-CDirTplMapGuard::~CDirTplMapGuard() { LeaveCriticalSection(&MapLock()); }
+CDirTplMapGuard::CDirTplMapGuard() : guard_(MapLock()) {}
 
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   CDirTplMapGuard guard;
@@ -86,9 +123,10 @@ bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   const CString work = target + L".new";
   DWORD attributes = GetFileAttributesW(target);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-  CMapFile map;
+  CMapFile& map = SharedMap();
   if (!map.Load(target)) return false;
   edit(map);
+  if (!map.IsChanged()) return true;
   if (map.Save(work) && MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   DeleteFileW(work);
   // No room beside it: in place, as the profile functions would.
@@ -99,9 +137,11 @@ bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar
   return RewriteDirTplMap([&](CMapFile& map) { map.Set(section, key, value); });
 }
 
-void ReadDirTplMap(CMapFile& map) {
+void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read) {
   CDirTplMapGuard guard;
-  map.Load(GetDirTplMapPath());
+  CMapFile& map = SharedMap();
+  map.Load(GetDirTplMapPath());  // a map that cannot be read reads as empty
+  read(map);
 }
 
 CString GetDirTplMapPath() {
@@ -112,18 +152,18 @@ CString GetDirTplMapPath() {
 
 void LoadFileHistory(CZelvoTavikOptions* options) {
   if (!options) return;
-  CMapFile map;
-  ReadDirTplMap(map);
-  CMapReader ini(map, kFileHistory);
-  ini.ReadString(L"Directory", options->Directory, MAX_PATH);
-  ini.ReadString(L"UnbindResultDirectory", options->UnbindResultDirectory, MAX_PATH);
-  ini.ReadString(L"FileName", options->FileName, MAX_PATH);
-  ini.ReadString(L"ResetFontDir", options->ResetFontDir, MAX_PATH);
-  ini.ReadString(L"AddFontDir", options->AddFontDir, MAX_PATH);
-  ini.ReadString(L"ParamTpl", options->ParamTpl, 128);
-  ini.ReadString(L"LUMXTpl", options->LUMXTpl, 128);
-  ini.ReadBoolDefault(L"ConvertToLumx", options->ConvertToLumx, true);
-  ini.ReadBoolDefault(L"BatchToLumx", options->BatchToLumx, true);
+  ReadDirTplMap([options](const CMapFile& map) {
+    CMapReader ini(map, kFileHistory);
+    ini.ReadString(L"Directory", options->Directory, MAX_PATH);
+    ini.ReadString(L"UnbindResultDirectory", options->UnbindResultDirectory, MAX_PATH);
+    ini.ReadString(L"FileName", options->FileName, MAX_PATH);
+    ini.ReadString(L"ResetFontDir", options->ResetFontDir, MAX_PATH);
+    ini.ReadString(L"AddFontDir", options->AddFontDir, MAX_PATH);
+    ini.ReadString(L"ParamTpl", options->ParamTpl, 128);
+    ini.ReadString(L"LUMXTpl", options->LUMXTpl, 128);
+    ini.ReadBoolDefault(L"ConvertToLumx", options->ConvertToLumx, true);
+    ini.ReadBoolDefault(L"BatchToLumx", options->BatchToLumx, true);
+  });
 
   if (wcscmp(options->ParamTpl, kIniMissing) == 0) LoadStringInto(kIdsStandardTemplate, options->ParamTpl, 128);
   if (wcscmp(options->LUMXTpl, kIniMissing) == 0) LoadStringInto(kIdsLumxTemplate, options->LUMXTpl, 128);
@@ -151,51 +191,52 @@ void SaveFileHistory(const CZelvoTavikOptions* options) {
 
 CBatchSettings* LoadOptions(CStringArray* refusedPaths) {
   CBatchSettings* settings = new CBatchSettings();
-  CMapFile map;
-  ReadDirTplMap(map);
-  CMapReader ini(map, L"Option");
-  int count = 0;
-  ini.ReadIntDefault(L"DirectoryCount", count, 0);
-  if (count > kMaxMapEntries) count = kMaxMapEntries;
-  ini.ReadBoolDefault(L"WatchFolder", settings->WatchFolder, false);
+  ReadDirTplMap([&](const CMapFile& map) {
+    CMapReader ini(map, L"Option");
+    int count = 0;
+    ini.ReadIntDefault(L"DirectoryCount", count, 0);
+    if (count > kMaxMapEntries) count = kMaxMapEntries;
+    ini.ReadBoolDefault(L"WatchFolder", settings->WatchFolder, false);
 
-  // A damaged count must not make up mappings: they end at the first
-  // missing Directory<i>.
-  ini.SetSection(L"DirTemplate");
-  for (int i = 0; i < count; ++i) {
-    if (!map.HasKey(L"DirTemplate", Numbered(L"Directory", i).c_str())) break;
-    std::unique_ptr<CDirTemplateItem> item(new CDirTemplateItem());
-    std::wstring whole;
-    if (!ini.ReadPath(Numbered(L"Directory", i), item->Directory, &whole) ||
-        !ini.ReadPath(Numbered(L"Destination", i), item->Destination, &whole)) {
-      if (refusedPaths) refusedPaths->Add(CString(whole.c_str()));
-      continue;
+    // A damaged count must not make up mappings: they end at the first
+    // missing Directory<i>.
+    ini.SetSection(L"DirTemplate");
+    for (int i = 0; i < count; ++i) {
+      const CNumberedKey directory(L"Directory", i);
+      if (!map.HasKey(L"DirTemplate", directory)) break;
+      std::unique_ptr<CDirTemplateItem> item(new CDirTemplateItem());
+      std::wstring whole;
+      if (!ini.ReadPath(directory, item->Directory, &whole) ||
+          !ini.ReadPath(CNumberedKey(L"Destination", i), item->Destination, &whole)) {
+        if (refusedPaths) refusedPaths->Add(CString(whole.c_str()));
+        continue;
+      }
+      ini.ReadString(CNumberedKey(L"Template", i), item->Template, 128);
+      ini.ReadBoolDefault(CNumberedKey(L"LUMXTemplate", i), item->LUMXTemplate, false);
+      settings->AddMapping(item.release());
     }
-    ini.ReadString(Numbered(L"Template", i), item->Template, 128);
-    ini.ReadBoolDefault(Numbered(L"LUMXTemplate", i), item->LUMXTemplate, false);
-    settings->AddMapping(item.release());
-  }
 
-  ini.SetSection(kFileHistory);
-  ini.ReadStringDefault(L"Directory", settings->Directory, L"C:\\Temp", MAX_PATH);
-  ini.ReadStringDefault(L"FileName", settings->FileName, L"*.ps", MAX_PATH);
-  ini.ReadStringDefault(L"ResetFontDir", settings->ResetFontDir, L"C:\\Temp", MAX_PATH);
-  ini.ReadStringDefault(L"AddFontDir", settings->AddFontDir, L"C:\\Temp", MAX_PATH);
-  CString standard;
-  standard.LoadString(kIdsStandardTemplate);
-  ini.ReadStringDefault(L"ParamTpl", settings->ParamTpl, standard, 128);
+    ini.SetSection(kFileHistory);
+    ini.ReadStringDefault(L"Directory", settings->Directory, L"C:\\Temp", MAX_PATH);
+    ini.ReadStringDefault(L"FileName", settings->FileName, L"*.ps", MAX_PATH);
+    ini.ReadStringDefault(L"ResetFontDir", settings->ResetFontDir, L"C:\\Temp", MAX_PATH);
+    ini.ReadStringDefault(L"AddFontDir", settings->AddFontDir, L"C:\\Temp", MAX_PATH);
+    CString standard;
+    standard.LoadString(kIdsStandardTemplate);
+    ini.ReadStringDefault(L"ParamTpl", settings->ParamTpl, standard, 128);
+  });
   return settings;
 }
 
 void SaveBatchSettings(const CBatchSettings* settings) {
   if (!settings) return;
-  CMapEntries mappings;
+  CMapSectionText mappings;
   for (int i = 0; i < settings->GetMappingCount(); ++i) {
     const CDirTemplateItem* item = settings->GetMapping(i);
-    mappings.emplace_back(Numbered(L"Directory", i), item->Directory);
-    mappings.emplace_back(Numbered(L"Destination", i), item->Destination);
-    mappings.emplace_back(Numbered(L"Template", i), item->Template);
-    mappings.emplace_back(Numbered(L"LUMXTemplate", i), Flag(item->LUMXTemplate));
+    mappings.Add(L"Directory", i, item->Directory);
+    mappings.Add(L"Destination", i, item->Destination);
+    mappings.Add(L"Template", i, item->Template);
+    mappings.Add(L"LUMXTemplate", i, Flag(item->LUMXTemplate));
   }
   RewriteDirTplMap([&](CMapFile& map) {
     map.Set(L"Option", L"DirectoryCount", std::to_wstring(settings->GetMappingCount()).c_str());
@@ -221,10 +262,6 @@ int NextJobId(int& jobId) {
     next(map);
     map.Set(kFileHistory, L"JobID", std::to_wstring(jobId).c_str());
   });
-  if (!written) {
-    CMapFile map;
-    ReadDirTplMap(map);
-    next(map);
-  }
+  if (!written) ReadDirTplMap(next);
   return jobId;
 }

@@ -15,13 +15,16 @@
 // its history at the same moment, and a process ended half-way leaves the
 // old file or the new one, never one cut short. The file is written as
 // UTF-16 with a byte-order mark (an older map in the system code page is
-// read and then rewritten so).
+// read and then rewritten so). A rewrite that changes nothing writes nothing.
+// The map is read from the disk for every call (another program may change
+// it), into one map object of the process whose buffers are reused.
 #pragma once
 
 #include <functional>
 
 #include "BatchSettings.h"
 #include "MapFile.h"
+#include "SectionGuard.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
 #include "ZelvoTavikOptions.h"
@@ -30,19 +33,23 @@
 class CDirTplMapGuard {
  public:
   CDirTplMapGuard();
-  ~CDirTplMapGuard();
-  CDirTplMapGuard(const CDirTplMapGuard&) = delete;
-  CDirTplMapGuard& operator=(const CDirTplMapGuard&) = delete;
+
+ private:
+  CSectionGuard guard_;
 };
 
-// Under the lock: reads the map, lets edit change it and writes it back as
-// described above. False when nothing was written: a read-only map (edit is
-// not called), or one that cannot be read or written.
+// Under the lock: reads the map, lets edit change it (without calling the
+// routines of this file) and writes it back as described above. False when
+// it could not be written: a read-only map (edit is not called), or one that
+// cannot be read or written. True also when the edit changed nothing (then
+// nothing is written).
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
 // One key through RewriteDirTplMap.
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
-// Reads the whole map in one call (under the lock, so never half-moved).
-void ReadDirTplMap(CMapFile& map);
+// Reads the whole map in one call and hands it to read, all under the lock
+// (so never half-moved); the map is valid only inside read, which must not
+// call the routines of this file (they reuse the same map object).
+void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read);
 
 // Per-user data folder + "ParamTpl\dirtpl.map".
 CString GetDirTplMapPath();

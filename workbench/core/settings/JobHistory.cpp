@@ -11,8 +11,6 @@
 
 namespace {
 
-std::wstring Numbered(const wchar_t* key, int index) { return key + std::to_wstring(index); }
-
 // Where a kept job's file goes: <folder>\<name>, or <stem>-<n><extension>
 // when another file already has that name (a job kept at an earlier close),
 // since copying over it would lose that job.
@@ -40,10 +38,21 @@ bool IsBelow(const wchar_t* path, const CString& folder) {
          CompareStringOrdinal(path, length, folder.GetString(), length, TRUE) == CSTR_EQUAL;
 }
 
+// The file lies directly in folder (given without a trailing backslash).
+bool IsDirectlyIn(const wchar_t* path, const CString& folder) {
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  const int length = folder.GetLength();
+  return slash && slash - path == length &&
+         CompareStringOrdinal(path, length, folder.GetString(), length, TRUE) == CSTR_EQUAL;
+}
+
 // Keeps the entry's job file in the kept folder: the workbench's own file is
 // moved, the user's copied. True with the kept path in `kept`.
 bool KeepJobFile(const wchar_t* jobFile, const CString& workFolder, const CString& folder, CString& kept) {
   kept = jobFile;
+  // Already there (kept before and never run): decided without asking the
+  // file system, which for thousands of entries took longer than the map.
+  if (IsDirectlyIn(jobFile, folder)) return false;
   if (GetFileAttributesW(jobFile) == INVALID_FILE_ATTRIBUTES) return false;
   const CString target = KeptTarget(folder, jobFile);
   if (IsBelow(jobFile, workFolder)) return MoveFileToPath(jobFile, folder, target, kept);
@@ -63,14 +72,14 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
   CString workFolder;
   GetWorkTempFolder(workFolder);
 
-  CMapEntries history;
+  CMapSectionText history;
   int written = 0;
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
     CString path;
     if (KeepJobFile(entry.jobFile, workFolder, keptFolder, path)) lstrcpynW(entry.jobFile, path, kPathChars);
-    history.emplace_back(Numbered(L"JobFile", written), entry.jobFile);
-    history.emplace_back(Numbered(L"JobTime", written), entry.dateText ? entry.dateText : L"");
+    history.Add(L"JobFile", written, entry.jobFile);
+    history.Add(L"JobTime", written, entry.dateText ? entry.dateText : L"");
     ++written;
   }
   // One write for the whole section: a key at a time rewrote the file twice
@@ -85,16 +94,23 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
 }
 
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {
-  CMapFile map;
-  ReadDirTplMap(map);
-  const std::wstring countText = map.Get(L"Option", L"JobHistoryCount", L"");
-  int count = countText.empty() ? 0 : static_cast<int>(wcstol(countText.c_str(), nullptr, 10));
-  if (count > kMaxMapEntries) count = kMaxMapEntries;
-  for (int i = 0; i < count; ++i) {
-    // As a 259-character read buffer gives them.
-    CString file(map.Get(L"JobHistory", Numbered(L"JobFile", i).c_str(), kIniMissing).substr(0, 258).c_str());
-    CString time(map.Get(L"JobHistory", Numbered(L"JobTime", i).c_str(), kIniMissing).substr(0, 258).c_str());
-    jobFiles.Add(file);
-    jobTimes.Add(time);
-  }
+  ReadDirTplMap([&](const CMapFile& map) {
+    const std::wstring countText = map.Get(L"Option", L"JobHistoryCount", L"");
+    int count = countText.empty() ? 0 : static_cast<int>(wcstol(countText.c_str(), nullptr, 10));
+    if (count > kMaxMapEntries) count = kMaxMapEntries;
+    // As a 259-character read buffer gives them; a missing key gives
+    // "pszDefault".
+    auto read = [&map](const wchar_t* name, int i) {
+      wchar_t key[64];
+      swprintf(key, 64, L"%ls%d", name, i);
+      const wchar_t* value;
+      size_t length;
+      if (!map.Find(L"JobHistory", key, &value, &length)) return CString(kIniMissing);
+      return CString(std::wstring(value, length < 258 ? length : 258));
+    };
+    for (int i = 0; i < count; ++i) {
+      jobFiles.Add(read(L"JobFile", i));
+      jobTimes.Add(read(L"JobTime", i));
+    }
+  });
 }

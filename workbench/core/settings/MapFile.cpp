@@ -2,49 +2,161 @@
 
 #include <windows.h>
 
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "SectionGuard.h"
+
 namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
-std::wstring Trim(const std::wstring& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 bool SameName(const std::wstring& a, const wchar_t* b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
 }
 
-std::wstring Unquoted(const std::wstring& value) {
-  if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
-    return value.substr(1, value.size() - 2);
-  return value;
+// The first of data[from, size) that is a or b, or size.
+size_t FindEither(const wchar_t* data, size_t from, size_t size, wchar_t a, wchar_t b) {
+  size_t i = from;
+#if defined(__SSE2__)
+  // Eight characters at a time: the walk over a map of megabytes is most of
+  // what reading it costs.
+  const __m128i first = _mm_set1_epi16(static_cast<short>(a)), second = _mm_set1_epi16(static_cast<short>(b));
+  for (; i + 8 <= size; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, first), _mm_cmpeq_epi16(chunk, second)));
+    if (mask) return i + __builtin_ctz(mask) / 2;
+  }
+#endif
+  while (i < size && data[i] != a && data[i] != b) ++i;
+  return i;
 }
 
-std::wstring Decode(const std::string& bytes) {
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t size = bytes.size();
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::wstring text((size - 2) / 2, L'\0');
-    if (!text.empty()) memcpy(&text[0], data + 2, text.size() * sizeof(wchar_t));
+size_t FindLineBreak(const wchar_t* data, size_t from, size_t size) {
+  return FindEither(data, from, size, L'\r', L'\n');
+}
+
+// One line of data[start, size): its end (before the line break) and where
+// the next line starts; \r, \n and \r\n end a line.
+size_t LineEnd(const wchar_t* data, size_t start, size_t size, size_t* next) {
+  const size_t end = FindLineBreak(data, start, size);
+  *next = end + 1;
+  if (end < size && data[end] == L'\r' && *next < size && data[*next] == L'\n') ++*next;
+  if (*next > size) *next = size;
+  return end;
+}
+
+// Case folding of key characters, as MapKey upper-cases them.
+wchar_t Fold(wchar_t c) {
+  if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  wchar_t upper = c;
+  CharUpperBuffW(&upper, 1);
+  return upper;
+}
+
+uint32_t FoldHash(const wchar_t* key, size_t length) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i) hash = (hash ^ Fold(key[i])) * 16777619u;
+  return hash;
+}
+
+bool SameFolded(const wchar_t* a, const wchar_t* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+void AppendLine(std::wstring& text, const wchar_t* key, size_t keyLength, const wchar_t* value, size_t valueLength) {
+  if (keyLength) {
+    text.append(key, keyLength);
+    text += L'=';
+  }
+  text.append(value, valueLength);
+  text += L"\r\n";
+}
+
+// Texts of megabytes are kept for their next use: the page faults of fresh
+// memory of that size cost more than writing the text into it. A few of the
+// largest are kept.
+class CSpareTexts {
+ public:
+  CSpareTexts() { InitializeCriticalSection(&lock_); }
+  std::wstring Take() {
+    std::wstring text;
+    {
+      CSectionGuard guard(lock_);
+      for (std::wstring& spare : spares_)
+        if (spare.capacity() > text.capacity()) text.swap(spare);
+    }
+    text.clear();
     return text;
   }
-  UINT codePage = CP_ACP;
-  size_t skip = 0;
-  if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-    codePage = CP_UTF8;
-    skip = 3;
+  void Give(std::wstring& text) {
+    if (text.capacity() < kWorthKeeping) return;
+    {
+      CSectionGuard guard(lock_);
+      for (std::wstring& spare : spares_)
+        if (text.capacity() > spare.capacity()) text.swap(spare);
+    }
+    std::wstring().swap(text);
   }
-  const int inBytes = static_cast<int>(size - skip);
-  if (inBytes <= 0) return std::wstring();
-  const char* in = bytes.data() + skip;
-  int chars = MultiByteToWideChar(codePage, 0, in, inBytes, nullptr, 0);
-  std::wstring text(chars > 0 ? chars : 0, L'\0');
-  if (chars > 0) MultiByteToWideChar(codePage, 0, in, inBytes, &text[0], chars);
-  return text;
+
+ private:
+  static const size_t kWorthKeeping = 65536;
+  CRITICAL_SECTION lock_;
+  std::wstring spares_[3];
+};
+
+CSpareTexts& Spares() {
+  static CSpareTexts* spares = new CSpareTexts;
+  return *spares;
 }
+
+// Writes through a buffer; long runs of text go to the file directly.
+class CFileWriter {
+ public:
+  CFileWriter(HANDLE file, std::wstring& buffer) : file_(file), buffer_(buffer) { buffer_.clear(); }
+  void Put(const wchar_t* text, size_t size) {
+    if (size >= kDirectChars) {
+      Flush();
+      Write(text, size);
+      return;
+    }
+    buffer_.append(text, size);
+    if (buffer_.size() >= kBufferChars) Flush();
+  }
+  void Put(const std::wstring& text) { Put(text.data(), text.size()); }
+  // A line that ends without a break gets one.
+  void PutLines(const wchar_t* text, size_t size) {
+    if (size == 0) return;
+    Put(text, size);
+    if (size > 0 && text[size - 1] != L'\n' && text[size - 1] != L'\r') Put(L"\r\n", 2);
+  }
+  bool Finish() {
+    Flush();
+    return ok_;
+  }
+
+ private:
+  static const size_t kBufferChars = 65536;
+  static const size_t kDirectChars = 16384;
+  void Flush() {
+    if (buffer_.empty()) return;
+    Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  void Write(const wchar_t* text, size_t size) {
+    const DWORD bytes = static_cast<DWORD>(size * sizeof(wchar_t));
+    DWORD written = 0;
+    ok_ = ok_ && WriteFile(file_, text, bytes, &written, nullptr) && written == bytes;
+  }
+  HANDLE file_;
+  std::wstring& buffer_;
+  bool ok_ = true;
+};
 
 }  // namespace
 
@@ -59,16 +171,21 @@ std::wstring MapKey(const std::wstring& name) {
   return key;
 }
 
-void CMapFile::CSection::Reindex() const {
-  indexed = true;
-  index.clear();
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!lines[i].key.empty()) index.emplace(MapKey(lines[i].key), i);
+CMapSectionText::CMapSectionText() : text_(Spares().Take()) {}
+
+CMapSectionText::~CMapSectionText() { Spares().Give(text_); }
+
+CMapFile::~CMapFile() {
+  for (CSection& section : sections_) Spares().Give(section.own);
 }
 
 bool CMapFile::Load(const wchar_t* path) {
-  preamble_.clear();
+  // The buffers are kept: a map read again costs no new memory.
+  textSize_ = 0;
+  for (CSection& section : sections_) Spares().Give(section.own);
   sections_.clear();
+  preambleBegin_ = preambleEnd_ = 0;
+  changed_ = false;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -77,137 +194,311 @@ bool CMapFile::Load(const wchar_t* path) {
   }
   LARGE_INTEGER size = {};
   bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < 0x40000000;
-  std::string bytes;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+  const size_t bytes = ok ? static_cast<size_t>(size.QuadPart) : 0;
+  if (ok && bytes > 0) {
+    // Read straight into the text: a UTF-16 file needs no conversion.
+    Reserve((bytes + 1) / 2);
     DWORD read = 0;
-    ok = bytes.empty() || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                           read == bytes.size());
+    ok = ReadFile(file, text_.get(), static_cast<DWORD>(bytes), &read, nullptr) && read == bytes;
   }
   CloseHandle(file);
-  if (ok) Parse(Decode(bytes));
-  return ok;
+  if (!ok) return false;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.get());
+  size_t begin = 0;
+  if (bytes >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    textSize_ = bytes / 2;
+    begin = 1;
+  } else if (bytes > 0) {
+    const std::string raw(reinterpret_cast<const char*>(data), bytes);
+    UINT codePage = CP_ACP;
+    size_t skip = 0;
+    if (bytes >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+      codePage = CP_UTF8;
+      skip = 3;
+    }
+    const int inBytes = static_cast<int>(bytes - skip);
+    const int chars = inBytes > 0 ? MultiByteToWideChar(codePage, 0, raw.data() + skip, inBytes, nullptr, 0) : 0;
+    if (chars > 0) {
+      Reserve(chars);
+      MultiByteToWideChar(codePage, 0, raw.data() + skip, inBytes, text_.get(), chars);
+      textSize_ = chars;
+    }
+  }
+  SplitSections(begin);
+  return true;
 }
 
-void CMapFile::Parse(const std::wstring& text) {
-  // Spans of the text, so that a line costs its key and value strings only:
-  // maps of tens of thousands of keys are read at start-up.
-  CSection* current = nullptr;
-  const wchar_t* data = text.c_str();
-  const size_t size = text.size();
+void CMapFile::Reserve(size_t chars) {
+  // Not cleared first: the read fills it.
+  if (chars > textCapacity_) {
+    text_.reset(new wchar_t[chars]);
+    textCapacity_ = chars;
+  }
+}
+
+void CMapFile::SplitSections(size_t begin) {
+  // Only the section headers are found here, by their brackets rather than
+  // line by line; a section's keys are split when it is first asked.
+  const wchar_t* data = text_.get();
+  const size_t size = textSize_;
+  preambleBegin_ = preambleEnd_ = begin;
+  bool inSection = false;
+  size_t at = begin;
+  while ((at = FindEither(data, at, size, L'[', L'[')) < size) {
+    // A header's bracket is the first thing on its line but blanks.
+    size_t lineStart = at;
+    while (lineStart > begin && (data[lineStart - 1] == L' ' || data[lineStart - 1] == L'\t')) --lineStart;
+    if (lineStart > begin && data[lineStart - 1] != L'\r' && data[lineStart - 1] != L'\n') {
+      ++at;
+      continue;
+    }
+    size_t next;
+    const size_t end = LineEnd(data, at, size, &next);
+    if (inSection) sections_.back().rawEnd = lineStart;
+    else preambleEnd_ = lineStart;
+    size_t close = at + 1;
+    while (close < end && data[close] != L']') ++close;
+    size_t nameBegin = at + 1, nameEnd = close;
+    while (nameBegin < nameEnd && IsBlank(data[nameBegin])) ++nameBegin;
+    while (nameEnd > nameBegin && IsBlank(data[nameEnd - 1])) --nameEnd;
+    sections_.push_back(CSection());
+    sections_.back().name.assign(data + nameBegin, nameEnd - nameBegin);
+    sections_.back().rawBegin = next;
+    inSection = true;
+    at = next;
+  }
+  if (inSection) sections_.back().rawEnd = size;
+  else preambleEnd_ = size;
+}
+
+void CMapSectionText::Add(const wchar_t* key, const wchar_t* value) {
+  AppendLine(text_, key, wcslen(key), value, wcslen(value));
+}
+
+void CMapSectionText::Add(const wchar_t* name, int number, const wchar_t* value) {
+  wchar_t digits[16];
+  _itow(number, digits, 10);
+  text_ += name;
+  text_ += digits;
+  text_ += L'=';
+  text_ += value;
+  text_ += L"\r\n";
+}
+
+const wchar_t* CMapFile::RawData(const CSection& section) const {
+  return section.ownRaw ? section.own.data() : text_.get() + section.rawBegin;
+}
+
+size_t CMapFile::RawSize(const CSection& section) const {
+  return section.ownRaw ? section.own.size() : section.rawEnd - section.rawBegin;
+}
+
+const wchar_t* CMapFile::At(const CSection& section, uint32_t position) const {
+  return (position & kPool) ? section.pool.data() + (position & ~kPool) : RawData(section) + position;
+}
+
+const CMapFile::CSection& CMapFile::Ready(const CSection& section) const {
+  if (section.split) return section;
+  // Spans of the text, so that a line costs no strings: sections of tens of
+  // thousands of keys are read at start-up.
+  section.lines.clear();
+  section.pool.clear();
+  const wchar_t* data = RawData(section);
+  const size_t size = RawSize(section);
   size_t start = 0;
   while (start < size) {
-    size_t end = start;
-    while (end < size && data[end] != L'\r' && data[end] != L'\n') ++end;
-    size_t next = end + 1;
-    if (end < size && data[end] == L'\r' && next < size && data[next] == L'\n') ++next;
+    size_t next;
+    const size_t end = LineEnd(data, start, size, &next);
     size_t first = start, last = end;
     while (first < last && IsBlank(data[first])) ++first;
     while (last > first && IsBlank(data[last - 1])) --last;
     const size_t lineStart = start;
     start = next;
     if (first == last) continue;
-    if (data[first] == L'[') {
-      size_t close = first + 1;
-      while (close < last && data[close] != L']') ++close;
-      sections_.push_back(CSection());
-      current = &sections_.back();
-      current->name = Trim(std::wstring(data + first + 1, close - first - 1));
-      continue;
-    }
     size_t equals = first;
     while (equals < last && data[equals] != L'=') ++equals;
-    CLine entry;
     size_t keyEnd = equals;
     while (keyEnd > first && IsBlank(data[keyEnd - 1])) --keyEnd;
     if (equals == last || data[first] == L';' || keyEnd == first) {
-      entry.value.assign(data + lineStart, end - lineStart);
-    } else {
-      size_t valueStart = equals + 1;
-      while (valueStart < last && IsBlank(data[valueStart])) ++valueStart;
-      entry.key.assign(data + first, keyEnd - first);
-      entry.value.assign(data + valueStart, last - valueStart);
-    }
-    if (!current) {
-      preamble_.push_back(std::wstring(data + lineStart, end - lineStart));
+      section.lines.push_back({0, 0, static_cast<uint32_t>(lineStart), static_cast<uint32_t>(end - lineStart)});
       continue;
     }
-    current->lines.push_back(std::move(entry));
+    size_t valueStart = equals + 1;
+    while (valueStart < last && IsBlank(data[valueStart])) ++valueStart;
+    section.lines.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(keyEnd - first),
+                             static_cast<uint32_t>(valueStart), static_cast<uint32_t>(last - valueStart)});
+  }
+  section.split = true;
+  size_t slots = 16;
+  while (slots < section.lines.size() * 2) slots *= 2;
+  section.slots.assign(slots, 0);
+  section.keys = 0;
+  for (uint32_t i = 0; i < section.lines.size(); ++i)
+    if (section.lines[i].keyLength) Index(section, i);
+  return section;
+}
+
+void CMapFile::Index(const CSection& section, uint32_t line) const {
+  if ((section.keys + 1) * 2 > section.slots.size()) {
+    std::vector<uint32_t> old(section.slots.size() * 2, 0);
+    old.swap(section.slots);
+    section.keys = 0;
+    for (uint32_t slot : old)
+      if (slot) Index(section, slot - 1);
+  }
+  const CLine& entry = section.lines[line];
+  const wchar_t* key = At(section, entry.keyAt);
+  const size_t mask = section.slots.size() - 1;
+  for (size_t i = FoldHash(key, entry.keyLength) & mask;; i = (i + 1) & mask) {
+    uint32_t& slot = section.slots[i];
+    if (!slot) {
+      slot = line + 1;
+      ++section.keys;
+      return;
+    }
+    const CLine& other = section.lines[slot - 1];
+    // The first of two equal keys counts.
+    if (other.keyLength == entry.keyLength && SameFolded(At(section, other.keyAt), key, entry.keyLength)) return;
   }
 }
 
-bool CMapFile::Save(const wchar_t* path) const {
-  std::wstring text(1, static_cast<wchar_t>(0xFEFF));
-  for (const std::wstring& line : preamble_) text += line + L"\r\n";
-  for (const CSection& section : sections_) {
-    text += L"[" + section.name + L"]\r\n";
-    for (const CLine& line : section.lines) {
-      if (line.key.empty()) {
-        text += line.value;
-      } else {
-        text += line.key;
-        text += L'=';
-        text += line.value;
-      }
-      text += L"\r\n";
-    }
+const CMapFile::CLine* CMapFile::FindLine(const CSection& section, const wchar_t* key, size_t keyLength) const {
+  const CSection& ready = Ready(section);
+  const size_t mask = ready.slots.size() - 1;
+  for (size_t i = FoldHash(key, keyLength) & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = ready.slots[i];
+    if (!slot) return nullptr;
+    const CLine& line = ready.lines[slot - 1];
+    if (line.keyLength == keyLength && SameFolded(At(ready, line.keyAt), key, keyLength)) return &line;
   }
+}
+
+void CMapFile::AppendSplit(std::wstring& out, const CSection& section) const {
+  for (const CLine& line : section.lines)
+    AppendLine(out, At(section, line.keyAt), line.keyLength, At(section, line.valueAt), line.valueLength);
+}
+
+bool CMapFile::Save(const wchar_t* path) const {
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  DWORD written = 0;
-  bool ok = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
+  CFileWriter out(file, scratch_);
+  const wchar_t mark = static_cast<wchar_t>(0xFEFF);
+  out.Put(&mark, 1);
+  out.PutLines(text_.get() + preambleBegin_, preambleEnd_ - preambleBegin_);
+  std::wstring lines;
+  for (const CSection& section : sections_) {
+    out.Put(L"[" + section.name + L"]\r\n");
+    if (section.split) {
+      lines.clear();
+      AppendSplit(lines, section);
+      out.Put(lines);
+    } else {
+      out.PutLines(RawData(section), RawSize(section));
+    }
+  }
+  bool ok = out.Finish();
   ok = FlushFileBuffers(file) && ok;
   CloseHandle(file);
   return ok;
 }
 
-const CMapFile::CSection* CMapFile::Find(const wchar_t* section) const {
-  for (const CSection& candidate : sections_)
-    if (SameName(candidate.name, section)) return &candidate;
+const CMapFile::CSection* CMapFile::FindSection(const wchar_t* section) const {
+  if (lastSection_ < sections_.size() && SameName(sections_[lastSection_].name, section))
+    return &sections_[lastSection_];
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (SameName(sections_[i].name, section)) {
+      lastSection_ = i;
+      return &sections_[i];
+    }
+  }
   return nullptr;
 }
 
 CMapFile::CSection& CMapFile::FindOrAdd(const wchar_t* section) {
-  for (CSection& candidate : sections_)
-    if (SameName(candidate.name, section)) return candidate;
+  if (const CSection* found = FindSection(section)) return const_cast<CSection&>(*found);
   sections_.push_back(CSection());
   sections_.back().name = section;
+  sections_.back().ownRaw = true;
+  changed_ = true;
   return sections_.back();
 }
 
+bool CMapFile::Find(const wchar_t* section, const wchar_t* key, const wchar_t** value, size_t* length) const {
+  const CSection* found = FindSection(section);
+  const CLine* line = found ? FindLine(*found, key, wcslen(key)) : nullptr;
+  if (!line) return false;
+  const wchar_t* text = At(*found, line->valueAt);
+  size_t size = line->valueLength;
+  if (size >= 2 && (text[0] == L'"' || text[0] == L'\'') && text[size - 1] == text[0]) {
+    ++text;
+    size -= 2;
+  }
+  *value = text;
+  *length = size;
+  return true;
+}
+
 bool CMapFile::HasKey(const wchar_t* section, const wchar_t* key) const {
-  const CSection* found = Find(section);
-  if (!found) return false;
-  if (!found->indexed) found->Reindex();
-  return found->index.count(MapKey(key)) != 0;
+  const CSection* found = FindSection(section);
+  return found && FindLine(*found, key, wcslen(key)) != nullptr;
 }
 
 std::wstring CMapFile::Get(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText) const {
-  const CSection* found = Find(section);
-  if (found) {
-    if (!found->indexed) found->Reindex();
-    auto line = found->index.find(MapKey(key));
-    if (line != found->index.end()) return Unquoted(found->lines[line->second].value);
-  }
+  const wchar_t* value;
+  size_t length;
+  if (Find(section, key, &value, &length)) return std::wstring(value, length);
   return defaultText ? defaultText : L"";
 }
 
 void CMapFile::Set(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-  CSection& target = FindOrAdd(section);
-  if (!target.indexed) target.Reindex();
-  auto line = target.index.find(MapKey(key));
-  if (line != target.index.end()) {
-    target.lines[line->second].value = value;
+  const CSection& target = Ready(FindOrAdd(section));
+  const size_t keyLength = wcslen(key), valueLength = wcslen(value);
+  const CLine* found = FindLine(target, key, keyLength);
+  if (found && found->valueLength == valueLength && wmemcmp(At(target, found->valueAt), value, valueLength) == 0)
     return;
+  const uint32_t valueAt = static_cast<uint32_t>(target.pool.size()) | kPool;
+  target.pool.append(value, valueLength);
+  if (found) {
+    CLine& line = target.lines[found - target.lines.data()];
+    line.valueAt = valueAt;
+    line.valueLength = static_cast<uint32_t>(valueLength);
+  } else {
+    const uint32_t keyAt = static_cast<uint32_t>(target.pool.size()) | kPool;
+    target.pool.append(key, keyLength);
+    target.lines.push_back({keyAt, static_cast<uint32_t>(keyLength), valueAt, static_cast<uint32_t>(valueLength)});
+    Index(target, static_cast<uint32_t>(target.lines.size() - 1));
   }
-  target.index.emplace(MapKey(key), target.lines.size());
-  target.lines.push_back(CLine{key, value});
+  changed_ = true;
+}
+
+void CMapFile::ReplaceSection(const wchar_t* section, CMapSectionText& lines) {
+  CSection& target = FindOrAdd(section);
+  // Kept as text, the way it is written: a section of thousands of keys that
+  // nobody reads again in this run is never split.
+  bool same;
+  if (target.split) {
+    scratch_.clear();
+    AppendSplit(scratch_, target);
+    same = scratch_ == lines.text_;
+  } else {
+    same = RawSize(target) == lines.text_.size() &&
+           wmemcmp(RawData(target), lines.text_.data(), lines.text_.size()) == 0;
+  }
+  if (!same) {
+    changed_ = true;
+    target.own.swap(lines.text_);
+    target.ownRaw = true;
+    target.split = false;
+    target.lines.clear();
+    target.pool.clear();
+    target.slots.clear();
+    target.keys = 0;
+  }
+  lines.text_.clear();
 }
 
 void CMapFile::ReplaceSection(const wchar_t* section, const CMapEntries& entries) {
-  CSection& target = FindOrAdd(section);
-  target.lines.clear();
-  for (const auto& entry : entries) target.lines.push_back(CLine{entry.first, entry.second});
-  target.indexed = false;
+  CMapSectionText lines;
+  for (const auto& entry : entries) lines.Add(entry.first.c_str(), entry.second.c_str());
+  ReplaceSection(section, lines);
 }

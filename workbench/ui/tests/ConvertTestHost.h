@@ -15,6 +15,7 @@
 #include "InputFormats.h"
 #include "JobQueue.h"
 #include "JobQueueManage.h"
+#include "TestQueueHost.h"
 #include "UiTestSupport.h"
 #include "test_support.h"
 
@@ -43,7 +44,7 @@ struct Submitted {
   int mergeValue = 0, mergeItemValue = 0;
 };
 
-class ConvertTestHost : public IPageHost, public IJobQueueHost {
+class ConvertTestHost : public IPageHost, public CTestQueueHost {
  public:
   explicit ConvertTestHost(const std::wstring& programFolder);
   ~ConvertTestHost() override;

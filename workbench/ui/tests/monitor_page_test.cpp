@@ -25,6 +25,7 @@
 #include "KivResultDlg.h"
 #include "Layout.h"
 #include "ResourceHandle.h"
+#include "TestQueueHost.h"
 #include "UiTestSupport.h"
 #include "UiThreadCall.h"
 #include "test_support.h"
@@ -855,7 +856,7 @@ TEST_F(MonitorPageTest, ScreenshotShowsEveryRowStateARunningBarAndAColouredLog) 
 
 // The queue, the execution thread and the job process with the converter
 // stand-in, reaching the page as they do in the program.
-class EndToEndHost : public IJobQueueHost,
+class EndToEndHost : public CTestQueueHost,
                      public IExecuteHost,
                      public IJobRunHost,
                      public IInfoMessageHost,

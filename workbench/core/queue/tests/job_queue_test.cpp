@@ -21,6 +21,7 @@
 #include "JobQueueManage.h"
 #include "ParameterXml.h"
 #include "ResourceHandle.h"
+#include "TestQueueHost.h"
 #include "WaitingJobs.h"
 #include "test_support.h"
 
@@ -32,7 +33,7 @@ const wchar_t kComponent[] = L"Ferrywell";
 
 // The application object's side: lists, lock, converter, event, and a job
 // monitor that records each call with the list as it was at that moment.
-class CTestHost : public IJobQueueHost, public IJobMonitor {
+class CTestHost : public CTestQueueHost, public IJobMonitor {
  public:
   CPtrArray* GetPendingJobs() override { return &waiting; }
   CBatchSettings* GetBatchSettings() override { return &batch; }

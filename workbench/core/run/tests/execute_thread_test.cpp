@@ -15,6 +15,7 @@
 #include "DiskSpaceThread.h"
 #include "ExecuteThread.h"
 #include "JobQueueManage.h"
+#include "TestQueueHost.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ CQueuedJob* Entry(const wchar_t* source, int paused = 0) {
   return job;
 }
 
-class CThreadHost : public IExecuteHost, public IJobQueueHost {
+class CThreadHost : public IExecuteHost, public CTestQueueHost {
  public:
   ~CThreadHost() {
     for (CPtrArray* list : {&waiting, &finished})

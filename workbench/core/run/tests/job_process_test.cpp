@@ -69,6 +69,8 @@ class CRunHost : public IJobRunHost, public IJobRunMonitor, public IInfoMessageH
   CInfoWindowManage* GetInfoWindowManage() override { return messages; }
   CJobParameters* GetJobParameters() override { return &current; }
   int GetPageCount(const wchar_t*) override { return 12; }
+  CPtrArray* GetPendingJobs() override { return &waiting; }
+  CJobListLock& GetJobListLock() override { return lock; }
   ILogClock* GetLogClock() override { return &clock; }
   // IJobRunMonitor
   void SetCurrentJob(CQueuedJob*) override { calls.push_back("SetCurrentJob"); }
@@ -93,6 +95,8 @@ class CRunHost : public IJobRunHost, public IJobRunMonitor, public IInfoMessageH
   CJobParameters current;
   CFixedClock clock;
   std::vector<std::string> calls;
+  CPtrArray waiting;  // entries still waiting; the test owns them
+  CJobListLock lock;
 };
 
 class JobProcessTest : public ::testing::Test {
@@ -297,6 +301,33 @@ TEST_F(JobProcessTest, PrepareCopiesTheJobFileAndFinishCleansTheWorkFolder) {
   EXPECT_FALSE(FileExists(userData + L"ParamTPL\\JobConv.xml"));
   EXPECT_FALSE(FileExists(userData + L"ParamTPL\\PMJobConv.xml"));
   EXPECT_TRUE(FileExists(userData + L"ParamTPL\\LastJob.job"));
+  delete job;
+}
+
+// A saved job file kept at the last stop is queued again from the work
+// folder; another job ending first once deleted it with the work files.
+TEST_F(JobProcessTest, TheCleanUpLeavesTheJobFilesOfWaitingEntries) {
+  CQueuedJob waiting;
+  const std::wstring restored = work_ + L"report.job";
+  WriteFileBytes(restored, "<Job>saved by the user</Job>");
+  wcscpy(waiting.jobFile, restored.c_str());
+  host_.waiting.Add(&waiting);
+  WriteFileBytes(work_ + L"u19B.tmp", "x");
+
+  CQueuedJob* job = MakeJob(Source(), data_.Path() + L"book.lum");
+  CJobProcess process(&host_);
+  ASSERT_EQ(1, process.Prepare(job));
+  process.Finish(0, 0);
+  EXPECT_EQ("<Job>saved by the user</Job>", ReadFileBytes(restored));
+  EXPECT_FALSE(FileExists(work_ + L"u19B.tmp"));
+  EXPECT_FALSE(FileExists(work_ + L"JobXML\\1.xml"));
+
+  // Once its own job has run it goes like any other.
+  host_.waiting.RemoveAll();
+  CJobProcess after(&host_);
+  ASSERT_EQ(1, after.Prepare(&waiting));
+  after.Finish(0, 0);
+  EXPECT_FALSE(FileExists(restored));
   delete job;
 }
 

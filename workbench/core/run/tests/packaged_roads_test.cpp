@@ -105,6 +105,8 @@ class CPackagedHost : public IJobRunHost, public IJobRunMonitor, public IInfoMes
   CInfoWindowManage* GetInfoWindowManage() override { return messages; }
   CJobParameters* GetJobParameters() override { return &current; }
   int GetPageCount(const wchar_t*) override { return 9; }
+  CPtrArray* GetPendingJobs() override { return nullptr; }
+  CJobListLock& GetJobListLock() override { return lock; }
   int GetCurrentJobId() override { return 20007; }
   CString GetOwnFolder() override { return ownFolder.empty() ? IJobRunHost::GetOwnFolder() : CString(ownFolder); }
   bool HasMainWindow() override { return true; }
@@ -135,6 +137,7 @@ class CPackagedHost : public IJobRunHost, public IJobRunMonitor, public IInfoMes
   CJobParameters current;
   std::wstring ownFolder;
   std::vector<std::string> calls;
+  CJobListLock lock;
 };
 
 class PackagedRoadsTest : public ::testing::Test {

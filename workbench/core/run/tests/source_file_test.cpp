@@ -15,6 +15,7 @@
 #include "JobQueueManage.h"
 #include "ResourceHandle.h"
 #include "TestInstallTree.h"
+#include "TestQueueHost.h"
 #include "WaitingJobs.h"
 #include "test_support.h"
 
@@ -22,7 +23,7 @@ using namespace testsupport;
 
 namespace {
 
-class CSourceHost : public IJobRunHost, public IJobRunMonitor, public IJobQueueHost, public IJobMonitor {
+class CSourceHost : public IJobRunHost, public IJobRunMonitor, public CTestQueueHost, public IJobMonitor {
  public:
   ~CSourceHost() {
     for (int i = 0; i < waiting.GetSize(); ++i) delete static_cast<CQueuedJob*>(waiting.GetAt(i));
