@@ -43,8 +43,14 @@ std::string Logged(const std::vector<std::string>& lines, const std::string& key
   return "<missing>";
 }
 
+// Same file whichever spelling (short or long) each side uses.
 bool SamePath(const std::string& a, const std::wstring& b) {
-  return CompareStringOrdinal(Widen(a).c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+  auto longForm = [](const std::wstring& path) {
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 4);
+    return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : path;
+  };
+  return CompareStringOrdinal(longForm(Widen(a)).c_str(), -1, longForm(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 // Waits until `done` holds, at most timeoutMs.
