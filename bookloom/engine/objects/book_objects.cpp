@@ -78,6 +78,10 @@ BLBookData::~BLBookData() {
 
 CBLPage* BLBookData::CreatePage() {
   CBLPage* page = new (std::nothrow) CBLPage();
+  // Pages of one book tend to be alike: the new one starts out sized like
+  // the one before, which layout has filled by now.
+  const CBLPage* previous = pages.empty() ? nullptr : pages.back();
+  if (page && previous) page->ExpectLike(*previous);
   pages.push_back(page);
   return page;
 }

@@ -1,47 +1,92 @@
 #include "page_arena.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 
 namespace {
 
 // A page of plain text takes a few hundred kilobytes of records; a page of
-// one rule a few hundred bytes. Blocks start small and double up to the cap.
+// one rule a few hundred bytes. Blocks start small and double up to the cap
+// (sizes count the header, so that a block fills its allocation units).
 const size_t kFirstBlock = 2048;
 const size_t kLargestBlock = 128 * 1024;
+// Blocks from this size on come from the system's virtual memory, not the
+// heap: the process heap searches its list of large free blocks on every
+// such request, and a book asks thousands of times (a large share of the
+// page flow's time went there). Whole allocation units only.
+const size_t kVirtualBlock = 64 * 1024;
+// A virtual block is brought into memory this much at a time, in one call
+// (the pages are then there when the records are written, instead of one
+// page fault each, which is what writing a book's records mostly cost).
+const size_t kReadyStep = 64 * 1024;
+// The most a first block takes from an expectation.
+const size_t kLargestExpected = 4 * 1024 * 1024;
 
 size_t AlignUp(size_t value, size_t align) { return (value + align - 1) & ~(align - 1); }
 
+// Faults the range in with one lock; it stays in once unlocked. Where the
+// lock is refused the pages come in as they are written, as before.
+void BringIn(unsigned char* at, size_t bytes) {
+  if (bytes && VirtualLock(at, bytes)) VirtualUnlock(at, bytes);
+}
+
 }  // namespace
+
+size_t CBLPageArena::HeaderSize() { return AlignUp(sizeof(Block), alignof(std::max_align_t)); }
 
 void CBLPageArena::Clear() {
   while (head_) {
     Block* next = head_->next;
-    std::free(head_);
+    if (head_->isVirtual) VirtualFree(head_, 0, MEM_RELEASE);
+    else std::free(head_);
     head_ = next;
   }
   cursor_ = end_ = nullptr;
   nextSize_ = 0;
+  used_ = 0;
 }
 
-void* CBLPageArena::Allocate(size_t bytes, size_t align) {
-  uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(cursor_), align);
-  if (cursor_ && at + bytes <= reinterpret_cast<uintptr_t>(end_)) {
-    cursor_ = reinterpret_cast<unsigned char*>(at + bytes);
-    return reinterpret_cast<void*>(at);
+bool CBLPageArena::Extend(size_t bytes, size_t align) {
+  if (!head_ || !head_->isVirtual || head_->ready >= head_->size) return false;
+  unsigned char* start = reinterpret_cast<unsigned char*>(head_) + HeaderSize();
+  const uintptr_t at = AlignUp(reinterpret_cast<uintptr_t>(cursor_), align);
+  const size_t need = at + bytes - reinterpret_cast<uintptr_t>(start);
+  if (need > head_->size) return false;
+  size_t ready = AlignUp(need, kReadyStep);
+  if (ready < head_->ready + kReadyStep) ready = head_->ready + kReadyStep;
+  if (ready > head_->size) ready = head_->size;
+  BringIn(start + head_->ready, ready - head_->ready);
+  head_->ready = ready;
+  end_ = start + ready;
+  return true;
+}
+
+void* CBLPageArena::AllocateSlow(size_t bytes, size_t align) {
+  if (Extend(bytes, align)) return Allocate(bytes, align);
+  const size_t header = HeaderSize();
+  if (bytes > SIZE_MAX - header - align - kVirtualBlock) return nullptr;
+  size_t total = nextSize_ ? nextSize_ : kFirstBlock;
+  if (!head_ && expected_ > total) total = expected_ < kLargestExpected ? expected_ + header : kLargestExpected;
+  if (total < header + bytes + align) total = header + bytes + align;
+  Block* block = nullptr;
+  bool isVirtual = false;
+  if (total >= kVirtualBlock) {
+    total = AlignUp(total, kVirtualBlock);
+    block = static_cast<Block*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    isVirtual = block != nullptr;
   }
-  const size_t header = AlignUp(sizeof(Block), alignof(std::max_align_t));
-  size_t size = nextSize_ ? nextSize_ : kFirstBlock;
-  if (size < bytes + align) size = bytes + align;
-  if (size > SIZE_MAX - header) return nullptr;
-  Block* block = static_cast<Block*>(std::malloc(header + size));
+  if (!block) block = static_cast<Block*>(std::malloc(total));
   if (!block) return nullptr;
   block->next = head_;
-  block->size = size;
+  block->size = total - header;
+  block->ready = isVirtual ? 0 : block->size;
+  block->isVirtual = isVirtual;
   head_ = block;
   if (nextSize_ < kLargestBlock) nextSize_ = nextSize_ ? nextSize_ * 2 : kFirstBlock * 2;
   unsigned char* start = reinterpret_cast<unsigned char*>(block) + header;
-  end_ = start + size;
-  at = AlignUp(reinterpret_cast<uintptr_t>(start), align);
-  cursor_ = reinterpret_cast<unsigned char*>(at + bytes);
-  return reinterpret_cast<void*>(at);
+  cursor_ = start;
+  end_ = start + block->ready;
+  if (isVirtual && !Extend(bytes, align)) return nullptr;
+  return Allocate(bytes, align);
 }

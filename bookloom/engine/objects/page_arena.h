@@ -28,18 +28,42 @@ class CBLPageArena {
     return first;
   }
 
+  // How many bytes the next first block should hold: a page like the one
+  // before takes one block instead of a chain of doubling ones. Only the
+  // part written to is brought into memory.
+  void ExpectBytes(size_t bytes) { expected_ = bytes; }
+  // Bytes handed out so far, alignment included.
+  size_t UsedBytes() const { return used_; }
+
   // Frees every block; everything handed out becomes invalid.
   void Clear();
 
  private:
   struct Block {
     Block* next;
-    size_t size;  // usable bytes after the header
+    size_t size;       // usable bytes after the header
+    size_t ready;      // of those, brought into memory so far
+    bool isVirtual;    // from VirtualAlloc, else from malloc
   };
-  void* Allocate(size_t bytes, size_t align);
+  void* Allocate(size_t bytes, size_t align) {
+    uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(align - 1);
+    if (cursor_ && at + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+      used_ += at + bytes - reinterpret_cast<uintptr_t>(cursor_);
+      cursor_ = reinterpret_cast<unsigned char*>(at + bytes);
+      return reinterpret_cast<void*>(at);
+    }
+    return AllocateSlow(bytes, align);
+  }
+  static size_t HeaderSize();
+  void* AllocateSlow(size_t bytes, size_t align);
+  // Makes the next stretch of the head block ready; false when the block
+  // cannot hold the request.
+  bool Extend(size_t bytes, size_t align);
 
   Block* head_ = nullptr;
   unsigned char* cursor_ = nullptr;
-  unsigned char* end_ = nullptr;
+  unsigned char* end_ = nullptr;  // end of the head block's ready part
   size_t nextSize_ = 0;
+  size_t expected_ = 0;
+  size_t used_ = 0;
 };
