@@ -1,13 +1,39 @@
 #include "document_structure.h"
 
 #include <cstdio>
+#include <new>
 
 ItemPayload::~ItemPayload() {
   delete image;
   delete link;
 }
 
-DocumentStructure::~DocumentStructure() { DestroyStructureItems(&items); }
+namespace {
+
+// Items per block: a chapter of prose holds a few thousand.
+const size_t kItemBlock = 512;
+
+}  // namespace
+
+DocumentStructure::~DocumentStructure() {
+  DestroyStructureItems(&items);
+  for (StructureItem* block : blocks_) delete[] block;
+}
+
+StructureItem* DocumentStructure::NewItem() {
+  if (blocks_.empty() || used_ == kItemBlock) {
+    StructureItem* block = new (std::nothrow) StructureItem[kItemBlock];
+    if (!block) return nullptr;
+    try {
+      blocks_.push_back(block);
+    } catch (...) {
+      delete[] block;
+      return nullptr;
+    }
+    used_ = 0;
+  }
+  return &blocks_.back()[used_++];
+}
 
 void DestroyItemPayload(StructureItem* item) {
   if (!item || !item->payload) return;
@@ -38,10 +64,7 @@ void DestroyItemPayload(StructureItem* item) {
 
 void DestroyStructureItems(std::vector<StructureItem*>* items) {
   if (!items) return;
-  for (StructureItem* item : *items) {
-    DestroyItemPayload(item);
-    delete item;
-  }
+  for (StructureItem* item : *items) DestroyItemPayload(item);
   items->clear();
 }
 

@@ -130,15 +130,25 @@ struct DocumentStructure {
   DocumentStructure(const DocumentStructure&) = delete;
   DocumentStructure& operator=(const DocumentStructure&) = delete;
 
+  // A new zeroed item for `items`, from the structure's own blocks (a
+  // document holds items by the thousand, one heap block each was a large
+  // share of parsing); freed with the structure. Null when memory ran out.
+  StructureItem* NewItem();
+
   CWideString title;
-  std::vector<StructureItem*> items;  // owned
+  std::vector<StructureItem*> items;  // owned (made by NewItem)
   std::map<CWideString, int32_t, CWideStringLess> idMap;
+
+ private:
+  std::vector<StructureItem*> blocks_;  // arrays of kItemBlock items
+  size_t used_ = 0;                     // items taken from the last block
 };
 
 // Frees what the item's payload holds, by the item's type, and clears the
 // payload pointer. Null is ignored.
 void DestroyItemPayload(StructureItem* item);
-// Destroys each item's payload, then the item, and empties the vector.
+// Destroys each item's payload and empties the vector; the items' memory
+// belongs to the structure that made them.
 void DestroyStructureItems(std::vector<StructureItem*>* items);
 // Frees the structure with its items. Null is ignored.
 void DestroyDocumentStructure(DocumentStructure* structure);
