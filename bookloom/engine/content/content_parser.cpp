@@ -390,8 +390,10 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
     if (keep) {
       StructureItem* item = structure_->NewItem();
       if (!item) throw std::bad_alloc();
-      std::unique_ptr<ItemPayload> payload(currentPayload_ ? currentPayload_ : new ItemPayload());
+      std::unique_ptr<ItemPayload, ItemPayloadDeleter> payload(currentPayload_ ? currentPayload_
+                                                                               : structure_->NewPayload());
       currentPayload_ = nullptr;
+      if (!payload) throw std::bad_alloc();
       payload->text = text_.c_str();
       if (!payload->link && !linkStack_.empty() && linkStack_.back())
         payload->link = new LinkTarget(*linkStack_.back());

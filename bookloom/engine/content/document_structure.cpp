@@ -15,9 +15,33 @@ const size_t kItemBlock = 512;
 
 }  // namespace
 
+void FreeItemPayload(ItemPayload* payload) {
+  if (!payload) return;
+  if (payload->inStructure) payload->~ItemPayload();
+  else delete payload;
+}
+
 DocumentStructure::~DocumentStructure() {
   DestroyStructureItems(&items);
   for (StructureItem* block : blocks_) delete[] block;
+  for (void* block : payloadBlocks_) ::operator delete(block);
+}
+
+ItemPayload* DocumentStructure::NewPayload() {
+  if (payloadBlocks_.empty() || payloadsUsed_ == kItemBlock) {
+    void* block = ::operator new(sizeof(ItemPayload) * kItemBlock, std::nothrow);
+    if (!block) return nullptr;
+    try {
+      payloadBlocks_.push_back(block);
+    } catch (...) {
+      ::operator delete(block);
+      return nullptr;
+    }
+    payloadsUsed_ = 0;
+  }
+  ItemPayload* payload = new (static_cast<ItemPayload*>(payloadBlocks_.back()) + payloadsUsed_++) ItemPayload();
+  payload->inStructure = true;
+  return payload;
 }
 
 StructureItem* DocumentStructure::NewItem() {
@@ -41,7 +65,7 @@ void DestroyItemPayload(StructureItem* item) {
     case BL_SI_TEXT:
     case BL_SI_IMAGE:
     case BL_SI_LIST_ITEM_START:
-      delete static_cast<ItemPayload*>(item->payload);
+      FreeItemPayload(static_cast<ItemPayload*>(item->payload));
       break;
     case BL_SI_EMPTY:
       delete static_cast<int32_t*>(item->payload);

@@ -69,6 +69,15 @@ struct ItemPayload {
   CWideString text;
   ImageReference* image = nullptr;  // owned
   LinkTarget* link = nullptr;       // owned
+  // Made by a structure's NewPayload: its memory goes with the structure.
+  bool inStructure = false;
+};
+
+// Destroys a payload, however it was made (FreeItemPayload below frees it
+// by its item).
+void FreeItemPayload(ItemPayload* payload);
+struct ItemPayloadDeleter {
+  void operator()(ItemPayload* payload) const { FreeItemPayload(payload); }
 };
 
 struct TableAttributes {
@@ -134,6 +143,10 @@ struct DocumentStructure {
   // document holds items by the thousand, one heap block each was a large
   // share of parsing); freed with the structure. Null when memory ran out.
   StructureItem* NewItem();
+  // A new payload from the structure's own blocks, marked inStructure;
+  // destroyed by FreeItemPayload, its memory freed with the structure.
+  // Null when memory ran out.
+  ItemPayload* NewPayload();
 
   CWideString title;
   std::vector<StructureItem*> items;  // owned (made by NewItem)
@@ -142,6 +155,8 @@ struct DocumentStructure {
  private:
   std::vector<StructureItem*> blocks_;  // arrays of kItemBlock items
   size_t used_ = 0;                     // items taken from the last block
+  std::vector<void*> payloadBlocks_;    // room for kItemBlock payloads each
+  size_t payloadsUsed_ = 0;
 };
 
 // Frees what the item's payload holds, by the item's type, and clears the
