@@ -394,7 +394,9 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
                                                                                : structure_->NewPayload());
       currentPayload_ = nullptr;
       if (!payload) throw std::bad_alloc();
-      payload->text = text_.c_str();
+      const wchar_t* kept = structure_->KeepText(text_.data(), text_.size());
+      if (!kept) throw std::bad_alloc();
+      payload->text.Borrow(kept, static_cast<int32_t>(text_.size()));
       if (!payload->link && !linkStack_.empty() && linkStack_.back())
         payload->link = new LinkTarget(*linkStack_.back());
       item->type = currentType_;

@@ -1,6 +1,8 @@
 #include "document_structure.h"
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <new>
 
 ItemPayload::~ItemPayload() {
@@ -15,6 +17,36 @@ const size_t kItemBlock = 512;
 
 }  // namespace
 
+void BLItemText::Release() {
+  if (owned_) delete[] text_;
+  text_ = L"";
+  length_ = 0;
+  owned_ = false;
+}
+
+void BLItemText::Assign(const wchar_t* text) {
+  const size_t length = text ? std::wcslen(text) : 0;
+  wchar_t* copy = nullptr;
+  if (length) {
+    copy = new wchar_t[length + 1];
+    std::memcpy(copy, text, (length + 1) * sizeof(wchar_t));
+  }
+  Release();
+  if (copy) {
+    text_ = copy;
+    length_ = static_cast<int32_t>(length);
+    owned_ = true;
+  }
+}
+
+void BLItemText::Borrow(const wchar_t* text, int32_t length) {
+  Release();
+  if (text && length > 0) {
+    text_ = text;
+    length_ = length;
+  }
+}
+
 void FreeItemPayload(ItemPayload* payload) {
   if (!payload) return;
   if (payload->inStructure) payload->~ItemPayload();
@@ -25,6 +57,31 @@ DocumentStructure::~DocumentStructure() {
   DestroyStructureItems(&items);
   for (StructureItem* block : blocks_) delete[] block;
   for (void* block : payloadBlocks_) ::operator delete(block);
+  for (wchar_t* block : textBlocks_) delete[] block;
+}
+
+const wchar_t* DocumentStructure::KeepText(const wchar_t* text, size_t length) {
+  // Texts of a chapter of prose fill a few blocks; a longer one gets its own.
+  const size_t kTextBlock = 16 * 1024;
+  if (length >= SIZE_MAX / sizeof(wchar_t) - 1) return nullptr;
+  if (textBlocks_.empty() || textSize_ - textUsed_ < length + 1) {
+    const size_t size = length + 1 > kTextBlock ? length + 1 : kTextBlock;
+    wchar_t* block = new (std::nothrow) wchar_t[size];
+    if (!block) return nullptr;
+    try {
+      textBlocks_.push_back(block);
+    } catch (...) {
+      delete[] block;
+      return nullptr;
+    }
+    textUsed_ = 0;
+    textSize_ = size;
+  }
+  wchar_t* copy = textBlocks_.back() + textUsed_;
+  if (length) std::memcpy(copy, text, length * sizeof(wchar_t));
+  copy[length] = L'\0';
+  textUsed_ += length + 1;
+  return copy;
 }
 
 ItemPayload* DocumentStructure::NewPayload() {
@@ -96,7 +153,7 @@ void DestroyDocumentStructure(DocumentStructure* structure) { delete structure; 
 
 namespace {
 
-void AppendQuoted(std::wstring* out, const CWideString& text) {
+void AppendQuoted(std::wstring* out, const BLItemText& text) {
   out->push_back(L'"');
   for (int32_t i = 0; i < text.GetLength(); ++i) {
     wchar_t c = text.GetText()[i];
