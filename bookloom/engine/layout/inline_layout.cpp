@@ -35,11 +35,12 @@ void FlushPiece(CBLStructureDoc* document) {
   std::vector<int32_t>& ids = document->CurrentItemIds();
   if (piece && !ids.empty()) {
     const size_t kept = piece->itemIds ? static_cast<size_t>(piece->itemIdCount) : 0;
-    int32_t* array = new (std::nothrow) int32_t[kept + ids.size()];
+    // The old array stays in the document's arena: a piece is seldom
+    // flushed twice.
+    int32_t* array = document->NewIdArray(kept + ids.size());
     if (array) {
       std::copy(piece->itemIds, piece->itemIds + kept, array);
       std::copy(ids.begin(), ids.end(), array + kept);
-      delete[] piece->itemIds;
       piece->itemIds = array;
       piece->itemIdCount = static_cast<int32_t>(kept + ids.size());
     }
@@ -269,7 +270,7 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       __BLPIECE* piece = document->CurrentPiece();
       if (!piece || item != lastItem) {
         FlushPiece(document);
-        piece = new (std::nothrow) __BLPIECE();
+        piece = document->NewPiece();
         if (piece) {
           piece->id = BookId(book);
           piece->styleId = item->styleId;
