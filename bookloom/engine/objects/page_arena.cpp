@@ -19,7 +19,7 @@ const size_t kVirtualBlock = 64 * 1024;
 // A virtual block is brought into memory this much at a time, in one call
 // (the pages are then there when the records are written, instead of one
 // page fault each, which is what writing a book's records mostly cost).
-const size_t kReadyStep = 64 * 1024;
+const size_t kReadyStep = 32 * 1024;
 // The most a first block takes from an expectation.
 const size_t kLargestExpected = 4 * 1024 * 1024;
 
