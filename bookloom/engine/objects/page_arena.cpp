@@ -20,6 +20,8 @@ const size_t kVirtualBlock = 64 * 1024;
 // (the pages are then there when the records are written, instead of one
 // page fault each, which is what writing a book's records mostly cost).
 const size_t kReadyStep = 32 * 1024;
+// What Trim gives back comes in whole pages of the system.
+const size_t kSystemPage = 4096;
 // The most a first block takes from an expectation.
 const size_t kLargestExpected = 4 * 1024 * 1024;
 
@@ -47,6 +49,18 @@ void CBLPageArena::Clear() {
   used_ = 0;
 }
 
+void CBLPageArena::Trim() {
+  if (!head_ || !head_->isVirtual) return;
+  unsigned char* start = reinterpret_cast<unsigned char*>(head_) + HeaderSize();
+  const uintptr_t keep = AlignUp(reinterpret_cast<uintptr_t>(cursor_), kSystemPage);
+  const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(start) + head_->size;
+  if (keep >= blockEnd) return;
+  if (!VirtualFree(reinterpret_cast<void*>(keep), blockEnd - keep, MEM_DECOMMIT)) return;
+  head_->ready = keep - reinterpret_cast<uintptr_t>(start);
+  head_->trimmed = true;
+  end_ = reinterpret_cast<unsigned char*>(keep);
+}
+
 bool CBLPageArena::Extend(size_t bytes, size_t align) {
   if (!head_ || !head_->isVirtual || head_->ready >= head_->size) return false;
   unsigned char* start = reinterpret_cast<unsigned char*>(head_) + HeaderSize();
@@ -56,6 +70,10 @@ bool CBLPageArena::Extend(size_t bytes, size_t align) {
   size_t ready = AlignUp(need, kReadyStep);
   if (ready < head_->ready + kReadyStep) ready = head_->ready + kReadyStep;
   if (ready > head_->size) ready = head_->size;
+  // A trimmed block has its tail to commit again.
+  if (head_->trimmed &&
+      !VirtualAlloc(start + head_->ready, ready - head_->ready, MEM_COMMIT, PAGE_READWRITE))
+    return false;
   BringIn(start + head_->ready, ready - head_->ready);
   head_->ready = ready;
   end_ = start + ready;
@@ -82,6 +100,7 @@ void* CBLPageArena::AllocateSlow(size_t bytes, size_t align) {
   block->size = total - header;
   block->ready = isVirtual ? 0 : block->size;
   block->isVirtual = isVirtual;
+  block->trimmed = false;
   head_ = block;
   if (nextSize_ < kLargestBlock) nextSize_ = nextSize_ ? nextSize_ * 2 : kFirstBlock * 2;
   unsigned char* start = reinterpret_cast<unsigned char*>(block) + header;

@@ -35,6 +35,11 @@ class CBLPageArena {
   // Bytes handed out so far, alignment included.
   size_t UsedBytes() const { return used_; }
 
+  // Gives the memory after the last record back to the system: blocks are
+  // brought in ahead of the records, and a finished page would keep up to
+  // one step of that unused. Later records still come, more slowly.
+  void Trim();
+
   // Frees every block; everything handed out becomes invalid.
   void Clear();
 
@@ -44,6 +49,7 @@ class CBLPageArena {
     size_t size;       // usable bytes after the header
     size_t ready;      // of those, brought into memory so far
     bool isVirtual;    // from VirtualAlloc, else from malloc
+    bool trimmed;      // its part after `ready` was decommitted
   };
   void* Allocate(size_t bytes, size_t align) {
     uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(align - 1);

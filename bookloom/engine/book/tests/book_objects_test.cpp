@@ -128,8 +128,9 @@ TEST(Page, WalksFindsByRecordIdAndFreesEveryKind) {
 }
 
 // Records of every size, across small heap blocks, virtual blocks made
-// ready step by step and requests larger than any step or block: each is
-// aligned, zeroed and its own, and all stay written until the arena goes.
+// ready step by step (and trimmed between records) and requests larger
+// than any step or block: each is aligned, zeroed and its own, and all
+// stay written until the arena goes.
 TEST(PageArena, RecordsStayDistinctZeroedAndAlignedAcrossBlocks) {
   for (size_t expected : {size_t{0}, size_t{300 * 1024}}) {
     SCOPED_TRACE(expected);
@@ -150,6 +151,7 @@ TEST(PageArena, RecordsStayDistinctZeroedAndAlignedAcrossBlocks) {
       glyph->character = static_cast<uint16_t>(round);
       handed.push_back({bytes, n});
       handed.push_back({reinterpret_cast<unsigned char*>(glyph), sizeof(__BLGLYPH)});
+      if (round % 7 == 6) arena.Trim();  // what was handed out stays; more still comes
     }
     for (size_t i = 0; i < handed.size(); i += 2) {
       const auto& h = handed[i];
