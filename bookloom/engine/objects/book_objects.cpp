@@ -74,6 +74,7 @@ BLBookData::~BLBookData() {
   delete impl;
   impl = nullptr;
   if (idCounter) idCounter->DeletingDestructor();
+  CBLPageArena::ReleaseKeptBlocks();
 }
 
 CBLPage* BLBookData::CreatePage() {

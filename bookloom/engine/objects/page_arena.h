@@ -40,8 +40,20 @@ class CBLPageArena {
   // one step of that unused. Later records still come, more slowly.
   void Trim();
 
-  // Frees every block; everything handed out becomes invalid.
+  // Frees every block; everything handed out becomes invalid. Virtual
+  // blocks are kept, with the part that was brought in, in a store shared
+  // by all arenas, for the next pages to take: a book laid out again would
+  // otherwise write all its records into fresh memory (a page fault every
+  // 4 KB, costly under the virtual machine) where the heap reused warm
+  // memory. The store only holds what pages held before, so it never holds
+  // more than they did at their largest.
   void Clear();
+
+  // Gives the store's blocks back to the system; a book calls it when it
+  // closes.
+  static void ReleaseKeptBlocks();
+  // Bytes the store holds now.
+  static size_t KeptBytes();
 
  private:
   struct Block {
@@ -61,6 +73,10 @@ class CBLPageArena {
     return AllocateSlow(bytes, align);
   }
   static size_t HeaderSize();
+  // A kept block of at least `bytes` usable bytes, else the largest one of
+  // at least `least`; null when there is none.
+  static Block* TakeKept(size_t bytes, size_t least);
+  static void Keep(Block* block);
   void* AllocateSlow(size_t bytes, size_t align);
   // Makes the next stretch of the head block ready; false when the block
   // cannot hold the request.

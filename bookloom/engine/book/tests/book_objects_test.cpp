@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,43 @@ TEST(PageArena, RecordsStayDistinctZeroedAndAlignedAcrossBlocks) {
     EXPECT_EQ(0u, arena.UsedBytes());
     EXPECT_NE(nullptr, arena.Make<__BLTEXTITEM>());  // usable again after Clear
   }
+}
+
+// A cleared arena's virtual blocks wait in the shared store with what was
+// written to them; the next arena takes them (a smaller one when no block
+// is as large as asked), hands out zeroed records again, and the store is
+// empty once released.
+TEST(PageArena, FreedBlocksAreTakenAgainZeroedAndReleased) {
+  CBLPageArena::ReleaseKeptBlocks();
+  std::set<unsigned char*> first;
+  {
+    CBLPageArena arena;
+    arena.ExpectBytes(300 * 1024);
+    for (int i = 0; i < 2000; ++i) {
+      __BLGLYPH* glyph = arena.Make<__BLGLYPH>(1);
+      ASSERT_NE(nullptr, glyph);
+      glyph->character = 0xFFFF;
+      first.insert(reinterpret_cast<unsigned char*>(glyph));
+    }
+  }
+  EXPECT_GT(CBLPageArena::KeptBytes(), 0u);
+  EXPECT_LT(CBLPageArena::KeptBytes(), 300u * 1024);  // only the part written to
+  for (size_t expected : {size_t{300 * 1024}, size_t{2 * 1024 * 1024}}) {
+    SCOPED_TRACE(expected);
+    CBLPageArena again;
+    again.ExpectBytes(expected);
+    bool reused = false;
+    for (int i = 0; i < 20000; ++i) {
+      __BLGLYPH* glyph = again.Make<__BLGLYPH>(1);
+      ASSERT_NE(nullptr, glyph);
+      ASSERT_EQ(0, glyph->character);
+      glyph->character = 0xFFFF;
+      reused = reused || first.count(reinterpret_cast<unsigned char*>(glyph)) > 0;
+    }
+    EXPECT_TRUE(reused);
+  }
+  CBLPageArena::ReleaseKeptBlocks();
+  EXPECT_EQ(0u, CBLPageArena::KeptBytes());
 }
 
 TEST(Page, NewPageIsSizedLikeThePageBefore) {
