@@ -377,11 +377,22 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
     const __BLSTYLE* style = InheritedStyle();
     if (pushed) styleStack_.pop_back();
     bool keep = true;
+    // Collapsed text is written straight into the structure's text blocks.
+    const wchar_t* kept = nullptr;
+    size_t keptLength = 0;
     if (isText) {
       int32_t whiteSpace = style && style->Text() ? style->Text()->whiteSpace : 0;
       if (whiteSpace != kWhiteSpacePre && whiteSpace != kWhiteSpacePreWrap) {
-        text_.resize(static_cast<size_t>(CollapseWhiteSpace(&spaceCarry_, &text_[0], whiteSpace)));
-        keep = !text_.empty();
+        wchar_t* room = structure_->TextRoom(text_.size());
+        if (!room) throw std::bad_alloc();
+        keptLength = static_cast<size_t>(CollapseWhiteSpaceInto(&spaceCarry_, text_.c_str(), room, whiteSpace));
+        keep = keptLength > 0;
+        if (keep) {
+          structure_->TakeText(keptLength);
+          kept = room;
+        } else {
+          text_.clear();
+        }
       } else {
         // The blank after inline code must not be taken for a run at the start.
         spaceCarry_ = static_cast<uint16_t>(text_.back()) > 0x20;
@@ -394,9 +405,12 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
                                                                                : structure_->NewPayload());
       currentPayload_ = nullptr;
       if (!payload) throw std::bad_alloc();
-      const wchar_t* kept = structure_->KeepText(text_.data(), text_.size());
+      if (!kept) {
+        kept = structure_->KeepText(text_.data(), text_.size());
+        keptLength = text_.size();
+      }
       if (!kept) throw std::bad_alloc();
-      payload->text.Borrow(kept, static_cast<int32_t>(text_.size()));
+      payload->text.Borrow(kept, static_cast<int32_t>(keptLength));
       if (!payload->link && !linkStack_.empty() && linkStack_.back())
         payload->link = new LinkTarget(*linkStack_.back());
       item->type = currentType_;

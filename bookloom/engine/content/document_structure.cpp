@@ -61,6 +61,15 @@ DocumentStructure::~DocumentStructure() {
 }
 
 const wchar_t* DocumentStructure::KeepText(const wchar_t* text, size_t length) {
+  wchar_t* copy = TextRoom(length);
+  if (!copy) return nullptr;
+  if (length) std::memcpy(copy, text, length * sizeof(wchar_t));
+  copy[length] = L'\0';
+  TakeText(length);
+  return copy;
+}
+
+wchar_t* DocumentStructure::TextRoom(size_t length) {
   // Texts of a chapter of prose fill a few blocks; a longer one gets its own.
   const size_t kTextBlock = 16 * 1024;
   if (length >= SIZE_MAX / sizeof(wchar_t) - 1) return nullptr;
@@ -77,11 +86,7 @@ const wchar_t* DocumentStructure::KeepText(const wchar_t* text, size_t length) {
     textUsed_ = 0;
     textSize_ = size;
   }
-  wchar_t* copy = textBlocks_.back() + textUsed_;
-  if (length) std::memcpy(copy, text, length * sizeof(wchar_t));
-  copy[length] = L'\0';
-  textUsed_ += length + 1;
-  return copy;
+  return textBlocks_.back() + textUsed_;
 }
 
 ItemPayload* DocumentStructure::NewPayload() {

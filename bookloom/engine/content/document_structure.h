@@ -179,6 +179,11 @@ struct DocumentStructure {
   // A terminated copy of the text that lives as long as the structure;
   // null when memory ran out.
   const wchar_t* KeepText(const wchar_t* text, size_t length);
+  // Room for a text of up to `length` units and its terminator at the end
+  // of the text blocks, to be written in place and kept with TakeText of
+  // the units written (or left for the next text); null when memory ran out.
+  wchar_t* TextRoom(size_t length);
+  void TakeText(size_t length) { textUsed_ += length + 1; }
 
   CWideString title;
   std::vector<StructureItem*> items;  // owned (made by NewItem)
