@@ -149,15 +149,16 @@ T* NewRecord(CBLPage* page) {
 
 }  // namespace
 
-__BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
-                           const BlockItemRecord& record, CBLPage* page) {
+// MakePageItem with the item's style entry found already: a line's
+// characters mostly share one item.
+static __BLPAGEITEM* MakePageItemStyled(CBLStructureDoc* document, const StructureItem* item, const __BLSTYLEEXT* entry,
+                                 const __BLRUNINFO& info, const BlockItemRecord& record, CBLPage* page) {
   BLBookData* book = document->Book();
   __BLPAGEITEM* pageItem = NewRecord<__BLPAGEITEM>(page);
   if (!pageItem) return nullptr;
   __BLPIECE* piece = document->CurrentPiece();
   pageItem->kind = BL_PAGEITEM_TEXT;
   pageItem->pieceId = piece ? piece->id : 0;
-  const __BLSTYLEEXT* entry = StyleEntry(document, item->styleId);
   int32_t recordId = 0;
   if (record.kind == kBlockItemCharacter) {
     auto* text = NewRecord<__BLTEXTITEM>(page);
@@ -206,6 +207,11 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
   return pageItem;
 }
 
+__BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
+                           const BlockItemRecord& record, CBLPage* page) {
+  return MakePageItemStyled(document, item, StyleEntry(document, item->styleId), info, record, page);
+}
+
 void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWCURSOR* cursor, bool measure) {
   if (cursor->queue.empty()) return;
   int32_t count = 0;
@@ -229,6 +235,8 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
   bool seen = false;
   const StructureItem* lastItem = nullptr;
   OpenDecoration decoration;
+  const StructureItem* styledItem = nullptr;
+  const __BLSTYLEEXT* itemEntry = nullptr;
   if (count > 0) {
     cursor->collapseMargin = 0;
     CBLRunFeeder* feeder = entry->feeder;
@@ -317,7 +325,11 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       if (decoration.open) decoration.box.right = placed.right;
 
       CBLPage* page = PageOf(book, cursor->page);
-      __BLPAGEITEM* pageItem = MakePageItem(document, item, *info, placed, page);
+      if (item != styledItem) {
+        styledItem = item;
+        itemEntry = StyleEntry(document, item->styleId);
+      }
+      __BLPAGEITEM* pageItem = MakePageItemStyled(document, item, itemEntry, *info, placed, page);
       if (pageItem && !page) FreePageItem(pageItem);  // the page could not be made
     });
   }

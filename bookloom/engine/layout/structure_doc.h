@@ -81,7 +81,10 @@ class CBLRunFeeder {
   const wchar_t* ChooseFontPath(const StructureItem* item, const __BLSTYLEEXT* entry, int32_t charset,
                                 int32_t* fontNodeId);
   const wchar_t* Keep(const wchar_t* text, size_t length);
-  void SetRunInfo(int32_t id, const __BLRUNINFO& info);
+  void SetRunInfo(int32_t id, const __BLRUNINFO& info) { SetRunInfos(id, 1, info); }
+  // The same entry for `count` ids from `first` on: a text run gives one
+  // to each of its characters.
+  void SetRunInfos(int32_t first, size_t count, const __BLRUNINFO& info);
 
   CBLStructureDoc* document_;
   double box_[4] = {0, 0, 0, 0};
