@@ -102,7 +102,9 @@ def field(text, pattern):
 
 def host_runs(build, env, book, out):
     """Cold and best (ms) of whole process and in process, peaks, pages."""
-    exe = build / "bin" / "BookHost.exe"
+    # run.sh leaves copies without debug information in <work>/host.
+    stripped = out.parent / "host" / "BookHost.exe"
+    exe = stripped if stripped.exists() else build / "bin" / "BookHost.exe"
     argv = [WINE, str(exe), winpath(book), "--out", winpath(out), "--quiet", "--timing",
             "--page", "210x297", "--margins", "20,20,20,20", "--dpi", "96", "--font-size", "14.67"]
     end_session(env)

@@ -23,6 +23,13 @@ cmake --build "$build" --target BookHost Bookloom LythProcessor >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/epub/make_books.py" "$work" >/dev/null
+# The host runs from copies without debug information, as the shipping
+# build has none: Wine reads a test build's (about 20 MB in Bookloom.dll)
+# at every start. The test build itself keeps it.
+mkdir "$work/host"
+for f in BookHost.exe Bookloom.dll LythProcessor.dll; do
+  x86_64-w64-mingw32-strip --strip-debug -o "$work/host/$f" "$build/bin/$f"
+done
 # The Wine prefix and the virtual display, made once.
 "$root/tools/wine-run.sh" "$build/bin/BookHost.exe" --help >/dev/null 2>&1 || true
 

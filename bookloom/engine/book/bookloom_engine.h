@@ -11,7 +11,7 @@
 //   id_generator.h         CBLIDGenerator, NextId
 //   compare_wide.h         CompareWide and the key orders
 //   path_helpers.h         ResolveRelativePath, DuplicateText
-//   white_space.h          CollapseWhiteSpace
+//   white_space.h          CollapseWhiteSpace, CollapseWhiteSpaceInto
 // styles
 //   style_record.h         __BLSTYLE and its groups: create, copy, inherit, merge
 //   bookloom_host.h        host records and interfaces

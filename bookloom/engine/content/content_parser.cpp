@@ -267,26 +267,30 @@ void CBLBookPageParser::PushElement(int32_t tag, const wchar_t** attributes) {
     // rule and open another one for the whole document.
     size_t brace = inlineStyle.find_first_of(L"{}");
     if (brace != std::wstring::npos) inlineStyle.resize(brace);
-    std::wstring classList = HasText(classes) ? classes : L"";
+    // Keys are made in one reused buffer: elements come by the thousand.
+    std::wstring& key = keyScratch_;
+    auto addKey = [&](wchar_t mark, const wchar_t* text, size_t length) {
+      key.assign(1, mark);
+      key.append(text, length);
+      record.keys.emplace_back(CWideString(key.c_str()));
+    };
+    for (const wchar_t* at = HasText(classes) ? classes : L""; *at;) {
+      const wchar_t* end = at;
+      while (*end && *end != L' ') ++end;
+      if (end > at) addKey(L'.', at, static_cast<size_t>(end - at));
+      at = *end ? end + 1 : end;
+    }
     if (!inlineStyle.empty()) {
       EnsureDocumentSheet();
       wchar_t name[48];
       std::swprintf(name, 48, L"@CSSIN%ld_%ld", static_cast<long>(documentSheet_), static_cast<long>(inlineStyles_));
       ++inlineStyles_;
       ParseDocumentStyle(std::wstring(L".") + name + L"{" + inlineStyle + L"}");
-      if (!classList.empty()) classList += L' ';
-      classList += name;
-    }
-    size_t at = 0;
-    while (at < classList.size()) {
-      size_t end = classList.find(L' ', at);
-      if (end == std::wstring::npos) end = classList.size();
-      if (end > at) record.keys.emplace_back(CWideString((L"." + classList.substr(at, end - at)).c_str()));
-      at = end + 1;
+      addKey(L'.', name, std::wcslen(name));
     }
     if (HasText(id)) {
       structure_->idMap.emplace(CWideString(id), static_cast<int32_t>(structure_->items.size()));
-      record.keys.emplace_back(CWideString((std::wstring(L"#") + id).c_str()));
+      addKey(L'#', id, std::wcslen(id));
     }
   }
   elements_.push_back(std::move(record));
@@ -373,21 +377,40 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
     const __BLSTYLE* style = InheritedStyle();
     if (pushed) styleStack_.pop_back();
     bool keep = true;
+    // Collapsed text is written straight into the structure's text blocks.
+    const wchar_t* kept = nullptr;
+    size_t keptLength = 0;
     if (isText) {
       int32_t whiteSpace = style && style->Text() ? style->Text()->whiteSpace : 0;
       if (whiteSpace != kWhiteSpacePre && whiteSpace != kWhiteSpacePreWrap) {
-        text_.resize(static_cast<size_t>(CollapseWhiteSpace(&spaceCarry_, &text_[0], whiteSpace)));
-        keep = !text_.empty();
+        wchar_t* room = structure_->TextRoom(text_.size());
+        if (!room) throw std::bad_alloc();
+        keptLength = static_cast<size_t>(CollapseWhiteSpaceInto(&spaceCarry_, text_.c_str(), room, whiteSpace));
+        keep = keptLength > 0;
+        if (keep) {
+          structure_->TakeText(keptLength);
+          kept = room;
+        } else {
+          text_.clear();
+        }
       } else {
         // The blank after inline code must not be taken for a run at the start.
         spaceCarry_ = static_cast<uint16_t>(text_.back()) > 0x20;
       }
     }
     if (keep) {
-      std::unique_ptr<StructureItem> item(new StructureItem());
-      std::unique_ptr<ItemPayload> payload(currentPayload_ ? currentPayload_ : new ItemPayload());
+      StructureItem* item = structure_->NewItem();
+      if (!item) throw std::bad_alloc();
+      std::unique_ptr<ItemPayload, ItemPayloadDeleter> payload(currentPayload_ ? currentPayload_
+                                                                               : structure_->NewPayload());
       currentPayload_ = nullptr;
-      payload->text = text_.c_str();
+      if (!payload) throw std::bad_alloc();
+      if (!kept) {
+        kept = structure_->KeepText(text_.data(), text_.size());
+        keptLength = text_.size();
+      }
+      if (!kept) throw std::bad_alloc();
+      payload->text.Borrow(kept, static_cast<int32_t>(keptLength));
       if (!payload->link && !linkStack_.empty() && linkStack_.back())
         payload->link = new LinkTarget(*linkStack_.back());
       item->type = currentType_;
@@ -397,9 +420,8 @@ void CBLBookPageParser::FlushItem(bool closing, bool inside, bool keepEmpty) {
                     (payload->link ? BL_FLAG_LINK : 0);
       item->paragraph = paragraph_;
       item->payload = payload.get();
-      structure_->items.push_back(item.get());
+      structure_->items.push_back(item);
       payload.release();
-      item.release();
       ClearCurrent();
       return;
     }
@@ -431,8 +453,8 @@ void CBLBookPageParser::ApplyElementStyle(StyleMode mode) {
 }
 
 StructureItem* CBLBookPageParser::AddItem(int32_t type, int32_t tag, void* payload) {
-  std::unique_ptr<StructureItem> item(new (std::nothrow) StructureItem());
-  if (!item || !structure_) {
+  StructureItem* item = structure_ ? structure_->NewItem() : nullptr;
+  if (!item) {
     StructureItem holder;
     holder.type = type;
     holder.payload = payload;
@@ -470,7 +492,7 @@ StructureItem* CBLBookPageParser::AddItem(int32_t type, int32_t tag, void* paylo
     case BL_SI_TABLE_PART_START:
       break;
     default:
-      DestroyItemPayload(item.get());
+      DestroyItemPayload(item);
       break;
   }
   switch (type) {
@@ -494,12 +516,12 @@ StructureItem* CBLBookPageParser::AddItem(int32_t type, int32_t tag, void* paylo
   item->index = static_cast<int32_t>(structure_->items.size());
   item->paragraph = paragraph_;
   try {
-    structure_->items.push_back(item.get());
+    structure_->items.push_back(item);
   } catch (...) {
-    DestroyItemPayload(item.get());
+    DestroyItemPayload(item);
     throw;
   }
-  return item.release();
+  return item;
 }
 
 void CBLBookPageParser::ResolveReference(const wchar_t* reference, CWideString* out) const {

@@ -109,6 +109,7 @@ class CBLBookPageParser final : public CBLContentSite {
   std::wstring text_;
   std::wstring headText_;   // style or title text of the head
   std::wstring bodyStyle_;  // text of style elements in the body
+  std::wstring keyScratch_;  // an element's class or id key being made
   int32_t hiddenDepth_ = 0; // open script and style elements of the body
   int32_t styleDepth_ = 0;  // open style elements of the body
   int32_t skippedDepth_ = 0;  // open elements beyond the record limit

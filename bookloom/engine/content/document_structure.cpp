@@ -1,13 +1,125 @@
 #include "document_structure.h"
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <new>
 
 ItemPayload::~ItemPayload() {
   delete image;
   delete link;
 }
 
-DocumentStructure::~DocumentStructure() { DestroyStructureItems(&items); }
+namespace {
+
+// Items per block: a chapter of prose holds a few thousand.
+const size_t kItemBlock = 512;
+
+}  // namespace
+
+void BLItemText::Release() {
+  if (owned_) delete[] text_;
+  text_ = L"";
+  length_ = 0;
+  owned_ = false;
+}
+
+void BLItemText::Assign(const wchar_t* text) {
+  const size_t length = text ? std::wcslen(text) : 0;
+  wchar_t* copy = nullptr;
+  if (length) {
+    copy = new wchar_t[length + 1];
+    std::memcpy(copy, text, (length + 1) * sizeof(wchar_t));
+  }
+  Release();
+  if (copy) {
+    text_ = copy;
+    length_ = static_cast<int32_t>(length);
+    owned_ = true;
+  }
+}
+
+void BLItemText::Borrow(const wchar_t* text, int32_t length) {
+  Release();
+  if (text && length > 0) {
+    text_ = text;
+    length_ = length;
+  }
+}
+
+void FreeItemPayload(ItemPayload* payload) {
+  if (!payload) return;
+  if (payload->inStructure) payload->~ItemPayload();
+  else delete payload;
+}
+
+DocumentStructure::~DocumentStructure() {
+  DestroyStructureItems(&items);
+  for (StructureItem* block : blocks_) delete[] block;
+  for (void* block : payloadBlocks_) ::operator delete(block);
+  for (wchar_t* block : textBlocks_) delete[] block;
+}
+
+const wchar_t* DocumentStructure::KeepText(const wchar_t* text, size_t length) {
+  wchar_t* copy = TextRoom(length);
+  if (!copy) return nullptr;
+  if (length) std::memcpy(copy, text, length * sizeof(wchar_t));
+  copy[length] = L'\0';
+  TakeText(length);
+  return copy;
+}
+
+wchar_t* DocumentStructure::TextRoom(size_t length) {
+  // Texts of a chapter of prose fill a few blocks; a longer one gets its own.
+  const size_t kTextBlock = 16 * 1024;
+  if (length >= SIZE_MAX / sizeof(wchar_t) - 1) return nullptr;
+  if (textBlocks_.empty() || textSize_ - textUsed_ < length + 1) {
+    const size_t size = length + 1 > kTextBlock ? length + 1 : kTextBlock;
+    wchar_t* block = new (std::nothrow) wchar_t[size];
+    if (!block) return nullptr;
+    try {
+      textBlocks_.push_back(block);
+    } catch (...) {
+      delete[] block;
+      return nullptr;
+    }
+    textUsed_ = 0;
+    textSize_ = size;
+  }
+  return textBlocks_.back() + textUsed_;
+}
+
+ItemPayload* DocumentStructure::NewPayload() {
+  if (payloadBlocks_.empty() || payloadsUsed_ == kItemBlock) {
+    void* block = ::operator new(sizeof(ItemPayload) * kItemBlock, std::nothrow);
+    if (!block) return nullptr;
+    try {
+      payloadBlocks_.push_back(block);
+    } catch (...) {
+      ::operator delete(block);
+      return nullptr;
+    }
+    payloadsUsed_ = 0;
+  }
+  ItemPayload* payload = new (static_cast<ItemPayload*>(payloadBlocks_.back()) + payloadsUsed_++) ItemPayload();
+  payload->inStructure = true;
+  return payload;
+}
+
+StructureItem* DocumentStructure::NewItem() {
+  if (blocks_.empty() || used_ == kItemBlock) {
+    StructureItem* block = new (std::nothrow) StructureItem[kItemBlock];
+    if (!block) return nullptr;
+    try {
+      blocks_.push_back(block);
+    } catch (...) {
+      delete[] block;
+      return nullptr;
+    }
+    used_ = 0;
+  }
+  return &blocks_.back()[used_++];
+}
 
 void DestroyItemPayload(StructureItem* item) {
   if (!item || !item->payload) return;
@@ -15,7 +127,7 @@ void DestroyItemPayload(StructureItem* item) {
     case BL_SI_TEXT:
     case BL_SI_IMAGE:
     case BL_SI_LIST_ITEM_START:
-      delete static_cast<ItemPayload*>(item->payload);
+      FreeItemPayload(static_cast<ItemPayload*>(item->payload));
       break;
     case BL_SI_EMPTY:
       delete static_cast<int32_t*>(item->payload);
@@ -38,10 +150,7 @@ void DestroyItemPayload(StructureItem* item) {
 
 void DestroyStructureItems(std::vector<StructureItem*>* items) {
   if (!items) return;
-  for (StructureItem* item : *items) {
-    DestroyItemPayload(item);
-    delete item;
-  }
+  for (StructureItem* item : *items) DestroyItemPayload(item);
   items->clear();
 }
 
@@ -49,7 +158,7 @@ void DestroyDocumentStructure(DocumentStructure* structure) { delete structure; 
 
 namespace {
 
-void AppendQuoted(std::wstring* out, const CWideString& text) {
+void AppendQuoted(std::wstring* out, const BLItemText& text) {
   out->push_back(L'"');
   for (int32_t i = 0; i < text.GetLength(); ++i) {
     wchar_t c = text.GetText()[i];

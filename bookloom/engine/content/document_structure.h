@@ -59,6 +59,35 @@ struct ImageReference {
   int32_t align = -1;            // -1 none, 0 baseline ... 8 right
 };
 
+// The text of an item: either kept by its structure (what the parser
+// read, in the structure's text blocks: one heap block per text item was a
+// large share of parsing) or a copy of its own.
+class BLItemText {
+ public:
+  BLItemText() = default;
+  ~BLItemText() { Release(); }
+  BLItemText(const BLItemText&) = delete;
+  BLItemText& operator=(const BLItemText&) = delete;
+  BLItemText& operator=(const wchar_t* text) {
+    Assign(text);
+    return *this;
+  }
+
+  const wchar_t* GetText() const { return text_; }  // never null, terminated
+  int32_t GetLength() const { return length_; }
+  bool IsEmpty() const { return length_ == 0; }
+  // An own copy; null or empty empties.
+  void Assign(const wchar_t* text);
+  // Terminated text that outlives this one (its structure's), not copied.
+  void Borrow(const wchar_t* text, int32_t length);
+
+ private:
+  void Release();
+  const wchar_t* text_ = L"";
+  int32_t length_ = 0;
+  bool owned_ = false;
+};
+
 // Payload of text and image items.
 struct ItemPayload {
   ItemPayload() = default;
@@ -66,9 +95,18 @@ struct ItemPayload {
   ItemPayload(const ItemPayload&) = delete;
   ItemPayload& operator=(const ItemPayload&) = delete;
 
-  CWideString text;
+  BLItemText text;
   ImageReference* image = nullptr;  // owned
   LinkTarget* link = nullptr;       // owned
+  // Made by a structure's NewPayload: its memory goes with the structure.
+  bool inStructure = false;
+};
+
+// Destroys a payload, however it was made (FreeItemPayload below frees it
+// by its item).
+void FreeItemPayload(ItemPayload* payload);
+struct ItemPayloadDeleter {
+  void operator()(ItemPayload* payload) const { FreeItemPayload(payload); }
 };
 
 struct TableAttributes {
@@ -130,15 +168,42 @@ struct DocumentStructure {
   DocumentStructure(const DocumentStructure&) = delete;
   DocumentStructure& operator=(const DocumentStructure&) = delete;
 
+  // A new zeroed item for `items`, from the structure's own blocks (a
+  // document holds items by the thousand, one heap block each was a large
+  // share of parsing); freed with the structure. Null when memory ran out.
+  StructureItem* NewItem();
+  // A new payload from the structure's own blocks, marked inStructure;
+  // destroyed by FreeItemPayload, its memory freed with the structure.
+  // Null when memory ran out.
+  ItemPayload* NewPayload();
+  // A terminated copy of the text that lives as long as the structure;
+  // null when memory ran out.
+  const wchar_t* KeepText(const wchar_t* text, size_t length);
+  // Room for a text of up to `length` units and its terminator at the end
+  // of the text blocks, to be written in place and kept with TakeText of
+  // the units written (or left for the next text); null when memory ran out.
+  wchar_t* TextRoom(size_t length);
+  void TakeText(size_t length) { textUsed_ += length + 1; }
+
   CWideString title;
-  std::vector<StructureItem*> items;  // owned
+  std::vector<StructureItem*> items;  // owned (made by NewItem)
   std::map<CWideString, int32_t, CWideStringLess> idMap;
+
+ private:
+  std::vector<StructureItem*> blocks_;  // arrays of kItemBlock items
+  size_t used_ = 0;                     // items taken from the last block
+  std::vector<void*> payloadBlocks_;    // room for kItemBlock payloads each
+  size_t payloadsUsed_ = 0;
+  std::vector<wchar_t*> textBlocks_;
+  size_t textUsed_ = 0;  // of the last text block
+  size_t textSize_ = 0;  // of the last text block
 };
 
 // Frees what the item's payload holds, by the item's type, and clears the
 // payload pointer. Null is ignored.
 void DestroyItemPayload(StructureItem* item);
-// Destroys each item's payload, then the item, and empties the vector.
+// Destroys each item's payload and empties the vector; the items' memory
+// belongs to the structure that made them.
 void DestroyStructureItems(std::vector<StructureItem*>* items);
 // Frees the structure with its items. Null is ignored.
 void DestroyDocumentStructure(DocumentStructure* structure);

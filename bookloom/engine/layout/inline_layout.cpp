@@ -35,11 +35,12 @@ void FlushPiece(CBLStructureDoc* document) {
   std::vector<int32_t>& ids = document->CurrentItemIds();
   if (piece && !ids.empty()) {
     const size_t kept = piece->itemIds ? static_cast<size_t>(piece->itemIdCount) : 0;
-    int32_t* array = new (std::nothrow) int32_t[kept + ids.size()];
+    // The old array stays in the document's arena: a piece is seldom
+    // flushed twice.
+    int32_t* array = document->NewIdArray(kept + ids.size());
     if (array) {
       std::copy(piece->itemIds, piece->itemIds + kept, array);
       std::copy(ids.begin(), ids.end(), array + kept);
-      delete[] piece->itemIds;
       piece->itemIds = array;
       piece->itemIdCount = static_cast<int32_t>(kept + ids.size());
     }
@@ -148,15 +149,16 @@ T* NewRecord(CBLPage* page) {
 
 }  // namespace
 
-__BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
-                           const BlockItemRecord& record, CBLPage* page) {
+// MakePageItem with the item's style entry found already: a line's
+// characters mostly share one item.
+static __BLPAGEITEM* MakePageItemStyled(CBLStructureDoc* document, const StructureItem* item, const __BLSTYLEEXT* entry,
+                                 const __BLRUNINFO& info, const BlockItemRecord& record, CBLPage* page) {
   BLBookData* book = document->Book();
   __BLPAGEITEM* pageItem = NewRecord<__BLPAGEITEM>(page);
   if (!pageItem) return nullptr;
   __BLPIECE* piece = document->CurrentPiece();
   pageItem->kind = BL_PAGEITEM_TEXT;
   pageItem->pieceId = piece ? piece->id : 0;
-  const __BLSTYLEEXT* entry = StyleEntry(document, item->styleId);
   int32_t recordId = 0;
   if (record.kind == kBlockItemCharacter) {
     auto* text = NewRecord<__BLTEXTITEM>(page);
@@ -205,6 +207,11 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
   return pageItem;
 }
 
+__BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item, const __BLRUNINFO& info,
+                           const BlockItemRecord& record, CBLPage* page) {
+  return MakePageItemStyled(document, item, StyleEntry(document, item->styleId), info, record, page);
+}
+
 void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWCURSOR* cursor, bool measure) {
   if (cursor->queue.empty()) return;
   int32_t count = 0;
@@ -228,6 +235,8 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
   bool seen = false;
   const StructureItem* lastItem = nullptr;
   OpenDecoration decoration;
+  const StructureItem* styledItem = nullptr;
+  const __BLSTYLEEXT* itemEntry = nullptr;
   if (count > 0) {
     cursor->collapseMargin = 0;
     CBLRunFeeder* feeder = entry->feeder;
@@ -269,7 +278,7 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       __BLPIECE* piece = document->CurrentPiece();
       if (!piece || item != lastItem) {
         FlushPiece(document);
-        piece = new (std::nothrow) __BLPIECE();
+        piece = document->NewPiece();
         if (piece) {
           piece->id = BookId(book);
           piece->styleId = item->styleId;
@@ -316,7 +325,11 @@ void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWC
       if (decoration.open) decoration.box.right = placed.right;
 
       CBLPage* page = PageOf(book, cursor->page);
-      __BLPAGEITEM* pageItem = MakePageItem(document, item, *info, placed, page);
+      if (item != styledItem) {
+        styledItem = item;
+        itemEntry = StyleEntry(document, item->styleId);
+      }
+      __BLPAGEITEM* pageItem = MakePageItemStyled(document, item, itemEntry, *info, placed, page);
       if (pageItem && !page) FreePageItem(pageItem);  // the page could not be made
     });
   }

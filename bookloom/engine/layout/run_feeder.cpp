@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -201,12 +202,14 @@ void CBLRunFeeder::Load(const std::vector<StructureItem*>& queue, bool strict, c
   for (int i = 0; i < 4; ++i) box_[i] = box ? box[i] : 0;
 }
 
-void CBLRunFeeder::SetRunInfo(int32_t id, const __BLRUNINFO& info) {
+void CBLRunFeeder::SetRunInfos(int32_t first, size_t count, const __BLRUNINFO& info) {
   // Ids count up from 1 within a load; ids without an entry (placeholders)
   // keep index -1.
-  const size_t slot = static_cast<size_t>(id) - 1;
-  if (slot >= runInfos_.size()) runInfos_.resize(slot + 1, __BLRUNINFO{-1, 0, 0, 0});
-  runInfos_[slot] = info;
+  if (first < 1 || count == 0) return;
+  const size_t slot = static_cast<size_t>(first) - 1;
+  if (slot + count > runInfos_.size()) runInfos_.resize(slot + count, __BLRUNINFO{-1, 0, 0, 0});
+  std::fill(runInfos_.begin() + static_cast<std::ptrdiff_t>(slot),
+            runInfos_.begin() + static_cast<std::ptrdiff_t>(slot + count), info);
 }
 
 const __BLRUNINFO* CBLRunFeeder::RunInfo(int32_t id) const {
@@ -424,8 +427,7 @@ bool CBLRunFeeder::Pull(BlockRunRecord* run) {
       run->lineHeight = LineHeightOf(entry, entry && entry->fontSize > 0 ? entry->fontSize : DefaultFontSize(document_), basis);
     }
     run->runConstant = book ? book->runConstant : 0;
-    for (size_t i = 0; i < length; ++i)
-      SetRunInfo(nextId_ + static_cast<int32_t>(i), __BLRUNINFO{queueIndex, charset, step, fontNodeId});
+    SetRunInfos(nextId_, length, __BLRUNINFO{queueIndex, charset, step, fontNodeId});
     nextId_ += static_cast<int32_t>(length);
   }
   run->alignmentCopy = run->alignment;

@@ -50,11 +50,8 @@ __BLPROCESSORENTRY* CBLLythManager::Get() {
 
 namespace {
 
-void ReleasePiece(__BLPIECE** slot, void*) {
-  delete[] (*slot)->itemIds;
-  delete *slot;
-  *slot = nullptr;
-}
+// Pieces and their id arrays come from the document's arena.
+void ReleasePiece(__BLPIECE** slot, void*) { *slot = nullptr; }
 
 // Characters after which text-transform capitalize starts a new word.
 const wchar_t kBreakCharacters[] = L" \t\n\r\f0123456789\"~!@#$%^&*()_|`-=\\{}[]:;'<>?,./";
@@ -116,13 +113,31 @@ wchar_t* CBLStructureDoc::CopyText(const wchar_t* text, size_t length) {
   return copy;
 }
 
+namespace {
+
+using PositionList = std::vector<std::pair<int32_t, BLPosition>>;
+
+PositionList::const_iterator LowerBound(const PositionList& list, int32_t index) {
+  return std::lower_bound(list.begin(), list.end(), index,
+                          [](const std::pair<int32_t, BLPosition>& entry, int32_t key) { return entry.first < key; });
+}
+
+}  // namespace
+
 void CBLStructureDoc::RecordPosition(int32_t index, const BLPosition& position) {
-  positions_[spineNumber_].emplace(index, position);  // the first one stays
+  PositionList& list = positions_[spineNumber_];
+  if (list.empty() || list.back().first < index) {
+    list.emplace_back(index, position);
+    return;
+  }
+  auto at = LowerBound(list, index);
+  if (at != list.end() && at->first == index) return;  // the first one stays
+  list.insert(list.begin() + (at - list.cbegin()), std::make_pair(index, position));
 }
 
 BLPosition CBLStructureDoc::FindPosition(int32_t index, int32_t spine) const {
   auto document = positions_.find(spine);
   if (document == positions_.end() || document->second.empty()) return BLPosition();
-  auto found = document->second.lower_bound(index);
-  return found != document->second.end() ? found->second : document->second.begin()->second;
+  auto found = LowerBound(document->second, index);
+  return found != document->second.end() ? found->second : document->second.front().second;
 }

@@ -81,7 +81,10 @@ class CBLRunFeeder {
   const wchar_t* ChooseFontPath(const StructureItem* item, const __BLSTYLEEXT* entry, int32_t charset,
                                 int32_t* fontNodeId);
   const wchar_t* Keep(const wchar_t* text, size_t length);
-  void SetRunInfo(int32_t id, const __BLRUNINFO& info);
+  void SetRunInfo(int32_t id, const __BLRUNINFO& info) { SetRunInfos(id, 1, info); }
+  // The same entry for `count` ids from `first` on: a text run gives one
+  // to each of its characters.
+  void SetRunInfos(int32_t first, size_t count, const __BLRUNINFO& info);
 
   CBLStructureDoc* document_;
   double box_[4] = {0, 0, 0, 0};
@@ -161,6 +164,12 @@ class CBLStructureDoc final : public IBLStructureDoc {
   BLBookData* Book() const { return book_; }
   CBLStyleTable* StyleTable() const { return styleTable_; }
   CBLEnumableData<__BLPIECE>& Pieces() { return pieces_; }
+  // A zeroed piece and an id array for the piece list, from the document's
+  // own blocks (a book has a piece per run of text per page: one heap block
+  // each, and one for its ids, was a large share of the heap's work); they
+  // go with the document. Null when memory runs out.
+  __BLPIECE* NewPiece() { return pieceArena_.Make<__BLPIECE>(); }
+  int32_t* NewIdArray(size_t count) { return pieceArena_.Make<int32_t>(count); }
   __BLPROCESSORENTRY* Processor() const { return entry_; }
   // The zeroed target kept for one link of the book, made on first use.
   __BLTARGET* TargetFor(const LinkTarget* link);
@@ -226,7 +235,10 @@ class CBLStructureDoc final : public IBLStructureDoc {
   CBLPageArena textArena_;
   __BLCOLOR pageBackground_;  // 0, 255, 0, 0, 0
   std::vector<wchar_t> breakCharacters_;
-  std::map<int32_t, std::map<int32_t, BLPosition>> positions_;
+  // By spine document, sorted by item index: items are placed in about
+  // their order, so the list grows at its end.
+  std::map<int32_t, std::vector<std::pair<int32_t, BLPosition>>> positions_;
+  CBLPageArena pieceArena_;
   std::vector<BLInlineDecoration> inlineDecorations_;
   BLLayoutState* flow_ = nullptr;
   bool pageLimit_ = false;

@@ -74,10 +74,16 @@ BLBookData::~BLBookData() {
   delete impl;
   impl = nullptr;
   if (idCounter) idCounter->DeletingDestructor();
+  CBLPageArena::ReleaseKeptBlocks();
 }
 
 CBLPage* BLBookData::CreatePage() {
   CBLPage* page = new (std::nothrow) CBLPage();
+  // Pages of one book tend to be alike: the new one starts out sized like
+  // the one before, which layout has filled by now.
+  CBLPage* previous = pages.empty() ? nullptr : pages.back();
+  if (previous) previous->Arena().Trim();
+  if (page && previous) page->ExpectLike(*previous);
   pages.push_back(page);
   return page;
 }

@@ -81,6 +81,16 @@ class CBLPage final : public IBLPage {
   void AppendFromArena(__BLPAGEITEM* item) { items_.push_back(item); }
   // Where the page's own items, records and arrays come from.
   CBLPageArena& Arena() { return arena_; }
+  // Sizes the item list and the arena's first block for as many items and
+  // bytes as the other page holds. The list is only reserved: a failure
+  // to reserve leaves it to grow as before.
+  void ExpectLike(const CBLPage& other) {
+    arena_.ExpectBytes(other.arena_.UsedBytes());
+    try {
+      items_.reserve(other.items_.size());
+    } catch (...) {
+    }
+  }
   const std::vector<__BLPAGEITEM*>& Items() const { return items_; }
 
  private:

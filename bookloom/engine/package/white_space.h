@@ -10,3 +10,6 @@
 // given, says whether the text written before ended with a non-blank and is
 // updated when anything is written.
 int32_t CollapseWhiteSpace(bool* endsInText, wchar_t* text, int32_t mode);
+// The same, written to `out` (room for the text and its terminator; `out`
+// may be `text`): a text kept elsewhere is collapsed and copied in one pass.
+int32_t CollapseWhiteSpaceInto(bool* endsInText, const wchar_t* text, wchar_t* out, int32_t mode);

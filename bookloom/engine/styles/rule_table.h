@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "package_records.h"
@@ -87,6 +88,16 @@ void CollectSheetIds(const __BLSHEET* sheet, std::vector<int32_t>* ids, int dept
 void CollectMatchingRules(const BLRuleList& bucket, std::vector<__BLSTYLE*>* out,
                           const std::vector<ElementRecord>& path, const std::vector<int32_t>& activeSheets);
 
+// Hash of a cache key (style ids or pointers), taken once per lookup: the
+// caches are asked for every element and text item of a book.
+struct BLStyleKeyHash {
+  size_t operator()(const std::vector<intptr_t>& key) const {
+    uint64_t h = 1469598103934665603ull;
+    for (intptr_t v : key) h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // The book's style tables.
 struct BLStyleTables {
   BLStyleTables() = default;
@@ -98,8 +109,8 @@ struct BLStyleTables {
   BLRuleList universalRules;
   std::map<int32_t, BLRuleList> tagBuckets;
   std::map<int32_t, __BLSTYLE*> stylesById;  // owns
-  std::map<std::vector<intptr_t>, __BLSTYLE*> mergeCache;
-  std::map<std::vector<intptr_t>, __BLSTYLE*> inheritanceCache;
+  std::unordered_map<std::vector<intptr_t>, __BLSTYLE*, BLStyleKeyHash> mergeCache;
+  std::unordered_map<std::vector<intptr_t>, __BLSTYLE*, BLStyleKeyHash> inheritanceCache;
   std::map<int32_t, __BLSTYLE*> computedById;  // owns
   std::map<CWideString, __BLSHEET*, CWideStringLess> sheets;  // owns
   std::map<CWideString, struct BLFontFamily*, CWideStringLess> fontFamilies;  // owns

@@ -2,6 +2,20 @@
 
 #include "style_tables.h"
 
+namespace {
+
+// Hash of a name as the tag map compares it ('A'..'Z' folded); its length
+// through *length.
+uint32_t FoldedHash(const wchar_t* name, size_t* length) {
+  uint32_t h = 2166136261u;
+  const wchar_t* at = name;
+  for (; *at; ++at) h = (h ^ static_cast<uint32_t>(FoldCase(*at))) * 16777619u;
+  *length = static_cast<size_t>(at - name);
+  return h;
+}
+
+}  // namespace
+
 CBLStyleVocabulary::~CBLStyleVocabulary() {
   for (auto& entry : tags_) {
     if (entry.second.action) entry.second.action->DeletingDestructor();
@@ -29,9 +43,27 @@ int32_t CBLStyleVocabulary::LookupPropertyId(const wchar_t* begin, const wchar_t
 }
 
 const BLTagRecord* CBLStyleVocabulary::FindTagRecord(const wchar_t* name) const {
-  if (!name || !*name) return nullptr;
-  auto it = tags_.find(name);
-  return it == tags_.end() ? nullptr : &it->second;
+  if (!name || !*name || tagIndex_.empty()) return nullptr;
+  size_t length = 0;
+  const size_t mask = tagIndex_.size() - 1;
+  for (size_t at = FoldedHash(name, &length) & mask;; at = (at + 1) & mask) {
+    TagMap::value_type* entry = tagIndex_[at];
+    if (!entry) return nullptr;
+    if (static_cast<size_t>(entry->first.GetLength()) == length && CompareWide(entry->first.GetText(), name, true) == 0)
+      return &entry->second;
+  }
+}
+
+void CBLStyleVocabulary::IndexTags() {
+  size_t size = 16;
+  while (size < tags_.size() * 2) size *= 2;
+  tagIndex_.assign(size, nullptr);
+  size_t length = 0;
+  for (auto& entry : tags_) {
+    size_t at = FoldedHash(entry.first.GetText(), &length) & (size - 1);
+    while (tagIndex_[at]) at = (at + 1) & (size - 1);
+    tagIndex_[at] = &entry;
+  }
 }
 
 bool CBLStyleVocabulary::LookupColour(const wchar_t* begin, const wchar_t* end,
@@ -59,7 +91,9 @@ void CBLStyleVocabulary::AddTagRecord(const wchar_t* name, int32_t tagId,
                                       CBLXMLTagActionBase* action) {
   if (!name || !*name || !tags_.emplace(CWideString(name), BLTagRecord{tagId, action}).second) {
     if (action) action->DeletingDestructor();
+    return;
   }
+  IndexTags();
 }
 
 void CBLStyleVocabulary::SetTagAction(const wchar_t* name, CBLXMLTagActionBase* action) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "compare_wide.h"
 #include "tag_action_base.h"
@@ -73,7 +74,14 @@ class CBLStyleVocabulary {
  private:
   using WordMap = std::map<std::wstring, int32_t, WordLess>;
 
-  std::map<CWideString, BLTagRecord, CompareWideNoCaseLess> tags_;
+  using TagMap = std::map<CWideString, BLTagRecord, CompareWideNoCaseLess>;
+  // Remakes the hash index of the tag map (open addressing, a power of two
+  // at least twice the tags): every element is looked up twice by name,
+  // and the map's walk of folded compares was a visible share of parsing.
+  void IndexTags();
+
+  TagMap tags_;
+  std::vector<TagMap::value_type*> tagIndex_;
   WordMap groups_[kGroupCount];
   std::map<std::wstring, BLColour, WordLess> colours_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,95 @@ TEST(Page, WalksFindsByRecordIdAndFreesEveryKind) {
   EXPECT_EQ(first, page->GetCurrent());
   // The book frees the page with its items and records (checked by the
   // heap in debug runs and by leak tools).
+}
+
+// Records of every size, across small heap blocks, virtual blocks made
+// ready step by step (and trimmed between records) and requests larger
+// than any step or block: each is aligned, zeroed and its own, and all
+// stay written until the arena goes.
+TEST(PageArena, RecordsStayDistinctZeroedAndAlignedAcrossBlocks) {
+  for (size_t expected : {size_t{0}, size_t{300 * 1024}}) {
+    SCOPED_TRACE(expected);
+    CBLPageArena arena;
+    arena.ExpectBytes(expected);
+    std::vector<std::pair<unsigned char*, size_t>> handed;
+    const size_t sizes[] = {1, 24, 40, 48, 1000, 70 * 1024, 3, 200 * 1024, 16};
+    for (int round = 0; round < 400; ++round) {
+      const size_t n = sizes[round % 9];
+      unsigned char* bytes = arena.Make<unsigned char>(n);
+      __BLGLYPH* glyph = arena.Make<__BLGLYPH>(1);
+      ASSERT_NE(nullptr, bytes);
+      ASSERT_NE(nullptr, glyph);
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(glyph) % alignof(__BLGLYPH));
+      EXPECT_TRUE(std::all_of(bytes, bytes + n, [](unsigned char b) { return b == 0; }));
+      EXPECT_EQ(0, glyph->character);
+      std::fill(bytes, bytes + n, static_cast<unsigned char>(round));
+      glyph->character = static_cast<uint16_t>(round);
+      handed.push_back({bytes, n});
+      handed.push_back({reinterpret_cast<unsigned char*>(glyph), sizeof(__BLGLYPH)});
+      if (round % 7 == 6) arena.Trim();  // what was handed out stays; more still comes
+    }
+    for (size_t i = 0; i < handed.size(); i += 2) {
+      const auto& h = handed[i];
+      EXPECT_TRUE(std::all_of(h.first, h.first + h.second,
+                              [i](unsigned char b) { return b == static_cast<unsigned char>(i / 2); }));
+      EXPECT_EQ(static_cast<uint16_t>(i / 2), reinterpret_cast<__BLGLYPH*>(handed[i + 1].first)->character);
+    }
+    std::sort(handed.begin(), handed.end());
+    for (size_t i = 1; i < handed.size(); ++i)
+      EXPECT_LE(handed[i - 1].first + handed[i - 1].second, handed[i].first);
+    EXPECT_GE(arena.UsedBytes(), 400 / 9 * (200 + 70 + 1) * 1024u);
+    arena.Clear();
+    EXPECT_EQ(0u, arena.UsedBytes());
+    EXPECT_NE(nullptr, arena.Make<__BLTEXTITEM>());  // usable again after Clear
+  }
+}
+
+// A cleared arena's virtual blocks wait in the shared store with what was
+// written to them; the next arena takes them (a smaller one when no block
+// is as large as asked), hands out zeroed records again, and the store is
+// empty once released.
+TEST(PageArena, FreedBlocksAreTakenAgainZeroedAndReleased) {
+  CBLPageArena::ReleaseKeptBlocks();
+  std::set<unsigned char*> first;
+  {
+    CBLPageArena arena;
+    arena.ExpectBytes(300 * 1024);
+    for (int i = 0; i < 2000; ++i) {
+      __BLGLYPH* glyph = arena.Make<__BLGLYPH>(1);
+      ASSERT_NE(nullptr, glyph);
+      glyph->character = 0xFFFF;
+      first.insert(reinterpret_cast<unsigned char*>(glyph));
+    }
+  }
+  EXPECT_GT(CBLPageArena::KeptBytes(), 0u);
+  EXPECT_LT(CBLPageArena::KeptBytes(), 300u * 1024);  // only the part written to
+  for (size_t expected : {size_t{300 * 1024}, size_t{2 * 1024 * 1024}}) {
+    SCOPED_TRACE(expected);
+    CBLPageArena again;
+    again.ExpectBytes(expected);
+    bool reused = false;
+    for (int i = 0; i < 20000; ++i) {
+      __BLGLYPH* glyph = again.Make<__BLGLYPH>(1);
+      ASSERT_NE(nullptr, glyph);
+      ASSERT_EQ(0, glyph->character);
+      glyph->character = 0xFFFF;
+      reused = reused || first.count(reinterpret_cast<unsigned char*>(glyph)) > 0;
+    }
+    EXPECT_TRUE(reused);
+  }
+  CBLPageArena::ReleaseKeptBlocks();
+  EXPECT_EQ(0u, CBLPageArena::KeptBytes());
+}
+
+TEST(Page, NewPageIsSizedLikeThePageBefore) {
+  CBLBook book;
+  CBLPage* first = book.CreatePage();
+  for (int i = 0; i < 1000; ++i) first->AppendFromArena(first->Arena().Make<__BLPAGEITEM>());
+  CBLPage* second = book.CreatePage();
+  ASSERT_NE(nullptr, second);
+  EXPECT_GE(second->Items().capacity(), 1000u);
+  EXPECT_TRUE(second->Items().empty());
 }
 
 // ---- outline --------------------------------------------------------------

@@ -26,9 +26,11 @@ class StructureDoc : public ::testing::Test {
   std::vector<std::string> Log() { return testsupport::StandinLog(dir_.Path(), L"LythProcessor"); }
 
   __BLPIECE* AddPiece(CBLStructureDoc* doc) {
-    auto* piece = new __BLPIECE();
+    __BLPIECE* piece = doc->NewPiece();
     piece->id = NextId(book_.impl);
-    piece->itemIds = new int32_t[2]{1, 2};
+    piece->itemIds = doc->NewIdArray(2);
+    piece->itemIds[0] = 1;
+    piece->itemIds[1] = 2;
     piece->itemIdCount = 2;
     doc->Pieces().Add(piece, piece->id);
     return piece;

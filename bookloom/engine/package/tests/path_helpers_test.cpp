@@ -79,6 +79,15 @@ TEST(CollapseWhiteSpace, Cases) {
     if (c.flag != kNone) {
       EXPECT_EQ(c.flagAfter == kSet, flag) << testsupport::Narrow(c.text);
     }
+    // The same into another buffer, the source left as it was.
+    const std::wstring source = c.text;
+    std::wstring out(source.size() + 1, L'#');
+    bool intoFlag = c.flag == kSet;
+    n = CollapseWhiteSpaceInto(c.flag == kNone ? nullptr : &intoFlag, source.c_str(), &out[0], c.mode);
+    EXPECT_STREQ(c.result, out.c_str()) << testsupport::Narrow(c.text);
+    EXPECT_EQ(static_cast<int32_t>(wcslen(c.result)), n);
+    EXPECT_EQ(flag, intoFlag);
+    EXPECT_EQ(std::wstring(c.text), source);
   }
 }
 
