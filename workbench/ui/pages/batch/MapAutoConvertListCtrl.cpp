@@ -15,12 +15,6 @@ int CMapAutoConvertListCtrl::GetRowType(int row) const {
   return row >= 0 && row < static_cast<int>(types_.size()) ? types_[static_cast<size_t>(row)] : 0;
 }
 
-void CMapAutoConvertListCtrl::SelectAndFocus(int row) {
-  LVITEMW state = {};
-  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  ::SendMessageW(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-}
-
 CKivInPlaceList* CMapAutoConvertListCtrl::OpenTemplateChooser(int row) {
   CStringArray names;
   // A row without a stored type is taken as packaged.
@@ -32,9 +26,7 @@ CKivInPlaceList* CMapAutoConvertListCtrl::OpenTemplateChooser(int row) {
     choices.push_back(names[i]);
     if (names[i].CompareNoCase(current) == 0) index = i;
   }
-  CKivInPlaceList* chooser = ShowTemplateList(row, 2, choices, index);
-  if (chooser) ::SetWindowLongPtrW(*chooser, GWLP_ID, kTemplateChooserId);
-  return chooser;
+  return ShowTemplateList(row, 2, choices, index);
 }
 
 void CMapAutoConvertListCtrl::OnLButtonDblClk(UINT /*flags*/, POINT point) {
@@ -43,26 +35,18 @@ void CMapAutoConvertListCtrl::OnLButtonDblClk(UINT /*flags*/, POINT point) {
   int column = 0;
   int row = HitTestCell(point, &column);
   if (row < 0) return;
-  bool focused = (::SendMessageW(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_FOCUSED) & LVIS_FOCUSED) != 0;
-  if (!focused || column != 2) {
+  if (!IsFocusedRow(row) || column != 2) {
     SelectAndFocus(row);
     return;
   }
-  if (!(GetWindowLongW(m_hWnd, GWL_STYLE) & LVS_EDITLABELS)) return;
+  if (!IsEditable()) return;
   OpenTemplateChooser(row);
 }
 
-bool CMapAutoConvertListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_ENDLABELEDITW) {
-    auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-    int row = info->item.iItem;
-    if (info->item.pszText && info->item.iSubItem != 0) {
-      SetItemText(row, info->item.iSubItem, info->item.pszText);
-      if (chosen_) chosen_(row);
-    }
-    SelectAndFocus(row);
-    *result = 0;
-    return true;
+void CMapAutoConvertListCtrl::OnEndLabelEdit(int row, int column, const wchar_t* text) {
+  if (text && column != 0) {
+    SetItemText(row, column, text);
+    if (chosen_) chosen_(row);
   }
-  return CKivMeldListCtrl::OnChildNotify(message, wParam, lParam, result);
+  SelectAndFocus(row);
 }

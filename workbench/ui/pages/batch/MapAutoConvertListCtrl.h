@@ -9,14 +9,17 @@
 #include <functional>
 #include <vector>
 
-#include "KivMeldListCtrl.h"
+#include "KivCellListCtrl.h"
+#include "TavikContainers.h"
 
 enum KIVLUMXTYPE { KIVLUMX_LUM = 1, KIVLUMX_LUMX = 2 };
 
 constexpr UINT kTemplateChooserId = 3001;
 
-class CMapAutoConvertListCtrl : public CKivMeldListCtrl {
+class CMapAutoConvertListCtrl : public CKivCellListCtrl {
  public:
+  CMapAutoConvertListCtrl() : CKivCellListCtrl(kTemplateChooserId) {}
+
   // Appends the type of the row just added; nothing while the list is empty.
   void SetRowType(KIVLUMXTYPE type);
   void RemoveRowType(int index);
@@ -36,11 +39,10 @@ class CMapAutoConvertListCtrl : public CKivMeldListCtrl {
   CKivInPlaceList* OpenTemplateChooser(int row);
 
  protected:
-  bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OnLButtonDblClk(UINT flags, POINT point) override;
+  void OnEndLabelEdit(int row, int column, const wchar_t* text) override;
 
  private:
-  void SelectAndFocus(int row);
 
   std::vector<KIVLUMXTYPE> types_;
   std::function<void(int, CStringArray&)> lister_;

@@ -8,13 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "KivInPlace.h"
-#include "KivListCtrl.h"
+#include "KivCellListCtrl.h"
 #include "MeldPageModel.h"
 
 constexpr UINT kInPlaceEditorId = 3000;
 
-class CKivMeldListCtrl : public CKivListCtrl {
+class CKivMeldListCtrl : public CKivCellListCtrl {
  public:
   CKivMeldListCtrl();
 
@@ -28,10 +27,7 @@ class CKivMeldListCtrl : public CKivListCtrl {
     cellChanged_ = std::move(changed);
   }
 
-  // The row under point (client coordinates) and its column, or -1.
-  int HitTestCell(POINT point, int* column) const;
   CKivInPlaceEdit* EditPageCell(int row, int column);
-  CKivInPlaceList* ShowTemplateList(int row, int column, const std::vector<CString>& names, int index);
 
   // Shows the rows of model: texts, selection, focus and record.
   void ShowRows(const CMeldPageModel& model);
@@ -39,14 +35,10 @@ class CKivMeldListCtrl : public CKivListCtrl {
   void ReadSelection(CMeldPageModel& model) const;
 
  protected:
-  bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OnLButtonDblClk(UINT flags, POINT point) override;
+  void OnEndLabelEdit(int row, int column, const wchar_t* text) override;
 
  private:
-  // Scrolls row into view and the cell's left edge into the client area;
-  // false when the row cannot be shown or the column is too narrow.
-  bool PlaceCell(int row, int column, int minWidth, RECT* cell);
-  void OnEndLabelEdit(int row, int column, const wchar_t* text);
 
   int outputType_ = 1;
   std::function<void(int, CStringArray&)> lister_;

@@ -7,19 +7,17 @@
 
 #include <functional>
 
-#include "KivInPlace.h"
-#include "KivListCtrl.h"
+#include "KivCellListCtrl.h"
 #include "SplitPageModel.h"
 
 constexpr UINT kUnbindEditorId = 4000;
 
-class CKivUnbindListCtrl : public CKivListCtrl {
+class CKivUnbindListCtrl : public CKivCellListCtrl {
  public:
+  CKivUnbindListCtrl() : CKivCellListCtrl(kUnbindEditorId) {}
   // Told after a typed page changed the rows' range cells.
   void SetRangesChanged(std::function<void()> changed) { rangesChanged_ = std::move(changed); }
 
-  // The row under point (client coordinates) and its column, or -1.
-  int HitTestCell(POINT point, int* column) const;
   CKivInPlaceEdit* EditPageCell(int row, int column);
 
   // Shows the rows of model: texts, selection, focus and path.
@@ -28,11 +26,10 @@ class CKivUnbindListCtrl : public CKivListCtrl {
   void ReadRows(CSplitPageModel& model) const;
 
  protected:
-  bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OnLButtonDblClk(UINT flags, POINT point) override;
+  void OnEndLabelEdit(int row, int column, const wchar_t* text) override;
 
  private:
-  void OnEndLabelEdit(int row, int column, const wchar_t* text);
 
   std::function<void()> rangesChanged_;
 };
