@@ -1,5 +1,7 @@
 #include "SmallDialogs.h"
 
+#include "CommonRes.h"
+
 #include "FileDialog.h"
 #include "FolderOps.h"
 #include "GdiPlusBitmap.h"
@@ -8,13 +10,6 @@
 #include "ZelvoTavikApp.h"
 
 namespace {
-
-constexpr UINT kIdsAlreadyExists = 204;
-constexpr UINT kIdsChooseFontFolder = 205;
-constexpr UINT kIdsFolderMissing = 291;
-constexpr UINT kIdsKeptJobsQuestion = 1024;
-constexpr UINT kIdsKeptJobsAnswers = 1025;
-constexpr UINT kIdsAppTitle = 261;
 constexpr UINT kHelpContextFont = 12;
 constexpr UINT kHelpContextDefault = 1;
 
@@ -26,8 +21,8 @@ CString LoadText(UINT id) {
 
 }  // namespace
 
-CPromptDialog::CPromptDialog(const wchar_t* target) : CDialog(kPromptTemplate, nullptr), m_target(target) {
-  m_message = L"\"" + m_target + L"\"" + LoadText(kIdsAlreadyExists);
+CPromptDialog::CPromptDialog(const wchar_t* target) : CDialog(IDD_PROMPT, nullptr), m_target(target) {
+  m_message = L"\"" + m_target + L"\"" + LoadText(IDS_ALREADY_EXISTS);
 }
 
 void CPromptDialog::DoDataExchange(CDataExchange* exchange) {
@@ -72,7 +67,7 @@ BOOL CResetFontDialog::OnInitDialog() {
     title_ = app->GetAppTitle();
     programFolder_ = app->GetAppFolder();
   } else {
-    title_ = LoadText(kIdsAppTitle);
+    title_ = LoadText(IDS_APP_TITLE);
     wchar_t folder[MAX_PATH] = {};
     FindProgramFolder(folder);
     programFolder_ = folder;
@@ -113,12 +108,12 @@ void CResetFontDialog::OnAccept() {
     OnOK();
     return;
   }
-  UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsFolderMissing), title_, MB_ICONEXCLAMATION);
+  UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_FOLDER_MISSING), title_, MB_ICONEXCLAMATION);
 }
 
 void CResetFontDialog::OnBrowse() {
   wchar_t displayName[MAX_PATH] = {};
-  CString title = LoadText(kIdsChooseFontFolder);
+  CString title = LoadText(IDS_CHOOSE_FONT_FOLDER);
   BROWSEINFOW request = {};
   request.hwndOwner = m_hWnd;
   request.pszDisplayName = displayName;
@@ -156,8 +151,8 @@ bool CKivSaveJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKivSaveJobDlg::OnPaint() {
   if (m_mode == 1) {
-    SetDlgItemTextW(m_hWnd, 11182, LoadText(kIdsKeptJobsQuestion));
-    SetDlgItemTextW(m_hWnd, 11183, LoadText(kIdsKeptJobsAnswers));
+    SetDlgItemTextW(m_hWnd, 11182, LoadText(IDS_KEPT_JOBS_QUESTION));
+    SetDlgItemTextW(m_hWnd, 11183, LoadText(IDS_KEPT_JOBS_ANSWERS));
   }
   // The default painting erases the background: the picture goes on after it.
   Default();

@@ -15,10 +15,7 @@
 
 #include "Dialog.h"
 #include "TavikString.h"
-
-constexpr UINT kPromptTemplate = 288;
-constexpr UINT kResetFontTemplate = 250;
-constexpr UINT kSaveJobTemplate = 11049;
+#include "CommonRes.h"
 
 class CPromptDialog : public CDialog {
  public:
@@ -41,7 +38,7 @@ class CPromptDialog : public CDialog {
 
 class CResetFontDialog : public CDialog {
  public:
-  explicit CResetFontDialog(HWND parent) : CDialog(kResetFontTemplate, parent) {}
+  explicit CResetFontDialog(HWND parent) : CDialog(IDD_RESET_FONT, parent) {}
 
   CString m_folder;
 
@@ -67,7 +64,7 @@ bool IsUsableFontFolder(const wchar_t* path);
 
 class CKivSaveJobDlg : public CDialog {
  public:
-  CKivSaveJobDlg(HWND parent, int mode) : CDialog(kSaveJobTemplate, parent), m_mode(mode) {}
+  CKivSaveJobDlg(HWND parent, int mode) : CDialog(IDD_SAVE_JOB, parent), m_mode(mode) {}
 
   int m_mode;
   int m_remember = 0;

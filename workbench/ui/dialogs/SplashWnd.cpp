@@ -1,5 +1,7 @@
 #include "SplashWnd.h"
 
+#include "CommonRes.h"
+
 #include <string>
 
 #include "UiLanguage.h"
@@ -36,7 +38,7 @@ bool CSplashWnd::Display(HWND parent, int mode) {
 }
 
 bool CSplashWnd::CreateSplash(HWND parent) {
-  if (!picture_.LoadBitmap(mode_ == 0 ? kStartSplashBitmap : kAboutSplashBitmap)) return false;
+  if (!picture_.LoadBitmap(mode_ == 0 ? IDB_START_SPLASH : IDB_ABOUT_SPLASH)) return false;
   SIZE size = picture_.GetSize();
   const wchar_t* windowClass = RegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW), nullptr);
   RECT rect = {0, 0, size.cx, size.cy};

@@ -14,8 +14,6 @@
 #include "WndShadow.h"
 
 constexpr UINT kSplashStatusMessage = WM_USER + 3;
-constexpr UINT kStartSplashBitmap = 287;
-constexpr UINT kAboutSplashBitmap = 317;
 
 class CSplashWnd : public CWnd, public ISplashWindow {
  public:

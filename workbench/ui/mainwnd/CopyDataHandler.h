@@ -27,7 +27,6 @@ constexpr DWORD kStatusRecordBytes = 2096;
 constexpr DWORD kEstimatorRecordBytes = 40;
 constexpr DWORD kStatusTextOffset = 1576;
 constexpr int kStatusTextChars = 260;
-constexpr UINT kIdsRunnerFailed = 158;  // job runner ended with an error code (%d)
 
 // The print-progress state of the one outside job in progress. The handler
 // writes it on the user-interface thread; the job runner resets and reads it

@@ -4,6 +4,9 @@
 // and the language switch.
 #include "MainWndCommands.h"
 
+#include "InputPagesRes.h"
+#include "MainMenusRes.h"
+
 #include <tlhelp32.h>
 
 #include <memory>
@@ -113,50 +116,50 @@ void CZelvoTavikDlg::OnMenuCommand(UINT id) {
     case 1005:
       ShowButtonMenu(id);
       break;
-    case kCmdOpenJob:
+    case IDM_OPEN_JOB:
       OpenJobCommand();
       break;
-    case kCmdOpenLastJob: {
+    case IDM_OPEN_LAST_JOB: {
       wchar_t folder[MAX_PATH] = {};
       GetUserDataFolder(folder);
       CString path = CString(folder) + L"ParamTPL\\LastJob.job";
       if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) OpenJobFile(path);
       break;
     }
-    case kCmdSaveJob:
+    case IDM_SAVE_JOB:
       SaveJobCommand();
       break;
-    case kCmdTemplates:
+    case IDM_TEMPLATES:
       TemplatesCommand();
       break;
-    case kCmdOutputFlag:
+    case IDM_OUTPUT_FLAG:
       OutputFlagCommand();
       break;
-    case kCmdBatchSettings:
+    case IDM_BATCH_SETTINGS:
       BatchSettingsCommand();
       break;
-    case kCmdResetFont:
+    case IDM_RESET_FONT:
       ResetFontCommand();
       break;
-    case kCmdWebPage:
+    case IDM_WEB_PAGE:
       WebPageCommand();
       break;
-    case kCmdAbout:
+    case IDM_ABOUT:
       AboutCommand();
       break;
-    case kCmdUpdate:
+    case IDM_UPDATE:
       (g_updateCommand ? g_updateCommand : &RunUpdateCommand)();
       break;
-    case kCmdSupportMail:
+    case IDM_SUPPORT_MAIL:
       SupportMailCommand();
       break;
-    case kCmdOfficeAddin:
+    case IDM_OFFICE_ADDIN:
       OfficeAddinCommand();
       break;
-    case kCmdChinese:
+    case IDM_CHINESE:
       LanguageCommand(false);
       break;
-    case kCmdEnglish:
+    case IDM_ENGLISH:
       LanguageCommand(true);
       break;
     default:
@@ -165,7 +168,7 @@ void CZelvoTavikDlg::OnMenuCommand(UINT id) {
 }
 
 void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
-  const UINT menuId = button == 1003 ? kMenuJobs : button == 1004 ? kMenuSettings : kMenuHelp;
+  const UINT menuId = button == 1003 ? IDR_JOBS_MENU : button == 1004 ? IDR_SETTINGS_MENU : IDR_HELP_MENU;
   HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(menuId));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
@@ -178,16 +181,16 @@ void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
     GetUserDataFolder(folder);
     CString lastJob = CString(folder) + L"ParamTPL\\LastJob.job";
     if (GetFileAttributesW(lastJob) == INVALID_FILE_ATTRIBUTES)
-      EnableMenuItem(popup, kCmdOpenLastJob, MF_BYCOMMAND | MF_GRAYED);
-    if (currentPage_ == kPageMonitor) EnableMenuItem(popup, kCmdSaveJob, MF_BYCOMMAND | MF_GRAYED);
+      EnableMenuItem(popup, IDM_OPEN_LAST_JOB, MF_BYCOMMAND | MF_GRAYED);
+    if (currentPage_ == kPageMonitor) EnableMenuItem(popup, IDM_SAVE_JOB, MF_BYCOMMAND | MF_GRAYED);
   } else if (button == 1004) {
     bool english = UiIsEnglish();
-    CheckMenuItem(popup, kCmdChinese, MF_BYCOMMAND | (english ? MF_UNCHECKED : MF_CHECKED));
-    CheckMenuItem(popup, kCmdEnglish, MF_BYCOMMAND | (english ? MF_CHECKED : MF_UNCHECKED));
-    DeleteMenu(popup, kCmdUnused1, MF_BYCOMMAND);
-    DeleteMenu(popup, kCmdUnused2, MF_BYCOMMAND);
+    CheckMenuItem(popup, IDM_CHINESE, MF_BYCOMMAND | (english ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(popup, IDM_ENGLISH, MF_BYCOMMAND | (english ? MF_CHECKED : MF_UNCHECKED));
+    DeleteMenu(popup, IDM_UNUSED1, MF_BYCOMMAND);
+    DeleteMenu(popup, IDM_UNUSED2, MF_BYCOMMAND);
     DeleteMenu(popup, 5, MF_BYPOSITION);
-    if (UiSeams()->IsNative64()) EnableMenuItem(popup, kCmdOfficeAddin, MF_BYCOMMAND | MF_GRAYED);
+    if (UiSeams()->IsNative64()) EnableMenuItem(popup, IDM_OFFICE_ADDIN, MF_BYCOMMAND | MF_GRAYED);
   }
   RECT rect = {};
   ::GetWindowRect(::GetDlgItem(m_hWnd, static_cast<int>(button)), &rect);
@@ -199,8 +202,8 @@ void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
 
 void CZelvoTavikDlg::OpenJobCommand() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  std::wstring filter = DialogFilter(LoadText(kIdsJobFilter));
-  CString title = LoadText(kIdsOpenJobTitle);
+  std::wstring filter = DialogFilter(LoadText(IDS_JOB_FILTER));
+  CString title = LoadText(IDS_OPEN_JOB_TITLE);
   CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
   OPENFILENAMEW request = {};
@@ -231,7 +234,7 @@ void CZelvoTavikDlg::OpenJobFile(const wchar_t* path) {
   int32_t kind = converter->ParseJobFile(ansiPath.get(), &jobs, &psJobs, &merges, &reserved1, &reserved2,
                                          &attachments);
   if (kind < 1) {
-    UiSeams()->ShowMessageBox(m_hWnd, CString(path) + L" " + LoadText(kIdsNotAJob), MessageTitle(),
+    UiSeams()->ShowMessageBox(m_hWnd, CString(path) + L" " + LoadText(IDS_NOT_A_JOB), MessageTitle(),
                               MB_ICONEXCLAMATION);
   } else if (kind == 1) {
     ShowConvertPage();
@@ -257,7 +260,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
   int32_t kind = 0;
   if (currentPage_ == kPageConvert) {
     if (!convert_.CollectAttachments(1)) {
-      UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
+      UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
       return;
     }
     // A failing second check has shown its own messages: a job file from the
@@ -267,7 +270,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
     kind = kJobKindConvert;
   } else if (currentPage_ == kPageMerge) {
     if (!meld_.CollectAttachments(1)) {
-      UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsDuplicateAttachmentName), MessageTitle(), MB_ICONEXCLAMATION);
+      UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
       return;
     }
     if (!meld_.CheckInputs(1)) return;
@@ -288,7 +291,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
 
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   std::wstring filter = DialogFilter(CString(L"工作单文件(*.job)|*.job|"));
-  CString title = LoadText(kIdsSaveJobTitle);
+  CString title = LoadText(IDS_SAVE_JOB_TITLE);
   CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
   OPENFILENAMEW request = {};
@@ -353,7 +356,7 @@ void CZelvoTavikDlg::BatchSettingsCommand() {
   auto release = reinterpret_cast<PFN_ReleaseBatchCvtCfgDLG>(
       reinterpret_cast<void*>(GetProcAddress(library, "ReleaseBatchCvtCfgDLG")));
   if (!create || !release) {
-    UiSeams()->ShowMessageBox(nullptr, LoadText(kIdsBatchDialogMissing), MessageTitle(), MB_ICONWARNING);
+    UiSeams()->ShowMessageBox(nullptr, LoadText(IDS_BATCH_DIALOG_MISSING), MessageTitle(), MB_ICONWARNING);
     FreeLibrary(library);
     return;
   }
@@ -444,21 +447,21 @@ void CZelvoTavikDlg::SupportMailCommand() {
 void CZelvoTavikDlg::OfficeAddinCommand() {
   const bool microsoft = KeyExists(L"SOFTWARE\\Microsoft\\Office");
   const bool kingsoft = KeyExists(L"SOFTWARE\\Kingsoft\\Office");
-  UINT text = kIdsNoOffice;
+  UINT text = IDS_NO_OFFICE;
   if (microsoft || kingsoft) {
     CString tool = GetOwnFolder() + L"Addinreg.exe";
     HINSTANCE started = UiSeams()->Execute(m_hWnd, L"Open", tool, nullptr, nullptr, SW_SHOW);
     if (reinterpret_cast<INT_PTR>(started) <= 32)
-      text = kIdsAddinFailed;
+      text = IDS_ADDIN_FAILED;
     else
-      text = microsoft && kingsoft ? kIdsAddinBoth : microsoft ? kIdsAddinMicrosoft : kIdsAddinKingsoft;
+      text = microsoft && kingsoft ? IDS_ADDIN_BOTH : microsoft ? IDS_ADDIN_MICROSOFT : IDS_ADDIN_KINGSOFT;
   }
   UiSeams()->ShowMessageBox(m_hWnd, LoadText(text), L"Zelvo Tavik", MB_OK);
 }
 
 void CZelvoTavikDlg::LanguageCommand(bool english) {
   if (UiIsEnglish() == english) return;
-  if (UiSeams()->ShowMessageBox(m_hWnd, LoadText(kIdsLanguageQuestion), MessageTitle(),
+  if (UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_LANGUAGE_QUESTION), MessageTitle(),
                                 MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDOK)
     return;
   wchar_t folder[MAX_PATH] = {};

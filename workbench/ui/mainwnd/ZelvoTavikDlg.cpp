@@ -1,5 +1,8 @@
 #include "ZelvoTavikDlg.h"
 
+#include "MainMenusRes.h"
+#include "MainWndRes.h"
+
 #include <richedit.h>
 #include <shlobj.h>
 
@@ -88,14 +91,14 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   LoadLibraryW(L"riched20.dll");
   icon_ = static_cast<HICON>(
-      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(kMainIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   if (icon_) SetClassLongPtrW(m_hWnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon_));
   SetWindowLongW(m_hWnd, GWL_STYLE, GetWindowLongW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
   for (int i = 0; i < 5; ++i) buttons_[i].SubclassDlgItem(kButtonIds[i], m_hWnd);
 
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   layout_.dpi = UiSeams()->GetDpi();
-  background_.LoadBitmap(kMainBackground);
+  background_.LoadBitmap(IDB_MAIN_BACKGROUND);
   FitToBackground();
   if (app) app->SetLayoutValues(layout_.dpi, layout_.factorX, layout_.factorY);
   if (layout_.dpi != 96)
@@ -125,7 +128,7 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   if (app) app->SubmitStartJobs();
 
   CString suffix;
-  suffix.LoadString(kIdsTitleSuffix);
+  suffix.LoadString(IDS_TITLE_SUFFIX);
   ::SetWindowTextW(m_hWnd, CString(L"Zelvo Tavik") + suffix);
   return FALSE;
 }
@@ -246,10 +249,10 @@ bool CZelvoTavikDlg::PreTranslateMessage(MSG* message) {
       return true;
     case 'L':
       if (GetKeyState(VK_CONTROL) >= 0) return false;
-      OnMenuCommand(kCmdOpenLastJob);
+      OnMenuCommand(IDM_OPEN_LAST_JOB);
       return true;
     case VK_F1:
-      OnMenuCommand(kCmdWebPage);
+      OnMenuCommand(IDM_WEB_PAGE);
       return true;
     default:
       return false;
@@ -468,7 +471,7 @@ bool CZelvoTavikDlg::GetWorkFolder(CString& folder) { return GetWorkTempFolder(f
 
 CString CZelvoTavikDlg::GetRunnerErrorFormat() {
   CString format;
-  format.LoadString(kIdsRunnerFailed);
+  format.LoadString(IDS_RUNNER_FAILED);
   return format;
 }
 
@@ -486,6 +489,6 @@ void RunMainWindow(ISplashWindow* /*splash*/) {
   splash->SetEnabled(1);
   if (app) app->SetSplashWnd(splash);
   CZelvoTavikDlg dialog(splash);
-  dialog.DoModal(TavikGetResourceHandle(), kMainWindowTemplate, nullptr, &AppPreTranslate);
+  dialog.DoModal(TavikGetResourceHandle(), IDD_MAIN_WINDOW, nullptr, &AppPreTranslate);
   if (app) app->SetMainDlg(nullptr);
 }

@@ -24,16 +24,9 @@
 #include "MonitorPageHost.h"
 #include "SplashWnd.h"
 
-constexpr UINT kMainWindowTemplate = 102;
-constexpr UINT kMainBackground = 11152;
-constexpr UINT kMainIcon = 128;
-constexpr UINT kIdsTitleSuffix = 314;
-
 enum MainPage { kPageConvert = 0, kPageBatch = 1, kPageMerge = 2, kPageSplit = 3, kPageMonitor = 4, kPageCount = 5 };
 
 // Commands the keyboard reaches: open the last job, the web page.
-constexpr UINT kCmdOpenLastJob = 32780;
-constexpr UINT kCmdWebPage = 32807;
 
 // The layout factors from the window's size as created (w, h) and the
 // background picture's (bw, bh): fx = (w - bw) * 0.75 / w,

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ResourceHandle.h"
+
+#include "MainWndRes.h"
 #include "SplashWnd.h"
 #include "UiLanguage.h"
 #include "UiTestSupport.h"
@@ -292,7 +294,7 @@ TEST_F(Splash, MainWindowStartsBehindItsSplashOrWithoutIt) {
       PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0);
     });
     CZelvoTavikDlg main(splash);
-    main.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+    main.DoModal(resources_, IDD_MAIN_WINDOW, nullptr, nullptr);
     EXPECT_TRUE(deletedWhenUp) << withPicture;
   }
 }

@@ -1,5 +1,8 @@
 #include "BatchPageModel.h"
 
+#include "BatchPageRes.h"
+#include "CommonRes.h"
+
 #include <cstring>
 
 #include "FolderOps.h"
@@ -38,8 +41,8 @@ bool IBatchFolderProbe::IsFolderWritable(const wchar_t* folder) { return ::IsFol
 
 PairCheck CheckNewPair(const CString& source, const CString& output, const CString& templateName,
                        const std::vector<CString>& listedSources, IBatchFolderProbe* probe) {
-  if (AnsiTooLong(source)) return Refusal(kIdsPathTooLongSuffix, true, false, source);
-  if (AnsiTooLong(output)) return Refusal(kIdsPathTooLongSuffix, true, false, output);
+  if (AnsiTooLong(source)) return Refusal(IDS_PATH_TOO_LONG_SUFFIX, true, false, source);
+  if (AnsiTooLong(output)) return Refusal(IDS_PATH_TOO_LONG_SUFFIX, true, false, output);
   if (source.IsEmpty() || output.IsEmpty() || templateName.IsEmpty()) {
     PairCheck ignore;
     ignore.verdict = PairCheck::Ignore;
@@ -47,10 +50,10 @@ PairCheck CheckNewPair(const CString& source, const CString& output, const CStri
   }
   for (const CString& listed : listedSources)
     if (source.CompareNoCase(listed) == 0 || IsNestedFolder(source, listed))
-      return Refusal(kIdsSourceListed, false, false);
-  if (!probe->FolderExists(source) || !probe->FolderExists(output)) return Refusal(kIdsFolderMissing, true, true);
-  if (IsNestedFolder(source, output)) return Refusal(kIdsFoldersNested, false, false);
-  if (!probe->IsFolderWritable(output)) return Refusal(kIdsNotWritableSuffix, true, true, output);
+      return Refusal(IDS_SOURCE_LISTED, false, false);
+  if (!probe->FolderExists(source) || !probe->FolderExists(output)) return Refusal(IDS_FOLDER_MISSING, true, true);
+  if (IsNestedFolder(source, output)) return Refusal(IDS_FOLDERS_NESTED, false, false);
+  if (!probe->IsFolderWritable(output)) return Refusal(IDS_NOT_WRITABLE_SUFFIX, true, true, output);
   return PairCheck();
 }
 

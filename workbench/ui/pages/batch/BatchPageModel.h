@@ -34,12 +34,6 @@ struct PairCheck {
 };
 
 // String ids of the refusals.
-constexpr UINT kIdsPathTooLongSuffix = 32824;
-constexpr UINT kIdsSourceListed = 318;
-constexpr UINT kIdsFoldersNested = 319;
-constexpr UINT kIdsNotWritableSuffix = 322;
-constexpr UINT kIdsFolderCaption = 290;
-constexpr UINT kIdsFolderMissing = 291;
 
 // Checks a new pair (texts already trimmed) against the sources of the
 // listed pairs, in the page's order of refusals.

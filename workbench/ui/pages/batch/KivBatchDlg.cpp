@@ -1,4 +1,8 @@
 #include "KivBatchDlg.h"
+
+#include "BatchPageRes.h"
+#include "CommonRes.h"
+#include "InputPagesRes.h"
 #include "PageText.h"
 
 #include <commctrl.h>
@@ -15,19 +19,6 @@
 namespace {
 
 using pageui::Text;
-
-constexpr UINT kIdsSourceColumn = 274;
-constexpr UINT kIdsOutputColumn = 311;
-constexpr UINT kIdsTemplateColumn = 312;
-constexpr UINT kIdsBrowseSource = 57654;
-constexpr UINT kIdsBrowseOutput = 57655;
-constexpr UINT kIdsWatching = 329;
-constexpr UINT kIdsQueueFailed = 160;
-constexpr UINT kIdsQueueFailedReason = 284;
-constexpr UINT kIdsWarning = 255;
-constexpr UINT kIdsPathTooLong = 251;
-constexpr UINT kIdsStandardTemplate = 241;
-constexpr UINT kIdsLumxTemplate = 326;
 constexpr int kTemplateChars = 128;
 
 CString Trimmed(const CString& text) {
@@ -43,7 +34,7 @@ CString Trimmed(const CString& text) {
 }  // namespace
 
 CKivBatchDlg::CKivBatchDlg(IPageHost* host, IBatchFolderProbe* probe)
-    : CKivPageDlg(kBatchPageTemplate, 0),
+    : CKivPageDlg(IDD_BATCH_PAGE, 0),
       appHost_(host ? nullptr : new CAppPageHost),
       host_(host ? host : appHost_.get()),
       probe_(probe ? probe : &defaultProbe_) {
@@ -135,9 +126,9 @@ void CKivBatchDlg::InitList() {
   const struct {
     UINT heading;
     int width;
-  } columns[] = {{kIdsSourceColumn, 2 * width / 5 - 3},
-                 {kIdsOutputColumn, 2 * width / 5 - 3},
-                 {kIdsTemplateColumn, width / 5 + 2}};
+  } columns[] = {{IDS_SOURCE_COLUMN, 2 * width / 5 - 3},
+                 {IDS_OUTPUT_COLUMN, 2 * width / 5 - 3},
+                 {IDS_TEMPLATE_COLUMN, width / 5 + 2}};
   int index = 0;
   for (const auto& column : columns) {
     CString heading = Text(column.heading);
@@ -190,7 +181,7 @@ void CKivBatchDlg::FillTemplateList() {
       break;
     }
   if (selected < 0) {
-    if (current) lstrcpynW(current, Text(older ? kIdsStandardTemplate : kIdsLumxTemplate), kTemplateChars);
+    if (current) lstrcpynW(current, Text(older ? IDS_STANDARD_TEMPLATE : IDS_LUMX_TEMPLATE), kTemplateChars);
     selected = 0;
   }
   ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
@@ -211,7 +202,7 @@ void CKivBatchDlg::EnableAddButton() {
 }
 
 void CKivBatchDlg::BrowseFolder(bool source) {
-  CString title = Text(source ? kIdsBrowseSource : kIdsBrowseOutput);
+  CString title = Text(source ? IDS_BROWSE_SOURCE : IDS_BROWSE_OUTPUT);
   BROWSEINFOW request = {};
   request.hwndOwner = m_hWnd;
   request.lpszTitle = title;
@@ -247,7 +238,7 @@ void CKivBatchDlg::OnAddPair() {
   if (check.verdict != PairCheck::Accept) {
     if (check.verdict == PairCheck::Refuse) {
       CString text = check.prefix.IsEmpty() ? Text(check.text) : check.prefix + L" " + Text(check.text);
-      Box(check.owned ? m_hWnd : nullptr, text, check.folderCaption ? Text(kIdsFolderCaption) : Title(),
+      Box(check.owned ? m_hWnd : nullptr, text, check.folderCaption ? Text(IDS_FOLDER_CAPTION) : Title(),
           MB_ICONEXCLAMATION);
     }
     RefreshControls();
@@ -364,8 +355,8 @@ void CKivBatchDlg::OnStartBatch() {
       if (!queue->StartScan(PairPointers(pairs_))) {
         DWORD error = GetLastError();
         CString text;
-        text.Format(Text(kIdsQueueFailed), Text(kIdsQueueFailedReason).GetString(), static_cast<int>(error));
-        Box(nullptr, text, Text(kIdsWarning), MB_OK);
+        text.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
+        Box(nullptr, text, Text(IDS_WARNING), MB_OK);
         return;
       }
     }
@@ -386,7 +377,7 @@ void CKivBatchDlg::OnWatchToggle() {
   CJobQueueManage* queue = Queue();
   CPtrArray pairs = PairPointers(pairs_);
   if (checked) {
-    Box(m_hWnd, Text(kIdsWatching), Title(), MB_ICONEXCLAMATION);
+    Box(m_hWnd, Text(IDS_WATCHING), Title(), MB_ICONEXCLAMATION);
     if (queue && !pairs_.empty()) {
       queue->SetScanning(true);
       queue->StartScan(pairs);
@@ -412,7 +403,7 @@ void CKivBatchDlg::OnDropFiles(HDROP drop) {
       std::vector<wchar_t> path(length + 1);
       DragQueryFileW(drop, 0, path.data(), length + 1);
       if (length >= MAX_PATH) {
-        Box(m_hWnd, Text(kIdsPathTooLong), Title(), MB_ICONEXCLAMATION);
+        Box(m_hWnd, Text(IDS_PATH_TOO_LONG), Title(), MB_ICONEXCLAMATION);
       } else if (IsDirectory(path.data())) {
         ++refreshing_;
         ::SetDlgItemTextW(m_hWnd, id, path.data());

@@ -21,8 +21,6 @@
 #include "MapAutoConvertListCtrl.h"
 #include "KivPageDlg.h"
 
-constexpr UINT kBatchPageTemplate = 223;
-
 class CAppPageHost;
 
 class CKivBatchDlg : public CKivPageDlg {

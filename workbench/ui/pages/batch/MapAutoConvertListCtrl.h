@@ -11,14 +11,13 @@
 
 #include "KivCellListCtrl.h"
 #include "TavikContainers.h"
+#include "BatchPageRes.h"
 
 enum KIVLUMXTYPE { KIVLUMX_LUM = 1, KIVLUMX_LUMX = 2 };
 
-constexpr UINT kTemplateChooserId = 3001;
-
 class CMapAutoConvertListCtrl : public CKivCellListCtrl {
  public:
-  CMapAutoConvertListCtrl() : CKivCellListCtrl(kTemplateChooserId) {}
+  CMapAutoConvertListCtrl() : CKivCellListCtrl(IDC_BATCH_TEMPLATE_CHOOSER) {}
 
   // Appends the type of the row just added; nothing while the list is empty.
   void SetRowType(KIVLUMXTYPE type);

@@ -1,4 +1,8 @@
 #include "ConvertPageModel.h"
+
+#include "CommonRes.h"
+#include "ConvertPageRes.h"
+#include "InputPagesRes.h"
 #include "PageText.h"
 
 #include <cwchar>
@@ -17,40 +21,6 @@
 namespace {
 
 using pageui::Text;
-
-constexpr UINT kIdsSubmitFailed = 160;
-constexpr UINT kIdsTextFiles = 173;
-constexpr UINT kIdsFiles = 174;
-constexpr UINT kIdsAllSupported = 176;
-constexpr UINT kIdsImageFiles = 178;
-constexpr UINT kIdsAllFiles = 179;
-constexpr UINT kIdsCoverFilter = 180;
-constexpr UINT kIdsMergeDocuments = 181;
-constexpr UINT kIdsCoverWord = 182;
-constexpr UINT kIdsCoverWordOlder = 183;
-constexpr UINT kIdsStandardTemplate = 241;
-constexpr UINT kIdsCover = 249;
-constexpr UINT kIdsNotSupported = 250;
-constexpr UINT kIdsPathTooLong = 251;
-constexpr UINT kIdsMergeDocument = 252;
-constexpr UINT kIdsWarning = 255;
-constexpr UINT kIdsNotFound = 278;
-constexpr UINT kIdsNoSource = 281;
-constexpr UINT kIdsNoOutput = 282;
-constexpr UINT kIdsNoFolder = 283;
-constexpr UINT kIdsCannotWrite = 284;
-constexpr UINT kIdsOutputIsSource = 285;
-constexpr UINT kIdsOverwrite = 286;
-constexpr UINT kIdsTemplateMissing = 287;
-constexpr UINT kIdsOutputIsAttachment = 288;
-constexpr UINT kIdsDuplicateAttachment = 321;
-constexpr UINT kIdsInvalidName = 323;
-constexpr UINT kIdsLumxTemplate = 326;
-constexpr UINT kIdsMergeTypeMismatch = 334;
-constexpr UINT kIdsMergeIsOutput = 335;
-constexpr UINT kIdsCoverFilterOlder = 380;
-constexpr UINT kIdsArchives = 383;
-constexpr UINT kIdsTooLong = 32823;
 
 constexpr int kTemplateChars = 128;
 
@@ -194,42 +164,42 @@ bool CConvertPageModel::IsAcceptedMergeDocument(const wchar_t* path) const {
 }
 
 CString CConvertPageModel::SourceFilter() const {
-  CString files = Text(kIdsFiles);
+  CString files = Text(IDS_FILES);
   CString filter;
-  filter.Format(Text(kIdsAllSupported), IsPackaged() ? inputMasks_.GetString() : printedMasks_.GetString());
+  filter.Format(Text(IDS_CONVERT_ALL_SUPPORTED), IsPackaged() ? inputMasks_.GetString() : printedMasks_.GetString());
   if (IsPackaged()) {
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
-    filter += Text(kIdsArchives) + L"(*.zip;*.rar)|*.zip;*.rar|";
-    filter += Text(kIdsTextFiles) + L"(*.txt)|*.txt|";
+    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+    filter += Text(IDS_ARCHIVES) + L"(*.zip;*.rar)|*.zip;*.rar|";
+    filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
     filter += L"EPUB " + files + L"(*.epub)|*.epub|";
     for (const CString& entry : groupFilters_) filter += entry;
   } else {
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
     for (const CString& entry : openFilters_) filter += entry;
   }
-  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   return filter;
 }
 
-CString CConvertPageModel::CoverFilter() const { return Text(IsPackaged() ? kIdsCoverFilter : kIdsCoverFilterOlder); }
+CString CConvertPageModel::CoverFilter() const { return Text(IsPackaged() ? IDS_COVER_FILTER : IDS_COVER_FILTER_OLDER); }
 
 CString CConvertPageModel::CoverTitle() const {
-  std::wstring title = Text(kIdsCover).Str();
-  if (!IsPackaged()) Replace(title, Text(kIdsCoverWord).Str(), Text(kIdsCoverWordOlder).Str());
+  std::wstring title = Text(IDS_COVER).Str();
+  if (!IsPackaged()) Replace(title, Text(IDS_COVER_WORD).Str(), Text(IDS_COVER_WORD_OLDER).Str());
   return title;
 }
 
 CString CConvertPageModel::MergeDocumentFilter() const {
-  CString files = Text(kIdsFiles);
-  CString filter = Text(kIdsMergeDocuments);
+  CString files = Text(IDS_FILES);
+  CString filter = Text(IDS_MERGE_DOCUMENTS);
   if (IsPackaged()) {
     filter += L"|*.lumx;*.lum;*.pdf;*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.doc;*.docx;*.ppt;*.pptx;|";
     filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
     for (const CString& entry : openFilters_) {
       if (entry.Find(L"MS Office") != 0) continue;
       std::wstring text = entry.Str();
@@ -241,16 +211,16 @@ CString CConvertPageModel::MergeDocumentFilter() const {
     std::wstring masks = printedMasks_.Str();
     Replace(masks, L";*.txt", L"");
     filter += L"|" + CString(masks) + L"|";
-    CString textFiles = Text(kIdsTextFiles);
+    CString textFiles = Text(IDS_TEXT_FILES);
     for (const CString& entry : openFilters_)
       if (entry.Find(textFiles) < 0) filter += entry;
   }
-  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   return filter;
 }
 
 CString CConvertPageModel::OutputFilter() const {
-  return (IsPackaged() ? L"LUMX " : L"LUM ") + Text(kIdsFiles) +
+  return (IsPackaged() ? L"LUMX " : L"LUM ") + Text(IDS_FILES) +
          (IsPackaged() ? L"(*.lumx)|*.lumx||" : L"(*.lum)|*.lum||");
 }
 
@@ -276,13 +246,13 @@ void CConvertPageModel::OnSourceChanged() {
 
 void CConvertPageModel::SourceChosen(const wchar_t* path) {
   if (!IsAcceptedSource(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     m_source.Empty();
     view_->RefreshControls();
     return;
   }
   if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return;
   }
   m_source = path;
@@ -297,7 +267,7 @@ void CConvertPageModel::SourceChosen(const wchar_t* path) {
 
 void CConvertPageModel::OutputChosen(const wchar_t* path) {
   if (!HasExtension(path, L"lum") && !HasExtension(path, L"lumx")) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     return;
   }
   m_output = path;
@@ -307,7 +277,7 @@ void CConvertPageModel::OutputChosen(const wchar_t* path) {
 
 void CConvertPageModel::CoverChosen(const wchar_t* path) {
   if (!IsImageFile(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     return;
   }
   m_cover = path;
@@ -316,7 +286,7 @@ void CConvertPageModel::CoverChosen(const wchar_t* path) {
 
 void CConvertPageModel::MergeDocumentChosen(const wchar_t* path) {
   if (!IsAcceptedMergeDocument(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     return;
   }
   m_mergeDocument = path;
@@ -326,7 +296,7 @@ void CConvertPageModel::MergeDocumentChosen(const wchar_t* path) {
 void CConvertPageModel::AttachmentsChosen(const std::vector<CString>& paths) {
   for (const CString& path : paths) {
     if (path.GetLength() >= static_cast<int>(kPathChars)) {
-      Refuse(nullptr, kIdsPathTooLong);
+      Refuse(nullptr, IDS_PATH_TOO_LONG);
       m_attachmentText.Empty();
       view_->RefreshControls();
       return;
@@ -382,7 +352,7 @@ void CConvertPageModel::FillTemplateList() {
   for (int i = 0; i < m_templateNames.GetSize(); ++i)
     if (m_templateNames[i].Left(kTemplateChars) == option) selected = i;
   if (selected < 0) {
-    SetTemplateOption(Text(IsPackaged() ? kIdsLumxTemplate : kIdsStandardTemplate));
+    SetTemplateOption(Text(IsPackaged() ? IDS_LUMX_TEMPLATE : IDS_STANDARD_TEMPLATE));
     selected = 0;
   }
   m_templateName = selected < m_templateNames.GetSize() ? m_templateNames[selected] : CString();
@@ -445,11 +415,11 @@ int CConvertPageModel::CheckInputs(int quiet) {
     if (!ok) break;
     const CString& path = *subject.path;
     if (AnsiLength(path) >= subject.limit) {
-      Refuse(path, kIdsTooLong);
+      Refuse(path, IDS_TOO_LONG);
       ok = 0;
     }
     if (HasInvalidNameChars(FileNamePart(path))) {
-      Refuse(path, kIdsInvalidName);
+      Refuse(path, IDS_INVALID_NAME);
       ok = 0;
     }
   }
@@ -457,28 +427,28 @@ int CConvertPageModel::CheckInputs(int quiet) {
   for (int i = 0; i < m_attachments.GetSize(); ++i) {
     const CString& path = m_attachments[i];
     if (AnsiLength(path) > 260) {
-      Refuse(path, kIdsTooLong);
+      Refuse(path, IDS_TOO_LONG);
       return 0;
     }
     if (HasInvalidNameChars(FileNamePart(path))) {
-      Refuse(path, kIdsInvalidName);
+      Refuse(path, IDS_INVALID_NAME);
       return 0;
     }
   }
   if (m_source.IsEmpty()) {
-    Refuse(nullptr, kIdsNoSource);
+    Refuse(nullptr, IDS_NO_SOURCE);
     return 0;
   }
   if (!probe_->FileExists(m_source) || probe_->IsDirectory(m_source)) {
-    Refuse(m_source, kIdsNotFound);
+    Refuse(m_source, IDS_NOT_FOUND);
     return 0;
   }
   if (!IsAcceptedSource(m_source)) {
-    Refuse(m_source, kIdsNotSupported);
+    Refuse(m_source, IDS_NOT_SUPPORTED);
     return 0;
   }
   if (m_output.IsEmpty()) {
-    Refuse(nullptr, kIdsNoOutput);
+    Refuse(nullptr, IDS_NO_OUTPUT);
     return 0;
   }
   if (IsPackaged() && !HasExtension(m_output, L"lumx")) {
@@ -490,7 +460,7 @@ int CConvertPageModel::CheckInputs(int quiet) {
   }
   CString folder = FolderPart(m_output);
   if (!probe_->IsDirectory(folder)) {
-    Refuse(folder, kIdsNoFolder);
+    Refuse(folder, IDS_NO_FOLDER);
     return 0;
   }
   if (probe_->FileExists(m_output)) {
@@ -498,70 +468,70 @@ int CConvertPageModel::CheckInputs(int quiet) {
       // The overwrite prompt has chosen to replace it; the job replaces it
       // when it runs, so nothing here may touch the file.
       if (!probe_->CanOpenForWrite(m_output)) {
-        Refuse(m_output, kIdsCannotWrite);
+        Refuse(m_output, IDS_CANNOT_WRITE);
         return 0;
       }
     } else {
       if (!probe_->CanOpenForWrite(m_output)) {
-        Refuse(m_output, kIdsCannotWrite);
+        Refuse(m_output, IDS_CANNOT_WRITE);
         return 0;
       }
       if (m_output == m_source) {
-        Refuse(nullptr, kIdsOutputIsSource);
+        Refuse(nullptr, IDS_OUTPUT_IS_SOURCE);
         return 0;
       }
       if (!quiet) {
-        CString question = m_output + L" " + Text(kIdsOverwrite);
+        CString question = m_output + L" " + Text(IDS_OVERWRITE);
         if (UiSeams()->ShowMessageBox(view_->GetOwner(), question, title_,
                                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
           return 0;
       }
     }
   } else if (!probe_->CanCreateFile(m_output)) {
-    Refuse(m_output, kIdsCannotWrite);
+    Refuse(m_output, IDS_CANNOT_WRITE);
     return 0;
   }
   CString missing;
   for (int i = 0; i < m_attachments.GetSize(); ++i) {
     const CString& path = m_attachments[i];
     if (path == m_output) {
-      Refuse(m_output, kIdsOutputIsAttachment);
+      Refuse(m_output, IDS_OUTPUT_IS_ATTACHMENT);
       return 0;
     }
     if (!probe_->FileExists(path)) missing += path + L" ";
   }
   if (!missing.IsEmpty()) {
-    RefuseText(missing + Text(kIdsNotFound));
+    RefuseText(missing + Text(IDS_NOT_FOUND));
     return 0;
   }
   if (!m_cover.IsEmpty()) {
     if (!probe_->FileExists(m_cover)) {
-      Refuse(m_cover, kIdsNotFound);
+      Refuse(m_cover, IDS_NOT_FOUND);
       return 0;
     }
     if (!IsImageFile(m_cover) || (!IsPackaged() && (HasExtension(m_cover, L"bmp") || HasExtension(m_cover, L"png")))) {
-      RefuseText(Text(kIdsCover) + L"\n" + m_cover + L"\n" + Text(kIdsNotSupported));
+      RefuseText(Text(IDS_COVER) + L"\n" + m_cover + L"\n" + Text(IDS_NOT_SUPPORTED));
       return 0;
     }
   }
   if (!m_mergeDocument.IsEmpty()) {
     if (!probe_->FileExists(m_mergeDocument)) {
-      Refuse(m_mergeDocument, kIdsNotFound);
+      Refuse(m_mergeDocument, IDS_NOT_FOUND);
       return 0;
     }
     if (!IsAcceptedMergeDocument(m_mergeDocument)) {
-      RefuseText(Text(kIdsMergeDocument) + L"\n" + m_mergeDocument + L"\n" + Text(kIdsNotSupported));
+      RefuseText(Text(IDS_MERGE_DOCUMENT) + L"\n" + m_mergeDocument + L"\n" + Text(IDS_NOT_SUPPORTED));
       return 0;
     }
     if (m_mergeDocument.CompareNoCase(m_output) == 0) {
-      Refuse(nullptr, kIdsMergeIsOutput);
+      Refuse(nullptr, IDS_MERGE_IS_OUTPUT);
       return 0;
     }
     if (HasExtension(m_mergeDocument, L"lumx")) {
       int documentType = host_->GetLumxType(m_mergeDocument);
       int templateType = host_->GetTemplateLumxType(m_templateName);
       if ((documentType == 3 && templateType == 2) || (documentType == 2 && templateType == 3)) {
-        Refuse(m_mergeDocument, kIdsMergeTypeMismatch);
+        Refuse(m_mergeDocument, IDS_TYPE_MISMATCH);
         return 0;
       }
     }
@@ -649,7 +619,7 @@ void CConvertPageModel::OnConvert() {
     view_->RefreshControls();
   }
   if (!CollectAttachments(1)) {
-    Refuse(nullptr, kIdsDuplicateAttachment);
+    Refuse(nullptr, IDS_DUPLICATE_ATTACHMENT);
     return;
   }
   if (!CheckInputs(0)) return;
@@ -677,8 +647,8 @@ void CConvertPageModel::OnConvert() {
   if (queued != 1) {
     DWORD error = GetLastError();
     CString message;
-    message.Format(Text(kIdsSubmitFailed), Text(kIdsCannotWrite).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(nullptr, message, Text(kIdsWarning), MB_OK);
+    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
+    UiSeams()->ShowMessageBox(nullptr, message, Text(IDS_WARNING), MB_OK);
     // A refused description is still ours; after an exception its owner is
     // unknown, so nothing is freed then.
     if (queued == 0) {
@@ -726,7 +696,7 @@ bool CConvertPageModel::RunCommandLineEntry(const CString& path) {
   int go = 1;
   if (probe_->FileExists(m_output)) {
     if (!probe_->CanOpenForWrite(m_output)) {
-      Refuse(m_output, kIdsCannotWrite);
+      Refuse(m_output, IDS_CANNOT_WRITE);
       go = 0;
     } else if (remembered_ && !rememberedRename_) {
       go = rememberedOverwrite_;
@@ -825,7 +795,7 @@ void CConvertPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge
         m_templateName = name;
         view_->ShowTemplates(found);
       } else {
-        RefuseText(name + Text(kIdsTemplateMissing));
+        RefuseText(name + Text(IDS_TEMPLATE_MISSING));
       }
     }
   }
@@ -853,14 +823,14 @@ void CConvertPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge
 
 void CConvertPageModel::DropFile(DropTarget target, const wchar_t* path) {
   if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return;
   }
   if (!probe_->FileExists(path) || probe_->IsDirectory(path)) return;
   switch (target) {
     case DropTarget::Source:
       if (!IsAcceptedSource(path)) {
-        Refuse(path, kIdsNotSupported);
+        Refuse(path, IDS_NOT_SUPPORTED);
         return;
       }
       m_source = path;
@@ -869,7 +839,7 @@ void CConvertPageModel::DropFile(DropTarget target, const wchar_t* path) {
       return;
     case DropTarget::MergeDocument:
       if (!IsAcceptedMergeDocument(path)) {
-        Refuse(path, kIdsNotSupported);
+        Refuse(path, IDS_NOT_SUPPORTED);
         return;
       }
       m_mergeDocument = path;
@@ -877,7 +847,7 @@ void CConvertPageModel::DropFile(DropTarget target, const wchar_t* path) {
       return;
     case DropTarget::Cover:
       if (!IsImageFile(path)) {
-        Refuse(path, kIdsNotSupported);
+        Refuse(path, IDS_NOT_SUPPORTED);
         return;
       }
       m_cover = path;

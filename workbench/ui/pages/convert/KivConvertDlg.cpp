@@ -1,4 +1,7 @@
 #include "KivConvertDlg.h"
+
+#include "ConvertPageRes.h"
+#include "InputPagesRes.h"
 #include "PageText.h"
 
 #include <shellapi.h>
@@ -18,21 +21,13 @@ namespace {
 
 using pageui::Text;
 using pageui::FolderOf;
-
-constexpr UINT kIdsFiles = 174;
-constexpr UINT kIdsOutputTitleOlder = 324;
-constexpr UINT kIdsOutputTitle = 325;
-constexpr UINT kIdsMergeTitle = 252;
-constexpr UINT kIdsAttachmentsTitle = 253;
-constexpr UINT kIdsAllFiles = 179;
-constexpr UINT kIdsSourceTitle = 57651;
 constexpr UINT kHelpContextPage = 2;
 constexpr int kTemplateChars = 128;
 
 }  // namespace
 
 CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(kConvertPageTemplate, kHelpContextPage),
+    : CKivPageDlg(IDD_CONVERT_PAGE, kHelpContextPage),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {}
 
@@ -205,7 +200,7 @@ void CKivConvertDlg::OnBrowseSource() {
   CFileDialog open(true, nullptr, L"", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, model_.SourceFilter(), m_hWnd);
   CZelvoTavikOptions* options = model_.Options();
   if (options) open.m_ofn.lpstrInitialDir = options->Directory;
-  CString title = Text(kIdsSourceTitle);
+  CString title = Text(IDS_CHOOSE_SOURCE_TITLE);
   open.m_ofn.lpstrTitle = title;
   if (open.DoModal() == IDOK) model_.SourceChosen(open.GetPathName());
   else model_.UpdateConvertButton();
@@ -216,7 +211,7 @@ void CKivConvertDlg::OnBrowseOutput() {
   bool packaged = model_.IsPackaged();
   CFileDialog save(false, packaged ? L"*.lumx" : L"*.lum", model_.OutputDialogName(), OFN_HIDEREADONLY,
                    model_.OutputFilter(), m_hWnd);
-  CString title = Text(packaged ? kIdsOutputTitle : kIdsOutputTitleOlder);
+  CString title = Text(packaged ? IDS_SAVE_LUMX_TITLE : IDS_SAVE_LUM_TITLE);
   save.m_ofn.lpstrTitle = title;
   if (save.DoModal() == IDOK)
     model_.OutputChosen(save.GetPathName());
@@ -241,7 +236,7 @@ void CKivConvertDlg::OnBrowseMergeDocument() {
   CString folder = options ? FolderOf(options->FileName) : CString();
   CFileDialog open(true, nullptr, L"", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, model_.MergeDocumentFilter(), m_hWnd);
   open.m_ofn.lpstrInitialDir = folder;
-  CString title = Text(kIdsMergeTitle);
+  CString title = Text(IDS_MERGE_DOCUMENT);
   open.m_ofn.lpstrTitle = title;
   if (open.DoModal() == IDOK) model_.MergeDocumentChosen(open.GetPathName());
 }
@@ -250,10 +245,10 @@ void CKivConvertDlg::OnBrowseAttachments() {
   UpdateData(true);
   CZelvoTavikOptions* options = model_.Options();
   CString folder = options ? FolderOf(options->FileName) : CString();
-  CString filter = Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  CString filter = Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   CFileDialog open(true, nullptr, L"", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, m_hWnd);
   open.m_ofn.lpstrInitialDir = folder;
-  CString title = Text(kIdsAttachmentsTitle);
+  CString title = Text(IDS_ATTACHMENTS_TITLE);
   open.m_ofn.lpstrTitle = title;
   if (open.DoModal() == IDOK) model_.AttachmentsChosen(open.GetPathNames());
 }

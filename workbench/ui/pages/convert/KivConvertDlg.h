@@ -15,8 +15,6 @@
 #include "KivDynamicButton.h"
 #include "KivPageDlg.h"
 
-constexpr UINT kConvertPageTemplate = 156;
-
 class CKivConvertDlg : public CKivPageDlg, private IConvertView {
  public:
   // host (not owned) may be null: the application object then serves.

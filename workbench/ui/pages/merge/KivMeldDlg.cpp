@@ -1,4 +1,7 @@
 #include "KivMeldDlg.h"
+
+#include "InputPagesRes.h"
+#include "MergePageRes.h"
 #include "PageText.h"
 
 #include <vector>
@@ -16,18 +19,6 @@ namespace {
 using pageui::Text;
 using pageui::FolderOf;
 using pageui::FilterBuffer;
-
-constexpr UINT kIdsFileName = 184;
-constexpr UINT kIdsTemplate = 152;
-constexpr UINT kIdsFirstPage = 185;
-constexpr UINT kIdsLastPage = 186;
-constexpr UINT kIdsNotSupported = 250;
-constexpr UINT kIdsPathTooLong = 251;
-constexpr UINT kIdsMergeTitle = 252;
-constexpr UINT kIdsAttachmentsTitle = 253;
-constexpr UINT kIdsNoMemory = 254;
-constexpr UINT kIdsAllFiles = 179;
-constexpr UINT kContextMenu = 321;
 constexpr UINT kHelpContextPage = 3;
 constexpr int kTemplateChars = 128;
 constexpr int kAddBufferChars = 20800;
@@ -51,7 +42,7 @@ std::vector<CString> SelectedPaths(const wchar_t* buffer) {
 }  // namespace
 
 CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
-    : CKivPageDlg(kMeldPageTemplate, kHelpContextPage),
+    : CKivPageDlg(IDD_MERGE_PAGE, kHelpContextPage),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), templates ? templates : &defaultTemplates_,
              probe ? probe : &defaultProbe_) {
@@ -136,10 +127,10 @@ void CKivMeldDlg::InitListColumns() {
   const struct {
     UINT heading;
     int width;
-  } columns[] = {{kIdsFileName, width * 7 / 15},
-                 {kIdsTemplate, width * 26 / 105},
-                 {kIdsFirstPage, width / 7 - 1},
-                 {kIdsLastPage, width / 7 - 1}};
+  } columns[] = {{IDS_FILE_NAME, width * 7 / 15},
+                 {IDS_TEMPLATE_HEADING, width * 26 / 105},
+                 {IDS_FIRST_PAGE, width / 7 - 1},
+                 {IDS_LAST_PAGE, width / 7 - 1}};
   int index = 0;
   for (const auto& column : columns) {
     CString heading = Text(column.heading);
@@ -389,7 +380,7 @@ void CKivMeldDlg::OnBrowseCover() {
   request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (!UiSeams()->OpenFileDialog(&request)) return;
   if (!IsImageFile(file.data())) {
-    model_.Refuse(file.data(), kIdsNotSupported);
+    model_.Refuse(file.data(), IDS_NOT_SUPPORTED);
     return;
   }
   model_.cover = file.data();
@@ -401,7 +392,7 @@ void CKivMeldDlg::OnBrowseMergeDocument() {
   CZelvoTavikOptions* options = model_.Options();
   std::vector<wchar_t> filter = FilterBuffer(model_.MergeDocumentFilter());
   std::vector<wchar_t> file(MAX_PATH, 0);
-  CString title = Text(kIdsMergeTitle);
+  CString title = Text(IDS_MERGE_DOCUMENT);
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof(request);
   request.hwndOwner = m_hWnd;
@@ -414,7 +405,7 @@ void CKivMeldDlg::OnBrowseMergeDocument() {
   request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (!UiSeams()->OpenFileDialog(&request)) return;
   if (!model_.IsAcceptedMergeDocument(file.data())) {
-    model_.Refuse(file.data(), kIdsNotSupported);
+    model_.Refuse(file.data(), IDS_NOT_SUPPORTED);
     return;
   }
   model_.mergeDocument = file.data();
@@ -427,11 +418,11 @@ void CKivMeldDlg::OnBrowseAttachments() {
   CString folder = options ? FolderOf(options->FileName) : CString();
   std::unique_ptr<wchar_t[]> buffer(new (std::nothrow) wchar_t[kAttachmentBufferChars]());
   if (!buffer) {
-    model_.Refuse(nullptr, kIdsNoMemory);
+    model_.Refuse(nullptr, IDS_NO_MEMORY);
     return;
   }
-  std::vector<wchar_t> filter = FilterBuffer(Text(kIdsAllFiles) + L"(*.*)|*.*||");
-  CString title = Text(kIdsAttachmentsTitle);
+  std::vector<wchar_t> filter = FilterBuffer(Text(IDS_ALL_FILES) + L"(*.*)|*.*||");
+  CString title = Text(IDS_ATTACHMENTS_TITLE);
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof(request);
   request.hwndOwner = m_hWnd;
@@ -445,7 +436,7 @@ void CKivMeldDlg::OnBrowseAttachments() {
   if (!UiSeams()->OpenFileDialog(&request)) return;
   for (const CString& path : SelectedPaths(buffer.get())) {
     if (path.GetLength() >= MAX_PATH) {
-      model_.Refuse(nullptr, kIdsPathTooLong);
+      model_.Refuse(nullptr, IDS_PATH_TOO_LONG);
       model_.attachmentText.Empty();
       break;
     }
@@ -488,14 +479,14 @@ void CKivMeldDlg::OnListRightClick() {
   model_.ListClick(true);
   UpdateButtons();
   if (model_.AnySelected() && (model_.rows.front().selected || model_.rows.back().selected)) SetDefaultButton(-1);
-  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
+  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_MERGE_MENU));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
   const MeldFlags& f = model_.flags;
   const struct {
     UINT id;
     int enabled;
-  } items[] = {{32817, f.up}, {32818, f.down}, {32819, f.add}, {32820, f.remove}, {32821, f.clear}, {32822, 1}};
+  } items[] = {{IDM_MERGE_MOVE_UP, f.up}, {IDM_MERGE_MOVE_DOWN, f.down}, {IDM_MERGE_ADD, f.add}, {IDM_MERGE_REMOVE, f.remove}, {IDM_MERGE_CLEAR, f.clear}, {IDM_MERGE_TEMPLATES, 1}};
   for (const auto& item : items) EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
   POINT cursor;
   GetCursorPos(&cursor);
@@ -645,13 +636,13 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   if (code != BN_CLICKED) return false;
   switch (id) {
     case 1027: OnAdvancedToggle(); return true;
-    case 1018: case 32819: OnAddSources(); return true;
-    case 1019: case 32820: OnRemoveSources(); return true;
-    case 1020: case 32821: OnClearSources(); return true;
-    case 1021: case 32822: OnManageTemplates(); return true;
+    case 1018: case IDM_MERGE_ADD: OnAddSources(); return true;
+    case 1019: case IDM_MERGE_REMOVE: OnRemoveSources(); return true;
+    case 1020: case IDM_MERGE_CLEAR: OnClearSources(); return true;
+    case 1021: case IDM_MERGE_TEMPLATES: OnManageTemplates(); return true;
     case 1022: OnBrowseOutput(); return true;
-    case 1041: case 32817: OnMoveUp(); return true;
-    case 1042: case 32818: OnMoveDown(); return true;
+    case 1041: case IDM_MERGE_MOVE_UP: OnMoveUp(); return true;
+    case 1042: case IDM_MERGE_MOVE_DOWN: OnMoveDown(); return true;
     case 1032: OnBrowseCover(); return true;
     case 1033: OnBrowseMergeDocument(); return true;
     case 1034: OnBrowseAttachments(); return true;

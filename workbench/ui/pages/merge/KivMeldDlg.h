@@ -18,8 +18,6 @@
 #include "MeldPageModel.h"
 #include "KivPageDlg.h"
 
-constexpr UINT kMeldPageTemplate = 196;
-
 class CAppPageHost;
 
 class CKivMeldDlg : public CKivPageDlg {

@@ -1,11 +1,13 @@
 #include "KivMeldListCtrl.h"
 
+#include "MergePageRes.h"
+
 #include <commctrl.h>
 
 #include "ParamTemplates.h"
 
 CKivMeldListCtrl::CKivMeldListCtrl()
-    : CKivCellListCtrl(kInPlaceEditorId),
+    : CKivCellListCtrl(IDC_MERGE_CELL_EDITOR),
       lister_([](int type, CStringArray& names) {
         if (type == 1)
           ListParamTemplates(names);

@@ -11,8 +11,6 @@
 #include "KivCellListCtrl.h"
 #include "MeldPageModel.h"
 
-constexpr UINT kInPlaceEditorId = 3000;
-
 class CKivMeldListCtrl : public CKivCellListCtrl {
  public:
   CKivMeldListCtrl();

@@ -1,4 +1,8 @@
 #include "MeldPageModel.h"
+
+#include "CommonRes.h"
+#include "InputPagesRes.h"
+#include "MergePageRes.h"
 #include "PageText.h"
 
 #include <algorithm>
@@ -18,27 +22,6 @@
 namespace {
 
 using pageui::Text;
-
-constexpr UINT kIdsAllSupportedOlder = 155;
-constexpr UINT kIdsAllSupported = 153;
-constexpr UINT kIdsTextFiles = 173;
-constexpr UINT kIdsFiles = 174;
-constexpr UINT kIdsImageFiles = 178;
-constexpr UINT kIdsAllFiles = 179;
-constexpr UINT kIdsCoverFilter = 180;
-constexpr UINT kIdsMergeDocuments = 181;
-constexpr UINT kIdsCoverWord = 182;
-constexpr UINT kIdsCoverWordOlder = 183;
-constexpr UINT kIdsStandardTemplate = 241;
-constexpr UINT kIdsNotSupported = 250;
-constexpr UINT kIdsPathTooLong = 251;
-constexpr UINT kIdsAddTitle = 262;
-constexpr UINT kIdsCoverTitle = 263;
-constexpr UINT kIdsOutputTitle = 273;
-constexpr UINT kIdsCoverFilterOlder = 380;
-constexpr UINT kIdsTemplateType2 = 326;
-constexpr UINT kIdsTemplateType3 = 328;
-constexpr UINT kIdsTemplateType4 = 333;
 constexpr int kTemplateChars = 128;
 constexpr int kLastPage = 1000000;
 
@@ -209,8 +192,8 @@ bool CMeldPageModel::HasLumItem() const { return !host_->IsEnglishUi() && !host_
 std::vector<CString> CMeldPageModel::TypeItems() const {
   std::vector<CString> items;
   if (HasLumItem()) items.push_back(L"LUM");
-  items.push_back(Text(kIdsTemplateType2));
-  items.push_back(Text(kIdsTemplateType4));
+  items.push_back(Text(IDS_LUMX_TEMPLATE));
+  items.push_back(Text(IDS_LUMX_TEMPLATE_TYPE4));
   return items;
 }
 
@@ -273,49 +256,49 @@ CString CMeldPageModel::DefaultTemplateName() {
     }
   if (any) return found;
   switch (outputType) {
-    case 1: return Text(kIdsStandardTemplate);
-    case 3: return Text(kIdsTemplateType3);
-    case 4: return Text(kIdsTemplateType4);
-    default: return Text(kIdsTemplateType2);
+    case 1: return Text(IDS_STANDARD_TEMPLATE);
+    case 3: return Text(IDS_LUMX_TEMPLATE_TYPE3);
+    case 4: return Text(IDS_LUMX_TEMPLATE_TYPE4);
+    default: return Text(IDS_LUMX_TEMPLATE);
   }
 }
 
 CString CMeldPageModel::AddFilter() const {
-  CString files = Text(kIdsFiles);
+  CString files = Text(IDS_FILES);
   CString filter;
   if (outputType == 1) {
-    filter.Format(Text(kIdsAllSupportedOlder), printedMasks_.GetString());
+    filter.Format(Text(IDS_ALL_PRINTED), printedMasks_.GetString());
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
     for (const CString& entry : openFilters_) filter += entry;
     filter += files + L"(*.*)|*.*||";
     return filter;
   }
-  filter.Format(Text(kIdsAllSupported), inputMasks_.GetString());
+  filter.Format(Text(IDS_ALL_SUPPORTED), inputMasks_.GetString());
   filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
   filter += L"LUM " + files + L"(*.lum)|*.lum|";
   filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-  filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
-  filter += Text(kIdsTextFiles) + L"(*.txt)|*.txt|";
+  filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
+  filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
   for (const CString& entry : groupFilters_) {
     bool skip = false;
     for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"})
       if (entry.Find(mask) >= 0) skip = true;
     if (!skip) filter += entry;
   }
-  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   return filter;
 }
 
 CString CMeldPageModel::AddTitle() const {
-  CString title = Text(kIdsAddTitle);
+  CString title = Text(IDS_MERGE_ADD_TITLE);
   return outputType == 1 ? title : Replaced(title, L"LUM", L"LUMX");
 }
 
 CString CMeldPageModel::MergeDocumentFilter() const {
-  CString files = Text(kIdsFiles);
-  CString textFiles = Text(kIdsTextFiles);
-  CString filter = Text(kIdsMergeDocuments) + L"|";
+  CString files = Text(IDS_FILES);
+  CString textFiles = Text(IDS_TEXT_FILES);
+  CString filter = Text(IDS_MERGE_DOCUMENTS) + L"|";
   if (outputType == 1) {
     std::wstring masks = printedMasks_.Str();
     size_t txt = masks.find(L";*.txt");
@@ -328,21 +311,21 @@ CString CMeldPageModel::MergeDocumentFilter() const {
     filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp|";
+    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*png;*.bmp|";
     for (const CString& entry : openFilters_)
       if (entry.Find(L"MS Office") == 0) filter += Replaced(Replaced(entry, L";*.xlsx", L""), L";*.xls", L"");
   }
-  filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   return filter;
 }
 
 CString CMeldPageModel::OutputFilter() const {
-  CString files = Text(kIdsFiles);
+  CString files = Text(IDS_FILES);
   return outputType == 1 ? L"LUM " + files + L"(*.lum)|*.lum||" : L"LUMX " + files + L"(*.lumx)|*.lumx||";
 }
 
 CString CMeldPageModel::OutputTitle() const {
-  CString title = Text(kIdsOutputTitle);
+  CString title = Text(IDS_MERGE_OUTPUT_TITLE);
   return outputType == 1 ? title : Replaced(title, L"LUM", L"LUMX");
 }
 
@@ -351,11 +334,11 @@ CString CMeldPageModel::OutputDialogName() const {
   return WithExtension(rows.back().record->path, outputType == 1 ? L".lum" : L".lumx");
 }
 
-CString CMeldPageModel::CoverFilter() const { return Text(outputType == 1 ? kIdsCoverFilterOlder : kIdsCoverFilter); }
+CString CMeldPageModel::CoverFilter() const { return Text(outputType == 1 ? IDS_COVER_FILTER_OLDER : IDS_COVER_FILTER); }
 
 CString CMeldPageModel::CoverTitle() const {
-  CString title = Text(kIdsCoverTitle);
-  if (outputType == 1) return Replaced(title, Text(kIdsCoverWord), Text(kIdsCoverWordOlder));
+  CString title = Text(IDS_MERGE_COVER_TITLE);
+  if (outputType == 1) return Replaced(title, Text(IDS_COVER_WORD), Text(IDS_COVER_WORD_OLDER));
   return Replaced(title, L"LUM", L"LUMX");
 }
 
@@ -384,12 +367,12 @@ bool CMeldPageModel::AddSources(const std::vector<CString>& paths) {
   for (const CString& chosen : paths) {
     CString path = Replaced(chosen, L":\\\\", L":\\");
     if (path.GetLength() > MAX_PATH - 1) {
-      Refuse(nullptr, kIdsPathTooLong);
+      Refuse(nullptr, IDS_PATH_TOO_LONG);
       complete = false;
       break;
     }
     if (!IsAcceptedSource(path)) {
-      Refuse(path, kIdsNotSupported);
+      Refuse(path, IDS_NOT_SUPPORTED);
       complete = false;
       break;
     }
@@ -424,11 +407,11 @@ bool CMeldPageModel::DropSources(const std::vector<CString>& items) {
     if (kind == DropKind::Folder) return false;
     if (kind == DropKind::Other) continue;
     if (path.GetLength() > MAX_PATH - 1) {
-      Refuse(nullptr, kIdsPathTooLong);
+      Refuse(nullptr, IDS_PATH_TOO_LONG);
       return false;
     }
     if (!IsAcceptedSource(path)) {
-      Refuse(path, kIdsNotSupported);
+      Refuse(path, IDS_NOT_SUPPORTED);
       return false;
     }
     InsertRow(place++, path, templateName);
@@ -444,21 +427,21 @@ bool CMeldPageModel::DropSources(const std::vector<CString>& items) {
 
 bool CMeldPageModel::DropOnField(UINT id, const wchar_t* path) {
   if (lstrlenW(path) > MAX_PATH - 1) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return false;
   }
   if (Examine(path) != DropKind::File) return false;
   switch (id) {
     case 1029:
       if (!IsImageFile(path)) {
-        Refuse(path, kIdsNotSupported);
+        Refuse(path, IDS_NOT_SUPPORTED);
         return false;
       }
       cover = path;
       return true;
     case 1030:
       if (!IsAcceptedMergeDocument(path)) {
-        Refuse(path, kIdsNotSupported);
+        Refuse(path, IDS_NOT_SUPPORTED);
         return false;
       }
       mergeDocument = path;
@@ -618,27 +601,6 @@ bool CMeldPageModel::ApplyCommandLine(const wchar_t* text) {
 
 namespace {
 
-constexpr UINT kIdsSubmitFailed = 160;
-constexpr UINT kIdsCover = 249;
-constexpr UINT kIdsMergeDocument = 252;
-constexpr UINT kIdsWarning = 255;
-constexpr UINT kIdsNotFound = 278;
-constexpr UINT kIdsTemplateConflict = 279;
-constexpr UINT kIdsRangesOverlap = 280;
-constexpr UINT kIdsNoSource = 281;
-constexpr UINT kIdsNoOutput = 282;
-constexpr UINT kIdsNoFolder = 283;
-constexpr UINT kIdsCannotWrite = 284;
-constexpr UINT kIdsOutputIsSource = 285;
-constexpr UINT kIdsOverwrite = 286;
-constexpr UINT kIdsTemplateMissing = 287;
-constexpr UINT kIdsOutputIsAttachment = 288;
-constexpr UINT kIdsInvalidName = 323;
-constexpr UINT kIdsTypeMismatch = 334;
-constexpr UINT kIdsMergeIsOutput = 335;
-constexpr UINT kIdsDuplicateAttachmentName = 321;
-constexpr UINT kIdsTooLong = 32823;
-
 CString TrimBlanks(const std::wstring& s) {
   size_t first = 0, last = s.size();
   while (first < last && iswspace(s[first])) ++first;
@@ -719,11 +681,11 @@ int CMeldPageModel::CheckPageRanges() {
       if (RowPath(i).CompareNoCase(RowPath(j)) != 0) continue;
       UINT fault = 0;
       if (rows[i].cells[1].CompareNoCase(rows[j].cells[1]) != 0) {
-        fault = kIdsTemplateConflict;
+        fault = IDS_TEMPLATE_CONFLICT;
       } else {
         uint32_t fi = PageValue(rows[i].cells[2]), li = PageValue(rows[i].cells[3]);
         uint32_t fj = PageValue(rows[j].cells[2]), lj = PageValue(rows[j].cells[3]);
-        if ((li > lj && fi <= lj) || (li < lj && li >= fj) || li == lj) fault = kIdsRangesOverlap;
+        if ((li > lj && fi <= lj) || (li < lj && li >= fj) || li == lj) fault = IDS_RANGES_OVERLAP;
       }
       if (!fault) continue;
       Refuse(nullptr, fault);
@@ -744,11 +706,11 @@ int CMeldPageModel::CheckInputs(int quiet) {
   for (size_t i = 0; i < rows.size(); ++i) {
     CString path = RowPath(i);
     if (TooLong(path, 260)) {
-      Refuse(path, kIdsTooLong);
+      Refuse(path, IDS_TOO_LONG);
       return 0;
     }
     if (BadName(path)) {
-      Refuse(path, kIdsInvalidName);
+      Refuse(path, IDS_INVALID_NAME);
       return 0;
     }
   }
@@ -761,11 +723,11 @@ int CMeldPageModel::CheckInputs(int quiet) {
   for (const auto& subject : subjects) {
     int ok = 1;
     if (TooLong(*subject.path, subject.limit)) {
-      Refuse(*subject.path, kIdsTooLong);
+      Refuse(*subject.path, IDS_TOO_LONG);
       ok = 0;
     }
     if (BadName(*subject.path)) {
-      Refuse(*subject.path, kIdsInvalidName);
+      Refuse(*subject.path, IDS_INVALID_NAME);
       ok = 0;
     }
     if (!ok) return 0;
@@ -773,38 +735,38 @@ int CMeldPageModel::CheckInputs(int quiet) {
   for (int i = 0; i < attachments.GetSize(); ++i) {
     const CString& path = attachments[i];
     if (TooLong(path, 260)) {
-      Refuse(path, kIdsTooLong);
+      Refuse(path, IDS_TOO_LONG);
       return 0;
     }
     if (BadName(path)) {
-      Refuse(path, kIdsInvalidName);
+      Refuse(path, IDS_INVALID_NAME);
       return 0;
     }
   }
   if (rows.empty()) {
-    Refuse(nullptr, kIdsNoSource);
+    Refuse(nullptr, IDS_NO_SOURCE);
     return 0;
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     CString path = RowPath(i);
     if (!IsAcceptedSource(path)) {
-      Refuse(path, kIdsNotSupported);
+      Refuse(path, IDS_NOT_SUPPORTED);
       return 0;
     }
     if (!probe_->FileExists(path)) {
-      Refuse(path, kIdsNotFound);
+      Refuse(path, IDS_NOT_FOUND);
       return 0;
     }
     if (HasExtension(path, L"lumx") && (outputType == 3 || outputType == 4)) {
       int type = host_->GetLumxType(path);
       if ((outputType == 3 && type == 3) || (outputType == 4 && type == 2)) {
-        Refuse(path, kIdsTypeMismatch);
+        Refuse(path, IDS_TYPE_MISMATCH);
         return 0;
       }
     }
   }
   if (output.IsEmpty()) {
-    Refuse(nullptr, kIdsNoOutput);
+    Refuse(nullptr, IDS_NO_OUTPUT);
     return 0;
   }
   if (outputType == 1 && !HasExtension(output, L"lum"))
@@ -813,24 +775,24 @@ int CMeldPageModel::CheckInputs(int quiet) {
     output += L".lumx";
   CString folder = FolderPart(output);
   if (!probe_->IsDirectory(folder)) {
-    RefuseText(folder + Text(kIdsNoFolder));
+    RefuseText(folder + Text(IDS_NO_FOLDER));
     return 0;
   }
   if (probe_->FileExists(output)) {
     if (!probe_->CanOpenForWrite(output)) {
-      Refuse(output, kIdsCannotWrite);
+      Refuse(output, IDS_CANNOT_WRITE);
       return 0;
     }
     for (size_t i = 0; i < rows.size(); ++i)
       if (RowPath(i) == output) {
-        Refuse(output, kIdsOutputIsSource);
+        Refuse(output, IDS_OUTPUT_IS_SOURCE);
         return 0;
       }
-    if (!quiet && UiSeams()->ShowMessageBox(nullptr, output + L" " + Text(kIdsOverwrite), title_,
+    if (!quiet && UiSeams()->ShowMessageBox(nullptr, output + L" " + Text(IDS_OVERWRITE), title_,
                                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
       return 0;
   } else if (!probe_->CanCreateFile(output)) {
-    Refuse(output, kIdsCannotWrite);
+    Refuse(output, IDS_CANNOT_WRITE);
     return 0;
   }
   CString missing;
@@ -838,7 +800,7 @@ int CMeldPageModel::CheckInputs(int quiet) {
     const CString& path = attachments[i];
     if (probe_->FileExists(path)) {
       if (path == output) {
-        Refuse(output, kIdsOutputIsAttachment);
+        Refuse(output, IDS_OUTPUT_IS_ATTACHMENT);
         return 0;
       }
     } else {
@@ -846,16 +808,16 @@ int CMeldPageModel::CheckInputs(int quiet) {
     }
   }
   if (!missing.IsEmpty()) {
-    RefuseText(missing + Text(kIdsNotFound));
+    RefuseText(missing + Text(IDS_NOT_FOUND));
     return 0;
   }
   if (!cover.IsEmpty()) {
     if (!probe_->FileExists(cover)) {
-      Refuse(cover, kIdsNotFound);
+      Refuse(cover, IDS_NOT_FOUND);
       return 0;
     }
     if (!IsImageFile(cover) || (outputType == 1 && (HasExtension(cover, L"bmp") || HasExtension(cover, L"png")))) {
-      RefuseText(Text(kIdsCover) + L"\n" + cover + L"\n" + Text(kIdsNotSupported));
+      RefuseText(Text(IDS_COVER) + L"\n" + cover + L"\n" + Text(IDS_NOT_SUPPORTED));
       return 0;
     }
   }
@@ -863,23 +825,23 @@ int CMeldPageModel::CheckInputs(int quiet) {
   if (!mergeDocument.IsEmpty()) {
     if (!FirstSourceIsLum()) {
       if (!probe_->FileExists(mergeDocument)) {
-        Refuse(mergeDocument, kIdsNotFound);
+        Refuse(mergeDocument, IDS_NOT_FOUND);
         return 0;
       }
       if (!IsAcceptedMergeDocument(mergeDocument) || HasExtension(mergeDocument, L"txt")) {
-        RefuseText(Text(kIdsMergeDocument) + L"\n" + mergeDocument + L"\n" + Text(kIdsNotSupported));
+        RefuseText(Text(IDS_MERGE_DOCUMENT) + L"\n" + mergeDocument + L"\n" + Text(IDS_NOT_SUPPORTED));
         return 0;
       }
     }
     if (outputType != 1 && HasExtension(mergeDocument, L"lumx")) {
       int type = host_->GetLumxType(mergeDocument);
       if ((outputType == 3 && type == 3) || (outputType == 4 && type == 2)) {
-        Refuse(mergeDocument, kIdsTypeMismatch);
+        Refuse(mergeDocument, IDS_TYPE_MISMATCH);
         return 0;
       }
     }
     if (mergeDocument.CompareNoCase(output) == 0) {
-      Refuse(nullptr, kIdsMergeIsOutput);
+      Refuse(nullptr, IDS_MERGE_IS_OUTPUT);
       return 0;
     }
   }
@@ -993,7 +955,7 @@ int CMeldPageModel::Submit() {
     attachments.RemoveAll();
   }
   if (!CollectAttachments(1)) {
-    Refuse(nullptr, kIdsDuplicateAttachmentName);
+    Refuse(nullptr, IDS_DUPLICATE_ATTACHMENT);
     return 0;
   }
   if (!CheckInputs(0)) return 0;
@@ -1017,8 +979,8 @@ int CMeldPageModel::Submit() {
   if (queued != 1) {
     DWORD error = GetLastError();
     CString message;
-    message.Format(Text(kIdsSubmitFailed), Text(kIdsCannotWrite).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(nullptr, message, Text(kIdsWarning), MB_OK);
+    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
+    UiSeams()->ShowMessageBox(nullptr, message, Text(IDS_WARNING), MB_OK);
     // A refused description is still ours; after an exception its owner is
     // unknown, so nothing is freed then.
     if (queued == 0) {
@@ -1140,7 +1102,7 @@ void CMeldPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* m
           any = true;
         }
       if (!any) {
-        static const UINT fallback[] = {kIdsStandardTemplate, kIdsTemplateType2, kIdsTemplateType3, kIdsTemplateType4};
+        static const UINT fallback[] = {IDS_STANDARD_TEMPLATE, IDS_LUMX_TEMPLATE, IDS_LUMX_TEMPLATE_TYPE3, IDS_LUMX_TEMPLATE_TYPE4};
         cell = Text(fallback[outputType >= 1 && outputType <= 4 ? outputType - 1 : 1]);
       }
       bool remembered = false;
@@ -1163,7 +1125,7 @@ void CMeldPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* m
   if (!missing.IsEmpty()) {
     CString text;
     for (int i = 0; i < missing.GetSize(); ++i) text += CString(i ? L"、" : L"") + missing[i];
-    RefuseText(text + L"  " + Text(kIdsTemplateMissing));
+    RefuseText(text + L"  " + Text(IDS_TEMPLATE_MISSING));
   }
   if (!rows.empty()) {
     flags.clear = 1;

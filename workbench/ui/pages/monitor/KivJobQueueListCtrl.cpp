@@ -1,5 +1,7 @@
 #include "KivJobQueueListCtrl.h"
 
+#include "MonitorPageRes.h"
+
 #include "KivInPlace.h"
 #include "QueuedJob.h"
 
@@ -12,7 +14,7 @@ CString FileNameOf(const wchar_t* path) {
 
 }  // namespace
 
-HWND CKivJobQueueListCtrl::GetChooser() const { return ::GetDlgItem(m_hWnd, kOutputChooserId); }
+HWND CKivJobQueueListCtrl::GetChooser() const { return ::GetDlgItem(m_hWnd, IDC_QUEUE_OUTPUT_CHOOSER); }
 
 void CKivJobQueueListCtrl::DrawItem(DRAWITEMSTRUCT* item) { PaintListRow(m_hWnd, item, true); }
 
@@ -74,7 +76,7 @@ void CKivJobQueueListCtrl::OpenChooser(int row, int column, std::vector<CString>
   RECT cell = {x, rowRect.top, x + GetColumnWidth(column) + 1, rowRect.bottom + 5 * rowHeight};
   if (cell.right > client.right) cell.right = client.right;
   auto* chooser = new CKivInPlaceList(row, column, std::move(names), selected);
-  if (!chooser->CreateEx(0, L"COMBOBOX", L"", 0x50A00803, cell, m_hWnd, kOutputChooserId)) {
+  if (!chooser->CreateEx(0, L"COMBOBOX", L"", 0x50A00803, cell, m_hWnd, IDC_QUEUE_OUTPUT_CHOOSER)) {
     delete chooser;
     return;
   }

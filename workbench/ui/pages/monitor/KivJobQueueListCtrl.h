@@ -9,8 +9,6 @@
 
 #include "KivListCtrl.h"
 
-constexpr int kOutputChooserId = 3001;
-
 class CKivJobQueueListCtrl : public CKivListCtrl {
  public:
   // The open output chooser, or null.

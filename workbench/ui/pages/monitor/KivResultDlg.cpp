@@ -1,5 +1,8 @@
 #include "KivResultDlg.h"
 
+#include "CommonRes.h"
+#include "MonitorPageRes.h"
+
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -21,57 +24,16 @@
 namespace {
 
 // Controls of template 242.
-constexpr UINT kIdList = 1024;
-constexpr UINT kIdProgress = 1055;
-constexpr UINT kIdLog = 1054;
-constexpr UINT kIdPageText = 1060;
-constexpr UINT kIdRemainingText = 1062;
-constexpr UINT kIdSummary = 1057;
-constexpr UINT kIdCaption = 1059;
-constexpr UINT kIdPause = 1086;
-constexpr UINT kIdResume = 1087;
-constexpr UINT kIdOpen = 1020;
-constexpr UINT kIdFrame1 = 1056;
-constexpr UINT kIdFrame2 = 1061;
 
 // Commands of menu 251.
-constexpr UINT kMenuQueue = 251;
-constexpr UINT kCmdOpen = 32796;
-constexpr UINT kCmdPause = 32843;
-constexpr UINT kCmdRemove = 32798;
-constexpr UINT kCmdClear = 32800;
-constexpr UINT kCmdShowResult = 32839;
-constexpr UINT kCmdShowSource = 32840;
 
 // Strings.
-constexpr UINT kIdsColumnFile = 189;
-constexpr UINT kIdsColumnDate = 192;
-constexpr UINT kIdsResultMissing = 193;
-constexpr UINT kIdsSummary = 194;
-constexpr UINT kIdsPagesDone = 207;
-constexpr UINT kIdsRemainingHours = 208;
-constexpr UINT kIdsRemainingMinutes = 209;
-constexpr UINT kIdsRemainingSeconds = 210;
-constexpr UINT kIdsColumnTime = 220;
-constexpr UINT kIdsPagesOfTotal = 221;
-constexpr UINT kIdsColumnState = 226;
-constexpr UINT kIdsPaused = 227;
-constexpr UINT kIdsFailed = 228;
-constexpr UINT kIdsWarningCaption = 255;
-constexpr UINT kIdsLogPath = 296;
-constexpr UINT kIdsWarningPrefix = 297;
-constexpr UINT kIdsErrorPrefix = 298;
-constexpr UINT kIdsJobLogEnd = 301;
-constexpr UINT kIdsLogHeader = 302;
-constexpr UINT kIdsJobLogSource = 270;
-constexpr UINT kIdsJobLogOutput = 271;
-constexpr UINT kIdsJobLogMessages = 272;
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kClockTimer = 2;
 
 // Row icons in state order.
-constexpr UINT kRowIcons[] = {11187, 11191, 11188, 11189, 11190};
+constexpr UINT kRowIcons[] = {IDB_ROW_WAITING, IDB_ROW_RUNNING, IDB_ROW_DONE, IDB_ROW_FAILED, IDB_ROW_PAUSED};
 
 constexpr wchar_t kLogFace[] = L"\x5B8B\x4F53";
 
@@ -131,7 +93,7 @@ bool CKivResultDlg::Create(HWND parent) {
   // The execution thread's events, opened (or made) by name.
   if (!userEvent_) userEvent_ = CreateEventW(nullptr, TRUE, FALSE, userEventName_);
   if (!autoEvent_) autoEvent_ = CreateEventW(nullptr, TRUE, TRUE, autoEventName_);
-  return CDialog::Create(kResultPageTemplate, parent);
+  return CDialog::Create(IDD_MONITOR_PAGE, parent);
 }
 
 bool CKivResultDlg::DestroyWindow() {
@@ -162,16 +124,16 @@ CString CKivResultDlg::StringOf(UINT id) {
 
 BOOL CKivResultDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  list_.SubclassDlgItem(kIdList, m_hWnd);
-  progress_.SubclassDlgItem(kIdProgress, m_hWnd);
-  log_.SubclassDlgItem(kIdLog, m_hWnd);
-  pageText_.SubclassDlgItem(kIdPageText, m_hWnd);
-  remainingText_.SubclassDlgItem(kIdRemainingText, m_hWnd);
-  summaryText_.SubclassDlgItem(kIdSummary, m_hWnd);
-  captionText_.SubclassDlgItem(kIdCaption, m_hWnd);
-  pauseButton_.SubclassDlgItem(kIdPause, m_hWnd);
-  resumeButton_.SubclassDlgItem(kIdResume, m_hWnd);
-  openButton_.SubclassDlgItem(kIdOpen, m_hWnd);
+  list_.SubclassDlgItem(IDC_QUEUE_LIST, m_hWnd);
+  progress_.SubclassDlgItem(IDC_QUEUE_PROGRESS, m_hWnd);
+  log_.SubclassDlgItem(IDC_QUEUE_LOG, m_hWnd);
+  pageText_.SubclassDlgItem(IDC_QUEUE_PAGE_TEXT, m_hWnd);
+  remainingText_.SubclassDlgItem(IDC_QUEUE_REMAINING_TEXT, m_hWnd);
+  summaryText_.SubclassDlgItem(IDC_QUEUE_SUMMARY, m_hWnd);
+  captionText_.SubclassDlgItem(IDC_QUEUE_CAPTION, m_hWnd);
+  pauseButton_.SubclassDlgItem(IDC_QUEUE_PAUSE, m_hWnd);
+  resumeButton_.SubclassDlgItem(IDC_QUEUE_RESUME, m_hWnd);
+  openButton_.SubclassDlgItem(IDC_QUEUE_OPEN, m_hWnd);
   InitControls();
   return FALSE;
 }
@@ -181,11 +143,11 @@ void CKivResultDlg::InitControls() {
   float fy = host_ ? host_->GetLayoutFactorY() : 0.0f;
   int dpi = host_ ? host_->GetDpi() : 96;
   if (dpi != 96) {
-    for (UINT id : {kIdFrame1, kIdCaption, kIdFrame2, kIdSummary, kIdPageText, kIdRemainingText})
+    for (UINT id : {IDC_QUEUE_FRAME1, IDC_QUEUE_CAPTION, IDC_QUEUE_FRAME2, IDC_QUEUE_SUMMARY, IDC_QUEUE_PAGE_TEXT, IDC_QUEUE_REMAINING_TEXT})
       ScaleControl(m_hWnd, id, fx, fy, false);
-    for (UINT id : {kIdLog, kIdList, kIdProgress, kIdOpen, kIdPause, kIdResume}) ScaleControl(m_hWnd, id, fx, fy, true);
+    for (UINT id : {IDC_QUEUE_LOG, IDC_QUEUE_LIST, IDC_QUEUE_PROGRESS, IDC_QUEUE_OPEN, IDC_QUEUE_PAUSE, IDC_QUEUE_RESUME}) ScaleControl(m_hWnd, id, fx, fy, true);
     if (fx > 0 && fx < 1) {
-      for (UINT id : {kIdPageText, kIdRemainingText}) {
+      for (UINT id : {IDC_QUEUE_PAGE_TEXT, IDC_QUEUE_REMAINING_TEXT}) {
         HWND label = GetDlgItem(id);
         RECT rect;
         ::GetWindowRect(label, &rect);
@@ -202,10 +164,10 @@ void CKivResultDlg::InitControls() {
   list_.GetWindowRect(&listRect);
   int width = listRect.right - listRect.left;
   list_.InsertColumn(0, L"", width / 14);
-  list_.InsertColumn(1, StringOf(kIdsColumnFile), width / 3);
-  list_.InsertColumn(2, StringOf(kIdsColumnState), width / 8);
-  list_.InsertColumn(3, StringOf(kIdsColumnTime), width / 6);
-  list_.InsertColumn(4, StringOf(kIdsColumnDate), width / 5);
+  list_.InsertColumn(1, StringOf(IDS_COLUMN_FILE), width / 3);
+  list_.InsertColumn(2, StringOf(IDS_COLUMN_STATE), width / 8);
+  list_.InsertColumn(3, StringOf(IDS_COLUMN_TIME), width / 6);
+  list_.InsertColumn(4, StringOf(IDS_COLUMN_DATE), width / 5);
   list_.SetRowHeight(16);
   if (icons_.Create(16, 16, ILC_COLOR32, 8, 8)) {
     for (UINT id : kRowIcons) {
@@ -294,16 +256,16 @@ LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
   if (!record || startJob || fontWord) {
     // A hidden page must not take the keyboard from the page the user types in.
     if (IsWindowVisible(m_hWnd)) log_.SetFocus();
-    log_.ReplaceAll(StringOf(kIdsLogHeader));
+    log_.ReplaceAll(StringOf(IDS_LOG_HEADER));
   }
   if (record && startJob) {
-    log_.AppendText(L"\r\n" + StringOf(kIdsJobLogSource) + record->sourcePath);
-    log_.AppendText(L"\r\n" + StringOf(kIdsJobLogOutput) + record->outputPath);
-    log_.AppendText(L"\r\n" + StringOf(kIdsJobLogMessages));
+    log_.AppendText(L"\r\n" + StringOf(IDS_JOB_LOG_SOURCE) + record->sourcePath);
+    log_.AppendText(L"\r\n" + StringOf(IDS_JOB_LOG_OUTPUT) + record->outputPath);
+    log_.AppendText(L"\r\n" + StringOf(IDS_JOB_LOG_MESSAGES));
   } else if (record && !line.IsEmpty() && !endJob && !fontWord) {
     CString text = line;
-    if (type == 3) text = StringOf(kIdsErrorPrefix) + line;
-    if (type == 2) text = StringOf(kIdsWarningPrefix) + line;
+    if (type == 3) text = StringOf(IDS_ERROR_PREFIX) + line;
+    if (type == 2) text = StringOf(IDS_WARNING_PREFIX) + line;
     if (type == 2 || type == 3) {
       // Written in its colour at the end: no search back through a long pane.
       log_.AppendText(L"\r\n");
@@ -312,8 +274,8 @@ LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
       log_.AppendText(L"\r\n" + text);
     }
   } else if (record && endJob) {
-    log_.AppendText(L"\r\n" + StringOf(kIdsJobLogEnd));
-    if (type == 3) log_.AppendText(L"\r\n" + StringOf(kIdsLogPath) + JobLogPathFor(record->outputPath));
+    log_.AppendText(L"\r\n" + StringOf(IDS_JOB_LOG_END));
+    if (type == 3) log_.AppendText(L"\r\n" + StringOf(IDS_LOG_PATH) + JobLogPathFor(record->outputPath));
   }
   PostMessageW(log_.m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
   return 1;
@@ -345,11 +307,11 @@ LRESULT CKivResultDlg::OnProgress(const JobProgressRecord* sent) {
     if (seconds > 0 && GetWindowTextLengthW(pageText_.m_hWnd) > 0) {
       CString text;
       if (seconds / 3600 > 0)
-        text.Format(StringOf(kIdsRemainingHours), seconds / 3600, seconds / 60 % 60, seconds % 60);
+        text.Format(StringOf(IDS_REMAINING_HOURS), seconds / 3600, seconds / 60 % 60, seconds % 60);
       else if (seconds > 60)
-        text.Format(StringOf(kIdsRemainingMinutes), seconds / 60 % 60, seconds % 60);
+        text.Format(StringOf(IDS_REMAINING_MINUTES), seconds / 60 % 60, seconds % 60);
       else
-        text.Format(StringOf(kIdsRemainingSeconds), seconds);
+        text.Format(StringOf(IDS_REMAINING_SECONDS), seconds);
       remainingText_.SetText(text);
     }
   }
@@ -358,9 +320,9 @@ LRESULT CKivResultDlg::OnProgress(const JobProgressRecord* sent) {
     CString text;
     int done = static_cast<int>(record.page - 1);
     if (totalPages_ > 0)
-      text.Format(StringOf(kIdsPagesOfTotal), done, totalPages_);
+      text.Format(StringOf(IDS_PAGES_OF_TOTAL), done, totalPages_);
     else
-      text.Format(StringOf(kIdsPagesDone), done);
+      text.Format(StringOf(IDS_PAGES_DONE), done);
     pageText_.SetText(text);
   }
   return 1;
@@ -470,7 +432,7 @@ void CKivResultDlg::FinishJobProgress(int result) {
     pageText_.SetText(L"");
     int row = FindRow(currentJob_);
     if (result != 0) {
-      if (row >= 0) list_.SetItemText(row, 2, StringOf(currentJob_->paused ? kIdsPaused : kIdsFailed));
+      if (row >= 0) list_.SetItemText(row, 2, StringOf(currentJob_->paused ? IDS_PAUSED : IDS_FAILED));
       progress_.SetPos(0);
     } else {
       if (row >= 0) list_.SetItemText(row, 2, L"100%");
@@ -536,7 +498,7 @@ bool CKivResultDlg::CanPause(int row) {
 
 void CKivResultDlg::RefreshSummary() {
   CString text;
-  text.Format(StringOf(kIdsSummary), succeeded_, failed_, paused_, waiting_);
+  text.Format(StringOf(IDS_QUEUE_SUMMARY), succeeded_, failed_, paused_, waiting_);
   summaryText_.SetText(text);
 }
 
@@ -615,27 +577,27 @@ void CKivResultDlg::ReleaseQueue() {
 
 bool CKivResultDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case kIdOpen:
-    case kCmdOpen:
+    case IDC_QUEUE_OPEN:
+    case IDM_QUEUE_OPEN:
       OpenResult();
       break;
-    case kIdPause:
-    case kCmdPause:
+    case IDC_QUEUE_PAUSE:
+    case IDM_QUEUE_PAUSE:
       PauseSelected();
       break;
-    case kIdResume:
+    case IDC_QUEUE_RESUME:
       ResumeSelected();
       break;
-    case kCmdRemove:
+    case IDM_QUEUE_REMOVE:
       RemoveSelected();
       break;
-    case kCmdClear:
+    case IDM_QUEUE_CLEAR:
       ClearList();
       break;
-    case kCmdShowResult:
+    case IDM_QUEUE_SHOW_RESULT:
       ShowResultInExplorer();
       break;
-    case kCmdShowSource:
+    case IDM_QUEUE_SHOW_SOURCE:
       ShowSourceInExplorer();
       break;
     default:
@@ -646,7 +608,7 @@ bool CKivResultDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 bool CKivResultDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (header->idFrom != kIdList) return false;
+  if (header->idFrom != IDC_QUEUE_LIST) return false;
   if (header->code == NM_RCLICK) {
     ShowContextMenu();
     *result = 0;
@@ -668,7 +630,7 @@ void CKivResultDlg::OpenResult() {
     if (IsExistingFile(path))
       UiSeams()->Execute(m_hWnd, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
     else
-      UiSeams()->ShowMessageBox(m_hWnd, StringOf(kIdsResultMissing), StringOf(kIdsWarningCaption), MB_ICONEXCLAMATION);
+      UiSeams()->ShowMessageBox(m_hWnd, StringOf(IDS_RESULT_MISSING), StringOf(IDS_WARNING), MB_ICONEXCLAMATION);
   }
   UpdateButtons();
 }
@@ -680,7 +642,7 @@ void CKivResultDlg::PauseSelected() {
     if (!CanPause(row)) continue;
     int state = list_.GetItemImage(row);
     MarkPaused(RowJob(row), 1);
-    SetRowState(row, kRowPaused, StringOf(kIdsPaused));
+    SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));
     if (state == kRowWaiting && waiting_ > 0) --waiting_;
     ++paused_;
   }
@@ -753,7 +715,7 @@ void CKivResultDlg::ShowSourceInExplorer() {
 }
 
 void CKivResultDlg::ShowContextMenu() {
-  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(kMenuQueue));
+  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_QUEUE_MENU));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
   bool resolves = false, notRunning = false, sourceExists = false, allPaused = true;
@@ -773,12 +735,12 @@ void CKivResultDlg::ShowContextMenu() {
   }
   const bool canPause = selected > 0 && CanPause(last);
   auto enable = [popup](UINT id, bool on) { EnableMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  enable(kCmdOpen, resolves);
-  enable(kCmdRemove, notRunning);
-  enable(kCmdClear, list_.GetItemCount() > 0);
-  enable(kCmdPause, canPause);
-  enable(kCmdShowResult, resolves);
-  enable(kCmdShowSource, sourceExists);
+  enable(IDM_QUEUE_OPEN, resolves);
+  enable(IDM_QUEUE_REMOVE, notRunning);
+  enable(IDM_QUEUE_CLEAR, list_.GetItemCount() > 0);
+  enable(IDM_QUEUE_PAUSE, canPause);
+  enable(IDM_QUEUE_SHOW_RESULT, resolves);
+  enable(IDM_QUEUE_SHOW_SOURCE, sourceExists);
   openButton_.EnableButton(resolves);
   pauseButton_.EnableButton(canPause);
   resumeButton_.EnableButton(selected > 0 && allPaused);
@@ -820,7 +782,7 @@ int CKivResultDlg::StopRunningJob() {
       if (!IsStoppable(row)) continue;
       KillJobmuleProcesses();
       MarkPaused(RowJob(row), 1);
-      SetRowState(row, kRowPaused, StringOf(kIdsPaused));
+      SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));
       ++paused_;
       stopped = 1;
       break;
@@ -838,7 +800,7 @@ int CKivResultDlg::PauseWaitingJobs() {
       if (list_.GetItemImage(row) != kRowWaiting) continue;
       ++found;
       MarkPaused(RowJob(row), 1);
-      SetRowState(row, kRowPaused, StringOf(kIdsPaused));
+      SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));
       if (waiting_ > 0) --waiting_;
       ++paused_;
       progress_.SetPos(0);

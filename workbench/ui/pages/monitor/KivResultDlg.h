@@ -30,8 +30,6 @@
 #include "MonitorPageHost.h"
 #include "RichEditCtrl.h"
 #include "TranStatic.h"
-
-constexpr UINT kResultPageTemplate = 242;
 constexpr UINT kLogLineMessage = WM_USER + 1;
 constexpr UINT kProgressMessage = WM_USER + 2;
 

@@ -1,4 +1,7 @@
 #include "KivUnBindDlg.h"
+
+#include "InputPagesRes.h"
+#include "SplitPageRes.h"
 #include "PageText.h"
 
 #include <vector>
@@ -14,18 +17,13 @@ namespace {
 using pageui::Text;
 using pageui::FolderOf;
 using pageui::FilterBuffer;
-
-constexpr UINT kIdsFileName = 184;
-constexpr UINT kIdsFirstPage = 185;
-constexpr UINT kIdsLastPage = 186;
-constexpr UINT kResultMenu = 241;
 constexpr UINT kHelpContextPage = 4;
 constexpr int kTemplateChars = 128;
 
 }  // namespace
 
 CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(kUnBindPageTemplate, kHelpContextPage),
+    : CKivPageDlg(IDD_SPLIT_PAGE, kHelpContextPage),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {
   list_.SetRangesChanged([this] { list_.ReadRows(model_); });
@@ -112,7 +110,7 @@ void CKivUnBindDlg::InitListColumns() {
   const struct {
     UINT heading;
     int width;
-  } columns[] = {{kIdsFileName, width / 2 - 2}, {kIdsFirstPage, width / 4 - 1}, {kIdsLastPage, width / 4 - 1}};
+  } columns[] = {{IDS_FILE_NAME, width / 2 - 2}, {IDS_FIRST_PAGE, width / 4 - 1}, {IDS_LAST_PAGE, width / 4 - 1}};
   int index = 0;
   for (const auto& column : columns) {
     CString heading = Text(column.heading);
@@ -276,13 +274,13 @@ void CKivUnBindDlg::OnSubmit() {
 void CKivUnBindDlg::OnListRightClick() {
   TakeControls();
   model_.ListClicked();
-  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(kResultMenu));
+  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_SPLIT_MENU));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
   const struct {
     UINT id;
     bool enabled;
-  } items[] = {{275, model_.MenuAddEnabled()}, {276, model_.MenuRemoveEnabled()}, {277, model_.MenuClearEnabled()}};
+  } items[] = {{IDM_SPLIT_ADD, model_.MenuAddEnabled()}, {IDM_SPLIT_REMOVE, model_.MenuRemoveEnabled()}, {IDM_SPLIT_CLEAR, model_.MenuClearEnabled()}};
   for (const auto& item : items) EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
   POINT cursor;
   GetCursorPos(&cursor);
@@ -340,9 +338,9 @@ bool CKivUnBindDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     case 1022: OnBrowseSource(); return true;
     case 1032: OnBrowseCover(); return true;
     case 1021: OnManageTemplates(); return true;
-    case 1018: case 275: OnAddResult(); return true;
-    case 1019: case 276: OnRemoveResults(); return true;
-    case 1020: case 277: OnRemoveAll(); return true;
+    case 1018: case IDM_SPLIT_ADD: OnAddResult(); return true;
+    case 1019: case IDM_SPLIT_REMOVE: OnRemoveResults(); return true;
+    case 1020: case IDM_SPLIT_CLEAR: OnRemoveAll(); return true;
     case 1036: OnSubmit(); return true;
     case 1038:
       if (!refreshing_) model_.m_coverFlag = IsDlgButtonChecked(m_hWnd, 1038) == BST_CHECKED ? 1 : 0;

@@ -19,8 +19,6 @@
 #include "KivPageDlg.h"
 #include "SplitPageModel.h"
 
-constexpr UINT kUnBindPageTemplate = 157;
-
 class CAppPageHost;
 
 class CKivUnBindDlg : public CKivPageDlg, private ISplitView {

@@ -9,12 +9,11 @@
 
 #include "KivCellListCtrl.h"
 #include "SplitPageModel.h"
-
-constexpr UINT kUnbindEditorId = 4000;
+#include "SplitPageRes.h"
 
 class CKivUnbindListCtrl : public CKivCellListCtrl {
  public:
-  CKivUnbindListCtrl() : CKivCellListCtrl(kUnbindEditorId) {}
+  CKivUnbindListCtrl() : CKivCellListCtrl(IDC_SPLIT_CELL_EDITOR) {}
   // Told after a typed page changed the rows' range cells.
   void SetRangesChanged(std::function<void()> changed) { rangesChanged_ = std::move(changed); }
 

@@ -1,4 +1,8 @@
 #include "SplitPageModel.h"
+
+#include "CommonRes.h"
+#include "InputPagesRes.h"
+#include "SplitPageRes.h"
 #include "PageText.h"
 
 #include <cwchar>
@@ -16,40 +20,6 @@ namespace {
 
 using pageui::Text;
 using pageui::FilterBuffer;
-
-constexpr UINT kIdsAllSupported = 153;
-constexpr UINT kIdsAllPrinted = 155;
-constexpr UINT kIdsSubmitFailed = 160;
-constexpr UINT kIdsTextFiles = 173;
-constexpr UINT kIdsFiles = 174;
-constexpr UINT kIdsImageFiles = 178;
-constexpr UINT kIdsAllFiles = 179;
-constexpr UINT kIdsCoverFilter = 180;
-constexpr UINT kIdsCoverWord = 182;
-constexpr UINT kIdsCoverWordOlder = 183;
-constexpr UINT kIdsDuplicateResult = 187;
-constexpr UINT kIdsResultIsSource = 188;
-constexpr UINT kIdsStandardTemplate = 241;
-constexpr UINT kIdsCover = 249;
-constexpr UINT kIdsNotSupported = 250;
-constexpr UINT kIdsPathTooLong = 251;
-constexpr UINT kIdsWarning = 255;
-constexpr UINT kIdsSourceTitle = 258;
-constexpr UINT kIdsCoverTitle = 259;
-constexpr UINT kIdsResultTitle = 260;
-constexpr UINT kIdsNotFound = 278;
-constexpr UINT kIdsNoSource = 281;
-constexpr UINT kIdsNoResult = 282;
-constexpr UINT kIdsNoFolder = 283;
-constexpr UINT kIdsCannotWrite = 284;
-constexpr UINT kIdsResultIsSourceFile = 285;
-constexpr UINT kIdsOverwrite = 286;
-constexpr UINT kIdsTemplateMissing = 287;
-constexpr UINT kIdsInvalidName = 323;
-constexpr UINT kIdsLumxTemplate = 326;
-constexpr UINT kIdsTypeMismatch = 334;
-constexpr UINT kIdsCoverFilterOlder = 380;
-constexpr UINT kIdsTooLong = 32823;
 
 constexpr int kTemplateChars = 128;
 
@@ -155,28 +125,28 @@ bool CSplitPageModel::IsAcceptedSource(const wchar_t* path) const {
 }
 
 CString CSplitPageModel::SourceFilter() const {
-  CString files = Text(kIdsFiles);
+  CString files = Text(IDS_FILES);
   CString filter;
   if (IsPackaged()) {
     std::wstring masks = inputMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
-    filter.Format(Text(kIdsAllSupported), masks.c_str());
+    filter.Format(Text(IDS_ALL_SUPPORTED), masks.c_str());
     filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(kIdsImageFiles) + L"(*.tif;*.tiff;*.png;*.bmp)|*.tif;*.tiff;*.png;*.bmp|";
-    filter += Text(kIdsTextFiles) + L"(*.txt)|*.txt|";
+    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.png;*.bmp)|*.tif;*.tiff;*.png;*.bmp|";
+    filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
     for (const CString& entry : groupFilters_) {
       bool skip = false;
       for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.jpg", L"*.tiff", L"*.jpeg", L"*.eps"})
         if (entry.Find(mask) >= 0) skip = true;
       if (!skip) filter += entry;
     }
-    filter += Text(kIdsAllFiles) + L"(*.*)|*.*||";
+    filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
   } else {
     std::wstring masks = printedMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
-    filter.Format(Text(kIdsAllPrinted), masks.c_str());
+    filter.Format(Text(IDS_ALL_PRINTED), masks.c_str());
     filter += L"LUM " + files + L"(*.lum)|*.lum|";
     filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
     CString jpg = L"JPG " + files + L"(*.jpg;*.jpeg)|*.jpg;*.jpeg|";
@@ -189,24 +159,24 @@ CString CSplitPageModel::SourceFilter() const {
 }
 
 CString CSplitPageModel::SourceTitle() const {
-  return IsPackaged() ? Replaced(Text(kIdsSourceTitle), L"LUM", L"LUMX") : Text(kIdsSourceTitle);
+  return IsPackaged() ? Replaced(Text(IDS_SPLIT_SOURCE_TITLE), L"LUM", L"LUMX") : Text(IDS_SPLIT_SOURCE_TITLE);
 }
 
-CString CSplitPageModel::CoverFilter() const { return Text(IsPackaged() ? kIdsCoverFilter : kIdsCoverFilterOlder); }
+CString CSplitPageModel::CoverFilter() const { return Text(IsPackaged() ? IDS_COVER_FILTER : IDS_COVER_FILTER_OLDER); }
 
 CString CSplitPageModel::CoverTitle() const {
-  CString title = Text(kIdsCoverTitle);
+  CString title = Text(IDS_SPLIT_COVER_TITLE);
   if (IsPackaged()) return Replaced(title, L"LUM", L"LUMX");
-  return Replaced(title, Text(kIdsCoverWord), Text(kIdsCoverWordOlder));
+  return Replaced(title, Text(IDS_COVER_WORD), Text(IDS_COVER_WORD_OLDER));
 }
 
 CString CSplitPageModel::ResultFilter() const {
-  return (IsPackaged() ? L"LUMX " : L"LUM ") + Text(kIdsFiles) +
+  return (IsPackaged() ? L"LUMX " : L"LUM ") + Text(IDS_FILES) +
          (IsPackaged() ? L"(*.lumx)|*.lumx||" : L"(*.lum)|*.lum||");
 }
 
 CString CSplitPageModel::ResultTitle() const {
-  return IsPackaged() ? Replaced(Text(kIdsResultTitle), L"LUM", L"LUMX") : Text(kIdsResultTitle);
+  return IsPackaged() ? Replaced(Text(IDS_SPLIT_RESULT_TITLE), L"LUM", L"LUMX") : Text(IDS_SPLIT_RESULT_TITLE);
 }
 
 void CSplitPageModel::UpdateButtons() {
@@ -232,7 +202,7 @@ void CSplitPageModel::RefreshTemplateList() {
   const wchar_t* option = options_ ? (IsPackaged() ? options_->LUMXTpl : options_->ParamTpl) : L"";
   for (int i = 0; i < m_templateNames.GetSize() && selected < 0; ++i)
     if (m_templateNames[i].Left(kTemplateChars) == option) selected = i;
-  if (selected < 0) SetTemplateOption(Text(IsPackaged() ? kIdsLumxTemplate : kIdsStandardTemplate));
+  if (selected < 0) SetTemplateOption(Text(IsPackaged() ? IDS_LUMX_TEMPLATE : IDS_STANDARD_TEMPLATE));
   m_templateName = selected >= 0 ? m_templateNames[selected] : CString();
   view_->ShowTemplates(selected);
 }
@@ -263,13 +233,13 @@ void CSplitPageModel::OnImageChanged() {
 void CSplitPageModel::SourceChosen(const wchar_t* path) {
   m_source = path;
   if (!IsAcceptedSource(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     m_source.Empty();
     view_->RefreshControls();
     return;
   }
   if (lstrlenW(path) > 259) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return;
   }
   if (options_) {
@@ -287,17 +257,17 @@ void CSplitPageModel::CoverChosen(const wchar_t* path) {
   if (IsImageFile(path))
     UpdateButtons();
   else
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
 }
 
 bool CSplitPageModel::DropOnSource(const wchar_t* path) {
   if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return false;
   }
   if (!probe_->FileExists(path) || probe_->IsDirectory(path)) return false;
   if (!IsAcceptedSource(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     m_source.Empty();
   } else {
     m_source = path;
@@ -309,12 +279,12 @@ bool CSplitPageModel::DropOnSource(const wchar_t* path) {
 
 bool CSplitPageModel::DropOnImage(const wchar_t* path) {
   if (lstrlenW(path) >= static_cast<int>(kPathChars)) {
-    Refuse(nullptr, kIdsPathTooLong);
+    Refuse(nullptr, IDS_PATH_TOO_LONG);
     return false;
   }
   if (!probe_->FileExists(path) || probe_->IsDirectory(path)) return false;
   if (!IsImageFile(path)) {
-    Refuse(path, kIdsNotSupported);
+    Refuse(path, IDS_NOT_SUPPORTED);
     m_image.Empty();
   } else {
     m_image = path;
@@ -367,11 +337,11 @@ void CSplitPageModel::AddResultPath(const wchar_t* path) {
   if (options_) CopyField(options_->UnbindResultDirectory, MAX_PATH, FolderPart(path));
   for (const SplitRow& row : rows)
     if (row.Path().CompareNoCase(path) == 0) {
-      Refuse(path, kIdsDuplicateResult);
+      Refuse(path, IDS_DUPLICATE_RESULT);
       return;
     }
   if (m_source.CompareNoCase(path) == 0) {
-    Refuse(m_source, kIdsResultIsSource);
+    Refuse(m_source, IDS_RESULT_IS_SOURCE);
     return;
   }
   int first = 1;
@@ -455,11 +425,11 @@ int CSplitPageModel::CheckInput(int quiet) {
   // Lengths and names first: both tests of a group run.
   int ok = 1;
   if (AnsiLength(m_source) > 259) {
-    Refuse(m_source, kIdsTooLong);
+    Refuse(m_source, IDS_TOO_LONG);
     ok = 0;
   }
   if (HasInvalidNameChars(FileNamePart(m_source))) {
-    Refuse(m_source, kIdsInvalidName);
+    Refuse(m_source, IDS_INVALID_NAME);
     ok = 0;
   }
   if (!ok) return 0;
@@ -467,45 +437,45 @@ int CSplitPageModel::CheckInput(int quiet) {
     int sourceType = host_->GetLumxType(m_source);
     int templateType = host_->GetTemplateLumxType(m_templateName);
     if ((sourceType == 3 && templateType == 2) || (sourceType == 2 && templateType == 3)) {
-      Refuse(m_source, kIdsTypeMismatch);
+      Refuse(m_source, IDS_TYPE_MISMATCH);
       return 0;
     }
   }
   for (const SplitRow& row : rows) {
     CString path = row.Path();
     if (AnsiLength(path) > 259) {
-      Refuse(path, kIdsTooLong);
+      Refuse(path, IDS_TOO_LONG);
       ok = 0;
     }
     if (HasInvalidNameChars(FileNamePart(path))) {
-      Refuse(path, kIdsInvalidName);
+      Refuse(path, IDS_INVALID_NAME);
       ok = 0;
     }
     if (!ok) return 0;
   }
   if (AnsiLength(m_image) > 253) {
-    Refuse(m_image, kIdsTooLong);
+    Refuse(m_image, IDS_TOO_LONG);
     ok = 0;
   }
   if (HasInvalidNameChars(FileNamePart(m_image))) {
-    Refuse(m_image, kIdsInvalidName);
+    Refuse(m_image, IDS_INVALID_NAME);
     ok = 0;
   }
   if (!ok) return 0;
   if (m_source.IsEmpty()) {
-    Refuse(nullptr, kIdsNoSource);
+    Refuse(nullptr, IDS_NO_SOURCE);
     return 0;
   }
   if (!probe_->FileExists(m_source) || probe_->IsDirectory(m_source)) {
-    Refuse(m_source, kIdsNotFound);
+    Refuse(m_source, IDS_NOT_FOUND);
     return 0;
   }
   if (!IsAcceptedSource(m_source)) {
-    Refuse(m_source, kIdsNotSupported);
+    Refuse(m_source, IDS_NOT_SUPPORTED);
     return 0;
   }
   if (rows.empty()) {
-    Refuse(nullptr, kIdsNoResult);
+    Refuse(nullptr, IDS_NO_OUTPUT);
     return 0;
   }
   const wchar_t* ext = IsPackaged() ? L"lumx" : L"lum";
@@ -524,7 +494,7 @@ int CSplitPageModel::CheckInput(int quiet) {
   for (const SplitRow& row : rows) {
     CString folder = FolderPart(row.Path());
     if (!probe_->IsDirectory(folder)) {
-      Refuse(folder, kIdsNoFolder);
+      Refuse(folder, IDS_NO_FOLDER);
       return 0;
     }
   }
@@ -532,36 +502,36 @@ int CSplitPageModel::CheckInput(int quiet) {
     CString path = rows[i].Path();
     for (size_t j = 0; j < i; ++j)
       if (rows[j].Path().CompareNoCase(path) == 0) {
-        Refuse(path, kIdsDuplicateResult);
+        Refuse(path, IDS_DUPLICATE_RESULT);
         return 0;
       }
     if (probe_->FileExists(path)) {
       if (!probe_->CanOpenForWrite(path)) {
-        Refuse(path, kIdsCannotWrite);
+        Refuse(path, IDS_CANNOT_WRITE);
         return 0;
       }
       if (path == m_source) {
-        Refuse(m_source, kIdsResultIsSourceFile);
+        Refuse(m_source, IDS_OUTPUT_IS_SOURCE);
         return 0;
       }
       if (!quiet) {
-        CString question = path + L" " + Text(kIdsOverwrite);
+        CString question = path + L" " + Text(IDS_OVERWRITE);
         if (UiSeams()->ShowMessageBox(view_->GetOwner(), question, title_,
                                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
           return 0;
       }
     } else if (!probe_->CanCreateFile(path)) {
-      Refuse(path, kIdsCannotWrite);
+      Refuse(path, IDS_CANNOT_WRITE);
       return 0;
     }
   }
   if (!m_image.IsEmpty()) {
     if (!probe_->FileExists(m_image)) {
-      Refuse(m_image, kIdsNotFound);
+      Refuse(m_image, IDS_NOT_FOUND);
       return 0;
     }
     if (!IsImageFile(m_image) || (!IsPackaged() && (HasExtension(m_image, L"bmp") || HasExtension(m_image, L"png")))) {
-      RefuseText(Text(kIdsCover) + L"\n" + m_image + L"\n" + Text(kIdsNotSupported));
+      RefuseText(Text(IDS_COVER) + L"\n" + m_image + L"\n" + Text(IDS_NOT_SUPPORTED));
       return 0;
     }
   }
@@ -678,8 +648,8 @@ void CSplitPageModel::Submit() {
   if (queued != 1) {
     DWORD error = GetLastError();
     CString message;
-    message.Format(Text(kIdsSubmitFailed), Text(kIdsCannotWrite).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(view_->GetOwner(), message, Text(kIdsWarning), MB_OK);
+    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
+    UiSeams()->ShowMessageBox(view_->GetOwner(), message, Text(IDS_WARNING), MB_OK);
     // A refused description is still ours; after an exception its owner is
     // unknown, so nothing is freed then.
     if (queued == 0) {
@@ -755,7 +725,7 @@ void CSplitPageModel::FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* /*m
       m_templateName = m_templateNames[found];
       view_->ShowTemplates(found);
     } else {
-      RefuseText(name + Text(kIdsTemplateMissing));
+      RefuseText(name + Text(IDS_TEMPLATE_MISSING));
     }
     if (ps->coverPath.ansi) {
       m_image = FromAnsi(ps->coverPath.ansi);

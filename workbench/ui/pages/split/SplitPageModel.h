@@ -90,7 +90,7 @@ class CSplitPageModel {
   bool ClearEnabled() const { return m_hasRows != 0; }
   bool CoverFlagEnabled() const { return m_imageChosen != 0; }
   bool SubmitEnabled() const { return m_hasRows && m_sourceChosen; }
-  // The result menu's items 275, 276, 277.
+  // The result menu's items (IDM_SPLIT_ADD, _REMOVE, _CLEAR).
   bool MenuAddEnabled() const { return !rows.empty() || !m_source.IsEmpty(); }
   bool MenuRemoveEnabled() const { return m_rowSelected != 0; }
   bool MenuClearEnabled() const { return !rows.empty(); }
