@@ -3,6 +3,7 @@
 // About, the update check, the support mail, the Office add-in registration
 // and the language switch.
 #include "MainWndCommands.h"
+#include "PageText.h"
 
 #include "InputPagesRes.h"
 #include "MainMenusRes.h"
@@ -32,30 +33,6 @@
 namespace {
 
 UpdateCommandFunction g_updateCommand = nullptr;
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-// The folder part of path, up to and including the last '\'.
-CString FolderPart(const wchar_t* path) {
-  CString text(path ? path : L"");
-  int slash = text.ReverseFind(L'\\');
-  return slash >= 0 ? text.Left(slash + 1) : CString();
-}
-
-// A filter text with '|' between its parts, as the common dialogs want it:
-// each '|' a terminator, the whole ended by two.
-std::wstring DialogFilter(const CString& text) {
-  std::wstring filter(text.GetString());
-  for (wchar_t& c : filter)
-    if (c == L'|') c = L'\0';
-  filter.push_back(L'\0');
-  filter.push_back(L'\0');
-  return filter;
-}
 
 bool KeyExists(const wchar_t* path) {
   HKEY key = nullptr;
@@ -104,10 +81,10 @@ void TavikSetUpdateCommand(UpdateCommandFunction function) { g_updateCommand = f
 CString CZelvoTavikDlg::GetOwnFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return FolderPart(path);
+  return pageui::FolderOf(path);
 }
 
-CString CZelvoTavikDlg::MessageTitle() { return title_.IsEmpty() ? LoadText(kIdsAppTitle) : title_; }
+CString CZelvoTavikDlg::MessageTitle() { return title_.IsEmpty() ? pageui::Text(kIdsAppTitle) : title_; }
 
 void CZelvoTavikDlg::OnMenuCommand(UINT id) {
   switch (id) {
@@ -202,14 +179,14 @@ void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
 
 void CZelvoTavikDlg::OpenJobCommand() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  std::wstring filter = DialogFilter(LoadText(IDS_JOB_FILTER));
-  CString title = LoadText(IDS_OPEN_JOB_TITLE);
-  CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
+  std::vector<wchar_t> filter = pageui::FilterBuffer(pageui::Text(IDS_JOB_FILTER));
+  CString title = pageui::Text(IDS_OPEN_JOB_TITLE);
+  CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof(request);
   request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.c_str();
+  request.lpstrFilter = filter.data();
   request.nFilterIndex = 1;
   request.lpstrFile = file;
   request.nMaxFile = MAX_PATH;
@@ -234,7 +211,7 @@ void CZelvoTavikDlg::OpenJobFile(const wchar_t* path) {
   int32_t kind = converter->ParseJobFile(ansiPath.get(), &jobs, &psJobs, &merges, &reserved1, &reserved2,
                                          &attachments);
   if (kind < 1) {
-    UiSeams()->ShowMessageBox(m_hWnd, CString(path) + L" " + LoadText(IDS_NOT_A_JOB), MessageTitle(),
+    UiSeams()->ShowMessageBox(m_hWnd, CString(path) + L" " + pageui::Text(IDS_NOT_A_JOB), MessageTitle(),
                               MB_ICONEXCLAMATION);
   } else if (kind == 1) {
     ShowConvertPage();
@@ -260,7 +237,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
   int32_t kind = 0;
   if (currentPage_ == kPageConvert) {
     if (!convert_.CollectAttachments(1)) {
-      UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
+      UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
       return;
     }
     // A failing second check has shown its own messages: a job file from the
@@ -270,7 +247,7 @@ void CZelvoTavikDlg::SaveJobCommand() {
     kind = kJobKindConvert;
   } else if (currentPage_ == kPageMerge) {
     if (!meld_.CollectAttachments(1)) {
-      UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
+      UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(IDS_DUPLICATE_ATTACHMENT), MessageTitle(), MB_ICONEXCLAMATION);
       return;
     }
     if (!meld_.CheckInputs(1)) return;
@@ -290,14 +267,14 @@ void CZelvoTavikDlg::SaveJobCommand() {
   }
 
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  std::wstring filter = DialogFilter(CString(L"工作单文件(*.job)|*.job|"));
-  CString title = LoadText(IDS_SAVE_JOB_TITLE);
-  CString folder = app ? FolderPart(app->GetOptions()->FileName) : CString();
+  std::vector<wchar_t> filter = pageui::FilterBuffer(CString(L"工作单文件(*.job)|*.job|"));
+  CString title = pageui::Text(IDS_SAVE_JOB_TITLE);
+  CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
   OPENFILENAMEW request = {};
   request.lStructSize = sizeof(request);
   request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.c_str();
+  request.lpstrFilter = filter.data();
   request.nFilterIndex = 1;
   request.lpstrFile = file;
   request.nMaxFile = MAX_PATH;
@@ -330,7 +307,7 @@ void CZelvoTavikDlg::TemplatesCommand() {
   lstrcpynW(name, packaged ? options->LUMXTpl : options->ParamTpl, CTemplateDialogs::kNameChars);
   bool listed = false;
   for (int i = 0; i < names.GetSize() && !listed; ++i) listed = names[i] == name;
-  if (!listed) lstrcpynW(name, LoadText(packaged ? kIdsLumxTemplate : kIdsStandardTemplate), CTemplateDialogs::kNameChars);
+  if (!listed) lstrcpynW(name, pageui::Text(packaged ? kIdsLumxTemplate : kIdsStandardTemplate), CTemplateDialogs::kNameChars);
   app->EditTemplates(name, packaged);
   convert_.FillTemplateList();
   batch_.FillTemplateList();
@@ -348,7 +325,7 @@ void CZelvoTavikDlg::BatchSettingsCommand() {
   if (!app) return;
   HMODULE library = LoadLibraryW(GetOwnFolder() + TAVIKUI_LIBRARY);
   if (!library) {
-    UiSeams()->ShowMessageBox(nullptr, LoadText(kIdsTavikUiMissing), MessageTitle(), MB_ICONWARNING);
+    UiSeams()->ShowMessageBox(nullptr, pageui::Text(kIdsTavikUiMissing), MessageTitle(), MB_ICONWARNING);
     return;
   }
   auto create = reinterpret_cast<PFN_CreateBatchCvtCfgDLG>(
@@ -356,7 +333,7 @@ void CZelvoTavikDlg::BatchSettingsCommand() {
   auto release = reinterpret_cast<PFN_ReleaseBatchCvtCfgDLG>(
       reinterpret_cast<void*>(GetProcAddress(library, "ReleaseBatchCvtCfgDLG")));
   if (!create || !release) {
-    UiSeams()->ShowMessageBox(nullptr, LoadText(IDS_BATCH_DIALOG_MISSING), MessageTitle(), MB_ICONWARNING);
+    UiSeams()->ShowMessageBox(nullptr, pageui::Text(IDS_BATCH_DIALOG_MISSING), MessageTitle(), MB_ICONWARNING);
     FreeLibrary(library);
     return;
   }
@@ -456,12 +433,12 @@ void CZelvoTavikDlg::OfficeAddinCommand() {
     else
       text = microsoft && kingsoft ? IDS_ADDIN_BOTH : microsoft ? IDS_ADDIN_MICROSOFT : IDS_ADDIN_KINGSOFT;
   }
-  UiSeams()->ShowMessageBox(m_hWnd, LoadText(text), L"Zelvo Tavik", MB_OK);
+  UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(text), L"Zelvo Tavik", MB_OK);
 }
 
 void CZelvoTavikDlg::LanguageCommand(bool english) {
   if (UiIsEnglish() == english) return;
-  if (UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_LANGUAGE_QUESTION), MessageTitle(),
+  if (UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(IDS_LANGUAGE_QUESTION), MessageTitle(),
                                 MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDOK)
     return;
   wchar_t folder[MAX_PATH] = {};

@@ -4,6 +4,8 @@
 #include "PageText.h"
 #include "LUMXCore.h"
 #include "ParamTemplates.h"
+#include "PathTests.h"
+#include "SmallDialogs.h"
 #include "UiSeams.h"
 #include "ZelvoTavikApp.h"
 
@@ -78,3 +80,17 @@ void CAppPageHost::ShowJobMonitor() {
   if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->ShowJobMonitor();
 }
 void CAppPageHost::SaveFileHistory(const CZelvoTavikOptions* options) { ::SaveFileHistory(options); }
+
+bool IFileProbe::FileExists(const wchar_t* path) { return ::FileExists(path); }
+bool IFileProbe::IsDirectory(const wchar_t* path) { return ::IsDirectory(path); }
+bool IFileProbe::CanOpenForWrite(const wchar_t* path) { return ::CanOpenForWrite(path); }
+bool IFileProbe::CanCreateFile(const wchar_t* path) { return ::CanCreateFile(path); }
+
+void IPageHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer) {
+  CPromptDialog prompt(target);
+  prompt.DoModal();
+  answer->overwrite = prompt.m_overwrite;
+  answer->rename = prompt.m_rename;
+  answer->remember = prompt.m_remember;
+  answer->target = prompt.m_target;
+}

@@ -14,6 +14,16 @@
 
 class CJobQueueManage;
 
+// File questions of the pages; by default the real ones.
+class IFileProbe {
+ public:
+  virtual ~IFileProbe() = default;
+  virtual bool FileExists(const wchar_t* path);
+  virtual bool IsDirectory(const wchar_t* path);
+  virtual bool CanOpenForWrite(const wchar_t* path);
+  virtual bool CanCreateFile(const wchar_t* path);
+};
+
 // The answer of the overwrite prompt.
 struct OverwriteAnswer {
   int overwrite = 0;

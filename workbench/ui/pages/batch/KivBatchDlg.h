@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BatchPageModel.h"
-#include "ConvertPageModel.h"
+#include "PageHost.h"
 #include "Dialog.h"
 #include "KivDynamicButton.h"
 #include "MapAutoConvertListCtrl.h"

@@ -3,6 +3,7 @@
 #include "CommonRes.h"
 #include "ConvertPageRes.h"
 #include "InputPagesRes.h"
+#include "JobBuilder.h"
 #include "PageText.h"
 
 #include <cwchar>
@@ -21,20 +22,15 @@
 namespace {
 
 using pageui::Text;
+using pageui::FileNamePart;
+using pageui::FolderPart;
+using pageui::Replace;
+using pageui::ToAnsi;
+using pageui::CopyField;
+using pageui::FromAnsi;
+using pageui::Trim;
 
 constexpr int kTemplateChars = 128;
-
-CString FileNamePart(const wchar_t* path) {
-  wchar_t name[kPathChars] = {};
-  SplitPath(path, name, nullptr);
-  return name;
-}
-
-CString FolderPart(const wchar_t* path) {
-  wchar_t folder[kPathChars] = {};
-  SplitPath(path, nullptr, folder);
-  return folder;
-}
 
 // Text up to and including the last '.', else the whole text and a '.'.
 CString UpToLastDot(const CString& path) {
@@ -42,53 +38,7 @@ CString UpToLastDot(const CString& path) {
   return dot < 0 ? path + L"." : path.Left(dot + 1);
 }
 
-CString Trim(const CString& text) {
-  const std::wstring& s = text.Str();
-  size_t first = 0, last = s.size();
-  while (first < last && iswspace(s[first])) ++first;
-  while (last > first && iswspace(s[last - 1])) --last;
-  return CString(s.substr(first, last - first));
-}
-
-void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
-  if (what.empty()) return;
-  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-
-void CopyField(wchar_t* field, size_t chars, const wchar_t* text) { lstrcpynW(field, text, static_cast<int>(chars)); }
-
-CString FromAnsi(const char* text) {
-  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
-  return wide ? CString(wide.get()) : CString();
-}
-
-std::string ToAnsi(const wchar_t* text) {
-  std::unique_ptr<char[]> ansi(WideToAnsi(text));
-  return ansi ? std::string(ansi.get()) : std::string();
-}
-
 }  // namespace
-
-bool IFileProbe::FileExists(const wchar_t* path) { return ::FileExists(path); }
-bool IFileProbe::IsDirectory(const wchar_t* path) { return ::IsDirectory(path); }
-bool IFileProbe::CanOpenForWrite(const wchar_t* path) { return ::CanOpenForWrite(path); }
-bool IFileProbe::CanCreateFile(const wchar_t* path) { return ::CanCreateFile(path); }
-
-void IPageHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answer) {
-  CPromptDialog prompt(target);
-  prompt.DoModal();
-  answer->overwrite = prompt.m_overwrite;
-  answer->rename = prompt.m_rename;
-  answer->remember = prompt.m_remember;
-  answer->target = prompt.m_target;
-}
-
-int AnsiLength(const wchar_t* text) {
-  if (!text || !*text) return 0;
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  return bytes > 0 ? bytes - 1 : 0;
-}
 
 bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths) {
   paths.clear();
@@ -144,9 +94,7 @@ void CConvertPageModel::RefuseText(const wchar_t* text) const {
 }
 
 void CConvertPageModel::Refuse(const wchar_t* text, UINT id) const {
-  CString message(text);
-  if (id) message = message.IsEmpty() ? Text(id) : message + L" " + Text(id);
-  RefuseText(message);
+  pagejobs::Refuse(view_->GetOwner(), title_, text, id);
 }
 
 bool CConvertPageModel::IsAcceptedSource(const wchar_t* path) const {
@@ -463,34 +411,14 @@ int CConvertPageModel::CheckInputs(int quiet) {
     Refuse(folder, IDS_NO_FOLDER);
     return 0;
   }
-  if (probe_->FileExists(m_output)) {
-    if (m_commandLineRun) {
-      // The overwrite prompt has chosen to replace it; the job replaces it
-      // when it runs, so nothing here may touch the file.
-      if (!probe_->CanOpenForWrite(m_output)) {
-        Refuse(m_output, IDS_CANNOT_WRITE);
-        return 0;
-      }
-    } else {
-      if (!probe_->CanOpenForWrite(m_output)) {
-        Refuse(m_output, IDS_CANNOT_WRITE);
-        return 0;
-      }
-      if (m_output == m_source) {
-        Refuse(nullptr, IDS_OUTPUT_IS_SOURCE);
-        return 0;
-      }
-      if (!quiet) {
-        CString question = m_output + L" " + Text(IDS_OVERWRITE);
-        if (UiSeams()->ShowMessageBox(view_->GetOwner(), question, title_,
-                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-          return 0;
-      }
-    }
-  } else if (!probe_->CanCreateFile(m_output)) {
-    Refuse(m_output, IDS_CANNOT_WRITE);
+  // After a command line the overwrite prompt has chosen to replace an
+  // existing output; the job replaces it when it runs, so it is only
+  // checked for writing.
+  std::vector<CString> sources;
+  if (!m_commandLineRun) sources.push_back(m_source);
+  if (!pagejobs::CheckOutputPath(probe_, view_->GetOwner(), title_, m_output, sources, nullptr,
+                                 quiet || m_commandLineRun))
     return 0;
-  }
   CString missing;
   for (int i = 0; i < m_attachments.GetSize(); ++i) {
     const CString& path = m_attachments[i];
@@ -546,39 +474,12 @@ void CConvertPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, 
   SetRecordText(job->outputPath, m_output);
   job->items = new CPsFileItem;
 
-  auto* firstAttachment = new CAttachmentFile;
-  CAttachmentFile* attachment = firstAttachment;
-  for (int i = 0; i < m_attachments.GetSize(); ++i) {
-    SetRecordText(attachment->path, m_attachments[i]);
-    if (i + 1 < m_attachments.GetSize()) {
-      attachment->next = new CAttachmentFile;
-      attachment = attachment->next;
-    }
-  }
-
   if (makeCover && !m_cover.IsEmpty()) {
-    CString bitmap;
-    if (probe_->FileExists(m_cover)) {
-      CString folder;
-      GetWorkTempFolder(folder);
-      CString name = FileNamePart(m_cover);
-      int dot = name.ReverseFind(L'.');
-      bitmap = folder + (dot < 0 ? name : name.Left(dot)) + L"-cover.bmp";
-    }
-    if (CConverterLibrary* converter = host_->GetConverter())
-      converter->MakeCoverBitmap(ToAnsi(m_cover).c_str(), ToAnsi(bitmap).c_str());
+    CString bitmap = pagejobs::MakeCoverBitmap(host_, m_cover, probe_->FileExists(m_cover));
     if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
   }
 
-  CPsFileItem* item = job->items;
-  if (!m_cover.IsEmpty()) {
-    SetRecordText(item->path, m_cover);
-    item->firstPage = 1;
-    item->lastPage = 1;
-    item->coverFlag = 1;
-    item->next = new CPsFileItem;
-    item = item->next;
-  }
+  CPsFileItem* item = pagejobs::AddCoverItem(job->items, m_cover);
   SetRecordText(item->path, m_source);
   item->firstPage = 1;
   item->lastPage = -1;
@@ -589,15 +490,7 @@ void CConvertPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, 
   SetRecordText(psJob->sourcePath, m_source);
   SetRecordText(psJob->templateName, m_templateName);
 
-  CPageMerge* merge = nullptr;
-  if (!m_mergeDocument.IsEmpty()) {
-    merge = new CPageMerge;
-    SetRecordText(merge->outputPath, m_output);
-    merge->mergeValue = 1;
-    merge->items = new CPageMergePsItem;
-    SetRecordText(merge->items->path, m_mergeDocument);
-    merge->items->itemValue = 1;
-  }
+  CPageMerge* merge = m_mergeDocument.IsEmpty() ? nullptr : pagejobs::MergeRecord(m_output, m_mergeDocument);
 
   if (options_) {
     CopyField(options_->FileName, MAX_PATH, m_source);
@@ -606,7 +499,7 @@ void CConvertPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, 
   *lumJobs = job;
   *psJobs = psJob;
   *merges = merge;
-  *attachments = firstAttachment;
+  *attachments = pagejobs::AttachmentChain(m_attachments);
   view_->RefreshControls();
 }
 
@@ -638,29 +531,7 @@ void CConvertPageModel::OnConvert() {
   description.extra = 0;
   description.kind = kJobKindConvert;
 
-  int queued = 0;
-  try {
-    queued = host_->SubmitJob(description);
-  } catch (...) {
-    queued = -1;
-  }
-  if (queued != 1) {
-    DWORD error = GetLastError();
-    CString message;
-    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(nullptr, message, Text(IDS_WARNING), MB_OK);
-    // A refused description is still ours; after an exception its owner is
-    // unknown, so nothing is freed then.
-    if (queued == 0) {
-      FreeLumJobChain(description.lumJobs);
-      FreePsJobChain(description.psJobs);
-      FreePageMergeChain(description.pageMerges);
-      FreeAttachmentFileChain(description.attachments);
-      FreeJobSourceItemChain(description.sourceItems);
-      FreeJobTargetItemChain(description.targetItems);
-    }
-    return;
-  }
+  if (!pagejobs::Submit(host_, nullptr, description)) return;
 
   if (batchSettings_) {
     CopyField(batchSettings_->FileName, MAX_PATH, m_source);

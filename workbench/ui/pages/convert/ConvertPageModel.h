@@ -22,16 +22,6 @@
 #include "PageHost.h"
 #include "ZelvoTavikOptions.h"
 
-// File questions of the page; by default the real ones.
-class IFileProbe {
- public:
-  virtual ~IFileProbe() = default;
-  virtual bool FileExists(const wchar_t* path);
-  virtual bool IsDirectory(const wchar_t* path);
-  virtual bool CanOpenForWrite(const wchar_t* path);
-  virtual bool CanCreateFile(const wchar_t* path);
-};
-
 // The window's side of the page; a model without a window ignores these.
 class IConvertView {
  public:
@@ -149,6 +139,3 @@ class CConvertPageModel {
 // last entry may lack. Reading stops at the first malformed entry; the
 // entries before it stand. False when the first word is not "Convert".
 bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths);
-
-// Length of a wide text in bytes of the system code page.
-int AnsiLength(const wchar_t* text);

@@ -3,6 +3,7 @@
 #include "CommonRes.h"
 #include "InputPagesRes.h"
 #include "MergePageRes.h"
+#include "JobBuilder.h"
 #include "PageText.h"
 
 #include <algorithm>
@@ -22,34 +23,16 @@
 namespace {
 
 using pageui::Text;
+using pageui::CopyField;
+using pageui::FileNamePart;
+using pageui::FolderPart;
+using pageui::Replaced;
+using pageui::ToAnsi;
+using pageui::Trim;
 constexpr int kTemplateChars = 128;
 constexpr int kLastPage = 1000000;
 
 int aliveRecords = 0;
-
-void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
-  if (what.empty()) return;
-  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-
-CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with) {
-  std::wstring s = text.Str();
-  Replace(s, what, with);
-  return s;
-}
-
-CString FileNamePart(const wchar_t* path) {
-  wchar_t name[MAX_PATH] = {};
-  SplitPath(path, name, nullptr);
-  return name;
-}
-
-CString FolderPart(const wchar_t* path) {
-  wchar_t folder[MAX_PATH] = {};
-  SplitPath(path, nullptr, folder);
-  return folder;
-}
 
 // The text from its last '.' on replaced by ext (with its dot), or ext
 // appended when there is no '.'.
@@ -342,10 +325,7 @@ CString CMeldPageModel::CoverTitle() const {
   return Replaced(title, L"LUM", L"LUMX");
 }
 
-void CMeldPageModel::Refuse(const wchar_t* text, UINT id) const {
-  CString message = text ? CString(text) + L" " + Text(id) : Text(id);
-  UiSeams()->ShowMessageBox(nullptr, message, title_, MB_ICONEXCLAMATION);
-}
+void CMeldPageModel::Refuse(const wchar_t* text, UINT id) const { pagejobs::Refuse(nullptr, title_, text, id); }
 
 void CMeldPageModel::InsertRow(int at, const CString& path, const CString& templateName) {
   MeldRow row;
@@ -601,25 +581,7 @@ bool CMeldPageModel::ApplyCommandLine(const wchar_t* text) {
 
 namespace {
 
-CString TrimBlanks(const std::wstring& s) {
-  size_t first = 0, last = s.size();
-  while (first < last && iswspace(s[first])) ++first;
-  while (last > first && iswspace(s[last - 1])) --last;
-  return CString(s.substr(first, last - first));
-}
-
-CString WideFromAnsi(const CRecordText& text) {
-  if (!text.ansi) return CString();
-  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text.ansi));
-  return wide ? CString(wide.get()) : CString();
-}
-
-std::string AnsiFrom(const wchar_t* text) {
-  std::unique_ptr<char[]> ansi(WideToAnsi(text));
-  return ansi ? std::string(ansi.get()) : std::string();
-}
-
-void CopyField(wchar_t* field, int chars, const wchar_t* text) { lstrcpynW(field, text ? text : L"", chars); }
+CString WideFromAnsi(const CRecordText& text) { return pageui::FromAnsi(text.ansi); }
 
 // A page cell read as the unsigned number the range test compares, so that
 // -1 (to the end) lies above every page.
@@ -655,7 +617,7 @@ int CMeldPageModel::CollectAttachments(int checkDuplicates) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t bar = text.find(L'|', start);
-    CString token = TrimBlanks(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+    CString token = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
     start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
     if (token.IsEmpty()) continue;
     bool listed = false;
@@ -778,23 +740,9 @@ int CMeldPageModel::CheckInputs(int quiet) {
     RefuseText(folder + Text(IDS_NO_FOLDER));
     return 0;
   }
-  if (probe_->FileExists(output)) {
-    if (!probe_->CanOpenForWrite(output)) {
-      Refuse(output, IDS_CANNOT_WRITE);
-      return 0;
-    }
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (RowPath(i) == output) {
-        Refuse(output, IDS_OUTPUT_IS_SOURCE);
-        return 0;
-      }
-    if (!quiet && UiSeams()->ShowMessageBox(nullptr, output + L" " + Text(IDS_OVERWRITE), title_,
-                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-      return 0;
-  } else if (!probe_->CanCreateFile(output)) {
-    Refuse(output, IDS_CANNOT_WRITE);
-    return 0;
-  }
+  std::vector<CString> sources;
+  for (size_t i = 0; i < rows.size(); ++i) sources.push_back(RowPath(i));
+  if (!pagejobs::CheckOutputPath(probe_, nullptr, title_, output, sources, output, quiet)) return 0;
   CString missing;
   for (int i = 0; i < attachments.GetSize(); ++i) {
     const CString& path = attachments[i];
@@ -855,39 +803,12 @@ void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPa
   SetRecordText(job->outputPath, output);
   job->items = new CPsFileItem;
 
-  auto* firstAttachment = new CAttachmentFile;
-  CAttachmentFile* attachment = firstAttachment;
-  for (int i = 0; i < attachments.GetSize(); ++i) {
-    SetRecordText(attachment->path, attachments[i]);
-    if (i + 1 < attachments.GetSize()) {
-      attachment->next = new CAttachmentFile;
-      attachment = attachment->next;
-    }
-  }
-
   if (makeCover && !cover.IsEmpty()) {
-    CString bitmap;
-    if (probe_->FileExists(cover)) {
-      CString folder;
-      GetWorkTempFolder(folder);
-      CString name = FileNamePart(cover);
-      int dot = name.ReverseFind(L'.');
-      bitmap = folder + (dot < 0 ? name : name.Left(dot)) + L"-cover.bmp";
-    }
-    if (CConverterLibrary* converter = host_->GetConverter())
-      converter->MakeCoverBitmap(AnsiFrom(cover).c_str(), AnsiFrom(bitmap).c_str());
+    CString bitmap = pagejobs::MakeCoverBitmap(host_, cover, probe_->FileExists(cover));
     if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
   }
 
-  CPsFileItem* item = job->items;
-  if (!cover.IsEmpty()) {
-    SetRecordText(item->path, cover);
-    item->firstPage = 1;
-    item->lastPage = 1;
-    item->coverFlag = 1;
-    item->next = new CPsFileItem;
-    item = item->next;
-  }
+  CPsFileItem* item = pagejobs::AddCoverItem(job->items, cover);
 
   CJobSourceItem** sourceTail = sourceItems;
   while (*sourceTail) sourceTail = &(*sourceTail)->next;
@@ -929,14 +850,8 @@ void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPa
   }
 
   CPageMerge* merge = nullptr;
-  if (!mergeDocument.IsEmpty() && (!FirstSourceIsLum() || outputType != 1)) {
-    merge = new CPageMerge;
-    SetRecordText(merge->outputPath, output);
-    merge->mergeValue = 1;
-    merge->items = new CPageMergePsItem;
-    SetRecordText(merge->items->path, mergeDocument);
-    merge->items->itemValue = 1;
-  }
+  if (!mergeDocument.IsEmpty() && (!FirstSourceIsLum() || outputType != 1))
+    merge = pagejobs::MergeRecord(output, mergeDocument);
 
   if (options_ && !rows.empty()) {
     CopyField(options_->FileName, MAX_PATH, RowPath(rows.size() - 1));
@@ -945,7 +860,7 @@ void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPa
   *lumJobs = job;
   *psJobs = firstPsJob;
   *merges = merge;
-  *attachmentFiles = firstAttachment;
+  *attachmentFiles = pagejobs::AttachmentChain(attachments);
 }
 
 int CMeldPageModel::Submit() {
@@ -970,29 +885,7 @@ int CMeldPageModel::Submit() {
   description.kind = kJobKindMerge;
   if (options_) host_->SaveFileHistory(options_);
 
-  int queued = 0;
-  try {
-    queued = host_->SubmitJob(description);
-  } catch (...) {
-    queued = -1;
-  }
-  if (queued != 1) {
-    DWORD error = GetLastError();
-    CString message;
-    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(nullptr, message, Text(IDS_WARNING), MB_OK);
-    // A refused description is still ours; after an exception its owner is
-    // unknown, so nothing is freed then.
-    if (queued == 0) {
-      FreeLumJobChain(description.lumJobs);
-      FreePsJobChain(description.psJobs);
-      FreePageMergeChain(description.pageMerges);
-      FreeAttachmentFileChain(description.attachments);
-      FreeJobSourceItemChain(description.sourceItems);
-      FreeJobTargetItemChain(description.targetItems);
-    }
-    return 0;
-  }
+  if (!pagejobs::Submit(host_, nullptr, description)) return 0;
 
   CBatchSettings* batch = host_->GetBatchSettings();
   if (batch && !rows.empty()) {

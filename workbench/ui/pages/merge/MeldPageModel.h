@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "ConvertPageModel.h"
+#include "PageHost.h"
 #include "QueuedJob.h"
 #include "TavikContainers.h"
 #include "TavikString.h"

@@ -3,6 +3,7 @@
 #include "CommonRes.h"
 #include "InputPagesRes.h"
 #include "SplitPageRes.h"
+#include "JobBuilder.h"
 #include "PageText.h"
 
 #include <cwchar>
@@ -20,48 +21,19 @@ namespace {
 
 using pageui::Text;
 using pageui::FilterBuffer;
+using pageui::FileNamePart;
+using pageui::FolderPart;
+using pageui::Replace;
+using pageui::ToAnsi;
+using pageui::CopyField;
+using pageui::FromAnsi;
+using pageui::Replaced;
 
 constexpr int kTemplateChars = 128;
-
-CString FileNamePart(const wchar_t* path) {
-  wchar_t name[kPathChars] = {};
-  SplitPath(path, name, nullptr);
-  return name;
-}
-
-CString FolderPart(const wchar_t* path) {
-  wchar_t folder[kPathChars] = {};
-  SplitPath(path, nullptr, folder);
-  return folder;
-}
 
 CString WithoutExtension(const CString& name) {
   int dot = name.ReverseFind(L'.');
   return dot < 0 ? name : name.Left(dot);
-}
-
-void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
-  if (what.empty()) return;
-  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-
-CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with) {
-  std::wstring s = text.Str();
-  Replace(s, what, with);
-  return s;
-}
-
-void CopyField(wchar_t* field, size_t chars, const wchar_t* text) { lstrcpynW(field, text, static_cast<int>(chars)); }
-
-CString FromAnsi(const char* text) {
-  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text));
-  return wide ? CString(wide.get()) : CString();
-}
-
-std::string ToAnsi(const wchar_t* text) {
-  std::unique_ptr<char[]> ansi(WideToAnsi(text));
-  return ansi ? std::string(ansi.get()) : std::string();
 }
 
 CString Number(int value) {
@@ -109,9 +81,7 @@ void CSplitPageModel::RefuseText(const wchar_t* text) const {
 }
 
 void CSplitPageModel::Refuse(const wchar_t* text, UINT id) const {
-  CString message(text);
-  if (id) message = message.IsEmpty() ? Text(id) : message + L" " + Text(id);
-  RefuseText(message);
+  pagejobs::Refuse(view_->GetOwner(), title_, text, id);
 }
 
 bool CSplitPageModel::IsAcceptedSource(const wchar_t* path) const {
@@ -505,25 +475,7 @@ int CSplitPageModel::CheckInput(int quiet) {
         Refuse(path, IDS_DUPLICATE_RESULT);
         return 0;
       }
-    if (probe_->FileExists(path)) {
-      if (!probe_->CanOpenForWrite(path)) {
-        Refuse(path, IDS_CANNOT_WRITE);
-        return 0;
-      }
-      if (path == m_source) {
-        Refuse(m_source, IDS_OUTPUT_IS_SOURCE);
-        return 0;
-      }
-      if (!quiet) {
-        CString question = path + L" " + Text(IDS_OVERWRITE);
-        if (UiSeams()->ShowMessageBox(view_->GetOwner(), question, title_,
-                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-          return 0;
-      }
-    } else if (!probe_->CanCreateFile(path)) {
-      Refuse(path, IDS_CANNOT_WRITE);
-      return 0;
-    }
+    if (!pagejobs::CheckOutputPath(probe_, view_->GetOwner(), title_, path, {m_source}, m_source, quiet)) return 0;
   }
   if (!m_image.IsEmpty()) {
     if (!probe_->FileExists(m_image)) {
@@ -546,15 +498,7 @@ void CSplitPageModel::BuildJobDescription(CLumJob** jobs, CPsJob** psJob, CPageM
   SetRecordText(ps->templateName, m_templateName);
   if (!m_image.IsEmpty()) SetRecordText(ps->coverPath, m_image);
   CString bitmap;
-  if (forSubmit && !m_image.IsEmpty()) {
-    if (probe_->FileExists(m_image)) {
-      CString folder;
-      GetWorkTempFolder(folder);
-      bitmap = folder + WithoutExtension(FileNamePart(m_image)) + L"-cover.bmp";
-    }
-    if (CConverterLibrary* converter = host_->GetConverter())
-      converter->MakeCoverBitmap(ToAnsi(m_image).c_str(), ToAnsi(bitmap).c_str());
-  }
+  if (forSubmit && !m_image.IsEmpty()) bitmap = pagejobs::MakeCoverBitmap(host_, m_image, probe_->FileExists(m_image));
   if (coverFlag) *coverFlag = m_coverFlag;
   if (m_coverFlag) ps->coverOption = 1;
 
@@ -639,27 +583,7 @@ void CSplitPageModel::Submit() {
     }
   }
 
-  int queued = 0;
-  try {
-    queued = host_->SubmitJob(description);
-  } catch (...) {
-    queued = -1;
-  }
-  if (queued != 1) {
-    DWORD error = GetLastError();
-    CString message;
-    message.Format(Text(IDS_SUBMIT_FAILED), Text(IDS_CANNOT_WRITE).GetString(), static_cast<int>(error));
-    UiSeams()->ShowMessageBox(view_->GetOwner(), message, Text(IDS_WARNING), MB_OK);
-    // A refused description is still ours; after an exception its owner is
-    // unknown, so nothing is freed then.
-    if (queued == 0) {
-      FreeLumJobChain(description.lumJobs);
-      FreePsJobChain(description.psJobs);
-      FreeJobSourceItemChain(description.sourceItems);
-      FreeJobTargetItemChain(description.targetItems);
-    }
-    return;
-  }
+  if (!pagejobs::Submit(host_, view_->GetOwner(), description)) return;
 
   m_source.Empty();
   rows.clear();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "ConvertPageModel.h"
+#include "PageHost.h"
 #include "JobDescription.h"
 #include "QueuedJob.h"
 #include "TavikContainers.h"
