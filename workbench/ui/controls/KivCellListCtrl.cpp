@@ -2,6 +2,30 @@
 
 #include <commctrl.h>
 
+void CKivCellListCtrl::SetUpGrid(DWORD underline, const std::vector<Column>& columns) {
+  DWORD extended = static_cast<DWORD>(::SendMessageW(m_hWnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  ::SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 extended | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB | underline);
+  int index = 0;
+  for (const Column& column : columns) {
+    CString heading;
+    heading.LoadString(column.heading);
+    LVCOLUMNW info = {};
+    info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    info.fmt = LVCFMT_LEFT;
+    info.cx = column.width;
+    info.pszText = const_cast<wchar_t*>(heading.GetString());
+    info.iSubItem = index;
+    ::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&info));
+  }
+}
+
+int CKivCellListCtrl::GetWindowWidth() const {
+  RECT rect;
+  ::GetWindowRect(m_hWnd, &rect);
+  return rect.right - rect.left;
+}
+
 int CKivCellListCtrl::HitTestCell(POINT point, int* column) const {
   if (column) *column = 0;
   LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);

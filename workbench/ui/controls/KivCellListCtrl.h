@@ -14,6 +14,15 @@ class CKivCellListCtrl : public CKivListCtrl {
   explicit CKivCellListCtrl(UINT editorId) : editorId_(editorId) {}
 
   UINT GetEditorId() const { return editorId_; }
+  // Grid lines, full-row selection and the given underline style
+  // (LVS_EX_UNDERLINEHOT or _COLD), and the columns headed by the strings
+  // of the resource library in use.
+  struct Column {
+    UINT heading;
+    int width;
+  };
+  void SetUpGrid(DWORD underline, const std::vector<Column>& columns);
+  int GetWindowWidth() const;
   // The row under point (client coordinates) and its column, or -1.
   int HitTestCell(POINT point, int* column) const;
   // A drop-down of names over the cell, index chosen; null when the cell

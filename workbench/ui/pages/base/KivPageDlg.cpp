@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 #include "PageColour.h"
+#include "PageText.h"
 #include "UiSeams.h"
 #include "MonitorPageHost.h"
 
@@ -54,6 +55,23 @@ UINT CKivPageDlg::FocusedId(HWND focus) {
     if (lstrcmpiW(kind, L"ComboBox") == 0) return static_cast<UINT>(::GetDlgCtrlID(parent));
   }
   return static_cast<UINT>(::GetDlgCtrlID(focus));
+}
+
+bool CKivPageDlg::OpenOneFile(const CString& filter, const CString& title, const wchar_t* folder,
+                              std::vector<wchar_t>& file) {
+  std::vector<wchar_t> filterBuffer = pageui::FilterBuffer(filter);
+  file.assign(MAX_PATH, 0);
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = m_hWnd;
+  request.lpstrFilter = filterBuffer.data();
+  request.nFilterIndex = 1;
+  request.lpstrFile = file.data();
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = title;
+  request.lpstrInitialDir = folder;
+  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  return UiSeams()->OpenFileDialog(&request) != 0;
 }
 
 BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc) {

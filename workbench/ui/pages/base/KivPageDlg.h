@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "Dialog.h"
 
@@ -46,6 +47,11 @@ class CKivPageDlg : public CDialog {
   // An edit is written only when its text differs, so that refreshing the
   // page while the user types keeps the caret where it is.
   static void DdxEdit(CDataExchange* exchange, int id, CString& value, int maxChars = 0);
+
+  // The open dialog over the page for one existing file: the filter with
+  // '|' between its parts, the dialog's title and its first folder (null for
+  // the last one used). False when it closed without a choice.
+  bool OpenOneFile(const CString& filter, const CString& title, const wchar_t* folder, std::vector<wchar_t>& file);
 
   // The focused control's id; the edit of a drop-down combo box counts as
   // the box.

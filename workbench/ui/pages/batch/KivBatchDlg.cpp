@@ -117,29 +117,10 @@ BOOL CKivBatchDlg::OnInitDialog() {
 
 void CKivBatchDlg::InitList() {
   list_.SubclassDlgItem(1050, m_hWnd);
-  DWORD extended = static_cast<DWORD>(::SendMessageW(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-  ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 extended | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB | LVS_EX_UNDERLINEHOT);
-  RECT rect;
-  list_.GetWindowRect(&rect);
-  int width = rect.right - rect.left;
-  const struct {
-    UINT heading;
-    int width;
-  } columns[] = {{IDS_SOURCE_COLUMN, 2 * width / 5 - 3},
-                 {IDS_OUTPUT_COLUMN, 2 * width / 5 - 3},
-                 {IDS_TEMPLATE_COLUMN, width / 5 + 2}};
-  int index = 0;
-  for (const auto& column : columns) {
-    CString heading = Text(column.heading);
-    LVCOLUMNW info = {};
-    info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    info.fmt = LVCFMT_LEFT;
-    info.cx = column.width;
-    info.pszText = const_cast<wchar_t*>(heading.GetString());
-    info.iSubItem = index;
-    ::SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&info));
-  }
+  int width = list_.GetWindowWidth();
+  list_.SetUpGrid(LVS_EX_UNDERLINEHOT, {{IDS_SOURCE_COLUMN, 2 * width / 5 - 3},
+                                        {IDS_OUTPUT_COLUMN, 2 * width / 5 - 3},
+                                        {IDS_TEMPLATE_COLUMN, width / 5 + 2}});
   for (int i = 0; batchSettings_ && i < batchSettings_->GetMappingCount(); ++i) {
     const CDirTemplateItem* mapping = batchSettings_->GetMapping(i);
     pairs_.push_back(std::make_unique<CDirTemplateItem>(*mapping));

@@ -101,27 +101,10 @@ BOOL CKivUnBindDlg::OnInitDialog() {
 }
 
 void CKivUnBindDlg::InitListColumns() {
-  DWORD extended = static_cast<DWORD>(::SendMessageW(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-  ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 extended | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB | LVS_EX_UNDERLINECOLD);
-  RECT rect;
-  list_.GetWindowRect(&rect);
-  int width = rect.right - rect.left;
-  const struct {
-    UINT heading;
-    int width;
-  } columns[] = {{IDS_FILE_NAME, width / 2 - 2}, {IDS_FIRST_PAGE, width / 4 - 1}, {IDS_LAST_PAGE, width / 4 - 1}};
-  int index = 0;
-  for (const auto& column : columns) {
-    CString heading = Text(column.heading);
-    LVCOLUMNW info = {};
-    info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    info.fmt = LVCFMT_LEFT;
-    info.cx = column.width;
-    info.pszText = const_cast<wchar_t*>(heading.GetString());
-    info.iSubItem = index;
-    ::SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&info));
-  }
+  int width = list_.GetWindowWidth();
+  list_.SetUpGrid(LVS_EX_UNDERLINECOLD, {{IDS_FILE_NAME, width / 2 - 2},
+                                         {IDS_FIRST_PAGE, width / 4 - 1},
+                                         {IDS_LAST_PAGE, width / 4 - 1}});
   list_.SetRowHeight(16);
 }
 
@@ -197,21 +180,9 @@ void CKivUnBindDlg::FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* merge
 
 void CKivUnBindDlg::OnBrowseSource() {
   TakeControls();
-  std::vector<wchar_t> filter = FilterBuffer(model_.SourceFilter());
-  std::vector<wchar_t> file(MAX_PATH, 0);
-  CString title = model_.SourceTitle();
   CZelvoTavikOptions* options = model_.Options();
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file.data();
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = options ? options->Directory : nullptr;
-  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!UiSeams()->OpenFileDialog(&request)) return;
+  std::vector<wchar_t> file;
+  if (!OpenOneFile(model_.SourceFilter(), model_.SourceTitle(), options ? options->Directory : nullptr, file)) return;
   model_.SourceChosen(file.data());
 }
 
@@ -219,20 +190,8 @@ void CKivUnBindDlg::OnBrowseCover() {
   TakeControls();
   CZelvoTavikOptions* options = model_.Options();
   CString folder = options ? FolderOf(options->FileName) : CString();
-  std::vector<wchar_t> filter = FilterBuffer(model_.CoverFilter());
-  std::vector<wchar_t> file(MAX_PATH, 0);
-  CString title = model_.CoverTitle();
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file.data();
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = folder;
-  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!UiSeams()->OpenFileDialog(&request)) return;
+  std::vector<wchar_t> file;
+  if (!OpenOneFile(model_.CoverFilter(), model_.CoverTitle(), folder, file)) return;
   model_.CoverChosen(file.data());
 }
 
