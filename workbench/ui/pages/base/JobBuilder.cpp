@@ -66,6 +66,19 @@ void Refuse(HWND owner, const CString& title, const wchar_t* text, UINT id) {
   UiSeams()->ShowMessageBox(owner, message, title, MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool CheckSource(IFileProbe* probe, HWND owner, const CString& title, const CString& source, bool accepted) {
+  UINT refusal = 0;
+  if (source.IsEmpty())
+    refusal = IDS_NO_SOURCE;
+  else if (!probe->FileExists(source) || probe->IsDirectory(source))
+    refusal = IDS_NOT_FOUND;
+  else if (!accepted)
+    refusal = IDS_NOT_SUPPORTED;
+  if (!refusal) return true;
+  Refuse(owner, title, refusal == IDS_NO_SOURCE ? nullptr : source.GetString(), refusal);
+  return false;
+}
+
 bool CheckOutputPath(IFileProbe* probe, HWND owner, const CString& title, const CString& path,
                      const std::vector<CString>& sources, const wchar_t* sameText, bool quiet) {
   if (!probe->FileExists(path)) {

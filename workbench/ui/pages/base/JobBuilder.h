@@ -29,6 +29,9 @@ CPageMerge* MergeRecord(const CString& output, const CString& mergeDocument);
 // A refusal of a page: text, then a blank and string id when both are given,
 // in a box with the page's title over owner.
 void Refuse(HWND owner, const CString& title, const wchar_t* text, UINT id);
+// Checks the source document: chosen, an existing file and of a type the
+// page takes (accepted). False when refused.
+bool CheckSource(IFileProbe* probe, HWND owner, const CString& title, const CString& source, bool accepted);
 // Checks the output path before a job writes it: an existing file must open
 // for writing, differ from every one of sources (else refused with
 // sameText and IDS_OUTPUT_IS_SOURCE) and, unless quiet, be confirmed; a

@@ -383,18 +383,7 @@ int CConvertPageModel::CheckInputs(int quiet) {
       return 0;
     }
   }
-  if (m_source.IsEmpty()) {
-    Refuse(nullptr, IDS_NO_SOURCE);
-    return 0;
-  }
-  if (!probe_->FileExists(m_source) || probe_->IsDirectory(m_source)) {
-    Refuse(m_source, IDS_NOT_FOUND);
-    return 0;
-  }
-  if (!IsAcceptedSource(m_source)) {
-    Refuse(m_source, IDS_NOT_SUPPORTED);
-    return 0;
-  }
+  if (!pagejobs::CheckSource(probe_, view_->GetOwner(), title_, m_source, IsAcceptedSource(m_source))) return 0;
   if (m_output.IsEmpty()) {
     Refuse(nullptr, IDS_NO_OUTPUT);
     return 0;

@@ -432,18 +432,7 @@ int CSplitPageModel::CheckInput(int quiet) {
     ok = 0;
   }
   if (!ok) return 0;
-  if (m_source.IsEmpty()) {
-    Refuse(nullptr, IDS_NO_SOURCE);
-    return 0;
-  }
-  if (!probe_->FileExists(m_source) || probe_->IsDirectory(m_source)) {
-    Refuse(m_source, IDS_NOT_FOUND);
-    return 0;
-  }
-  if (!IsAcceptedSource(m_source)) {
-    Refuse(m_source, IDS_NOT_SUPPORTED);
-    return 0;
-  }
+  if (!pagejobs::CheckSource(probe_, view_->GetOwner(), title_, m_source, IsAcceptedSource(m_source))) return 0;
   if (rows.empty()) {
     Refuse(nullptr, IDS_NO_OUTPUT);
     return 0;
