@@ -68,6 +68,10 @@ void CAppPageHost::ListTemplates(int packaged, CStringArray& names) {
 }
 int CAppPageHost::GetTemplateLumxType(const wchar_t* name) { return ::GetTemplateLumxType(name); }
 int CAppPageHost::GetLumxType(const wchar_t* path) { return ::GetLUMXType(path); }
+void CAppPageHost::EditLumxTemplates(wchar_t* name, int packaged, int type) {
+  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditLumxTemplates(name, packaged, type);
+}
+
 void CAppPageHost::EditTemplates(wchar_t* name, int packaged) {
   if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditTemplates(name, packaged);
 }

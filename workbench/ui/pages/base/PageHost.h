@@ -57,6 +57,8 @@ class IPageHost {
   virtual int GetLumxType(const wchar_t* path) = 0;
   // The template manager; name is a 128-character buffer, in and out.
   virtual void EditTemplates(wchar_t* name, int packaged) = 0;
+  // The template manager of one packaged output type (merge page).
+  virtual void EditLumxTemplates(wchar_t* /*name*/, int /*packaged*/, int /*type*/) {}
   // 1 when queued (the records then belong to the queue), 0 when refused.
   virtual int SubmitJob(const CJobDescription& description) = 0;
   virtual void ShowJobMonitor() = 0;
@@ -89,6 +91,7 @@ class CAppPageHost : public IPageHost {
   int GetTemplateLumxType(const wchar_t* name) override;
   int GetLumxType(const wchar_t* path) override;
   void EditTemplates(wchar_t* name, int packaged) override;
+  void EditLumxTemplates(wchar_t* name, int packaged, int type) override;
   int SubmitJob(const CJobDescription& description) override;
   void ShowJobMonitor() override;
   void SaveFileHistory(const CZelvoTavikOptions* options) override;

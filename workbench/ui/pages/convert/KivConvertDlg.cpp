@@ -15,7 +15,6 @@
 #include "PageColour.h"
 #include "ParamTemplates.h"
 #include "UiSeams.h"
-#include "ZelvoTavikApp.h"
 
 namespace {
 

@@ -44,6 +44,7 @@ std::vector<CString> SelectedPaths(const wchar_t* buffer) {
 CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
     : CKivPageDlg(IDD_MERGE_PAGE, kHelpContextPage),
       appHost_(host ? nullptr : new CAppPageHost),
+      defaultTemplates_(host ? host : appHost_.get()),
       model_(host ? host : appHost_.get(), templates ? templates : &defaultTemplates_,
              probe ? probe : &defaultProbe_) {
   IMeldTemplates* lister = templates ? templates : &defaultTemplates_;

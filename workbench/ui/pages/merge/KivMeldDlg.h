@@ -96,7 +96,7 @@ class CKivMeldDlg : public CKivPageDlg {
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 
   std::unique_ptr<CAppPageHost> appHost_;
-  IMeldTemplates defaultTemplates_;
+  CHostMeldTemplates defaultTemplates_;
   IFileProbe defaultProbe_;
   CMeldPageModel model_;
   CKivMeldListCtrl list_;

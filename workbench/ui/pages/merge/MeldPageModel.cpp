@@ -18,7 +18,6 @@
 #include "PathTests.h"
 #include "TextConvert.h"
 #include "UiSeams.h"
-#include "ZelvoTavikApp.h"
 
 namespace {
 
@@ -122,10 +121,6 @@ void IMeldTemplates::ListTemplatesOfType(int type, CStringArray& names) {
     ListParamTemplates(names);
   else
     ListLumxTemplatesByType(names, type);
-}
-
-void IMeldTemplates::EditLumxTemplates(wchar_t* name, int packaged, int type) {
-  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) app->EditLumxTemplates(name, packaged, type);
 }
 
 CMeldPageModel::CMeldPageModel(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)

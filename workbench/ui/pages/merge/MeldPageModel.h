@@ -25,7 +25,19 @@ class IMeldTemplates {
   // Template names of output type 1 (older format) or 2 to 4.
   virtual void ListTemplatesOfType(int type, CStringArray& names);
   // The template manager; name is a 128-character buffer, in and out.
-  virtual void EditLumxTemplates(wchar_t* name, int packaged, int type);
+  virtual void EditLumxTemplates(wchar_t* name, int packaged, int type) = 0;
+};
+
+// IMeldTemplates over the templates on disk and the host's template manager.
+class CHostMeldTemplates : public IMeldTemplates {
+ public:
+  explicit CHostMeldTemplates(IPageHost* host) : host_(host) {}
+  void EditLumxTemplates(wchar_t* name, int packaged, int type) override {
+    host_->EditLumxTemplates(name, packaged, type);
+  }
+
+ private:
+  IPageHost* host_;
 };
 
 // One source of the list; owned by its row.
