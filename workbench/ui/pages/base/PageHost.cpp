@@ -98,3 +98,13 @@ void IPageHost::RunOverwritePrompt(const wchar_t* target, OverwriteAnswer* answe
   answer->remember = prompt.m_remember;
   answer->target = prompt.m_target;
 }
+
+void ReadFormatLists(IPageHost* host, CStringList& printedExtensions, CStringList& openFilters,
+                     CStringList& groupFilters) {
+  printedExtensions.RemoveAll();
+  host->GetPrintedExtensions(printedExtensions);
+  openFilters.RemoveAll();
+  host->GetOpenFilters(openFilters);
+  groupFilters.RemoveAll();
+  host->GetGroupOpenFilters(groupFilters);
+}

@@ -71,6 +71,10 @@ class IPageHost {
   virtual CJobQueueManage* GetJobQueueManage() { return nullptr; }
 };
 
+// The host's input-format lists, each emptied first.
+void ReadFormatLists(IPageHost* host, CStringList& printedExtensions, CStringList& openFilters,
+                     CStringList& groupFilters);
+
 // The application object as the page's host.
 class CAppPageHost : public IPageHost {
  public:

@@ -69,16 +69,11 @@ CConvertPageModel::CConvertPageModel(IPageHost* host, IFileProbe* probe, IConver
 void CConvertPageModel::Initialise() {
   title_ = host_->GetAppTitle();
   options_ = host_->GetOptions();
-  printedExtensions_.RemoveAll();
-  host_->GetPrintedExtensions(printedExtensions_);
-  openFilters_.RemoveAll();
-  host_->GetOpenFilters(openFilters_);
+  ReadFormatLists(host_, printedExtensions_, openFilters_, groupFilters_);
   printedMasks_ = host_->GetPrintedTypeMasks();
   std::wstring masks = host_->GetInputTypeMasks().Str();
   Replace(masks, L"*.lumx;", L"");
   inputMasks_ = masks;
-  groupFilters_.RemoveAll();
-  host_->GetGroupOpenFilters(groupFilters_);
   programFolder_ = host_->GetProgramFolder();
   batchSettings_ = host_->GetBatchSettings();
   formatPinned_ = host_->IsEnglishUi() || host_->IsNative64();

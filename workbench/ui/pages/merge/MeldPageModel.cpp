@@ -131,12 +131,7 @@ void CMeldPageModel::LoadAppData() {
   title_ = host_->GetAppTitle();
   programFolder_ = host_->GetProgramFolder();
   printedMasks_ = host_->GetPrintedTypeMasks();
-  printedExtensions_.RemoveAll();
-  host_->GetPrintedExtensions(printedExtensions_);
-  openFilters_.RemoveAll();
-  host_->GetOpenFilters(openFilters_);
-  groupFilters_.RemoveAll();
-  host_->GetGroupOpenFilters(groupFilters_);
+  ReadFormatLists(host_, printedExtensions_, openFilters_, groupFilters_);
   inputMasks_ = Replaced(host_->GetInputTypeMasks(), L"*.zip;*.rar", L"");
   output.Empty();
   cover.Empty();

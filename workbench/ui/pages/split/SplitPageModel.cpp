@@ -59,12 +59,7 @@ void CSplitPageModel::Initialise() {
   options_ = host_->GetOptions();
   batchSettings_ = host_->GetBatchSettings();
   programFolder_ = host_->GetProgramFolder();
-  printedExtensions_.RemoveAll();
-  host_->GetPrintedExtensions(printedExtensions_);
-  openFilters_.RemoveAll();
-  host_->GetOpenFilters(openFilters_);
-  groupFilters_.RemoveAll();
-  host_->GetGroupOpenFilters(groupFilters_);
+  ReadFormatLists(host_, printedExtensions_, openFilters_, groupFilters_);
   printedMasks_ = host_->GetPrintedTypeMasks();
   std::wstring masks = host_->GetInputTypeMasks().Str();
   Replace(masks, L"*.zip;*.rar", L"");
