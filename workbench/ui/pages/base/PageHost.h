@@ -14,6 +14,9 @@
 
 class CJobQueueManage;
 
+// Characters of a template name buffer, its terminator included.
+constexpr int kTemplateChars = 128;
+
 // File questions of the pages; by default the real ones.
 class IFileProbe {
  public:
@@ -55,7 +58,7 @@ class IPageHost {
   virtual int GetTemplateLumxType(const wchar_t* name) = 0;
   // Packaged type of a "lumx" file.
   virtual int GetLumxType(const wchar_t* path) = 0;
-  // The template manager; name is a 128-character buffer, in and out.
+  // The template manager; name is a kTemplateChars buffer, in and out.
   virtual void EditTemplates(wchar_t* name, int packaged) = 0;
   // The template manager of one packaged output type (merge page).
   virtual void EditLumxTemplates(wchar_t* /*name*/, int /*packaged*/, int /*type*/) {}

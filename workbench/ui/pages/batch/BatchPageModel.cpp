@@ -1,4 +1,5 @@
 #include "BatchPageModel.h"
+#include "PageHost.h"
 
 #include "BatchPageRes.h"
 #include "CommonRes.h"
@@ -10,8 +11,6 @@
 #include "TextConvert.h"
 
 namespace {
-
-constexpr int kTemplateChars = 128;
 
 // The ANSI form of a path takes 260 bytes or more.
 bool AnsiTooLong(const wchar_t* path) {

@@ -19,7 +19,6 @@
 namespace {
 
 using pageui::Text;
-constexpr int kTemplateChars = 128;
 
 CString Trimmed(const CString& text) {
   CString copy = text;

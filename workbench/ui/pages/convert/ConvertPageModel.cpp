@@ -30,8 +30,6 @@ using pageui::CopyField;
 using pageui::FromAnsi;
 using pageui::Trim;
 
-constexpr int kTemplateChars = 128;
-
 // Text up to and including the last '.', else the whole text and a '.'.
 CString UpToLastDot(const CString& path) {
   int dot = path.ReverseFind(L'.');

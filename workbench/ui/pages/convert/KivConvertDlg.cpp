@@ -21,7 +21,6 @@ namespace {
 using pageui::Text;
 using pageui::FolderOf;
 constexpr UINT kHelpContextPage = 2;
-constexpr int kTemplateChars = 128;
 
 }  // namespace
 

@@ -20,7 +20,6 @@ using pageui::Text;
 using pageui::FolderOf;
 using pageui::FilterBuffer;
 constexpr UINT kHelpContextPage = 3;
-constexpr int kTemplateChars = 128;
 constexpr int kAddBufferChars = 20800;
 constexpr int kAttachmentBufferChars = 65536;
 

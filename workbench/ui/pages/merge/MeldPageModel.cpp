@@ -28,7 +28,6 @@ using pageui::FolderPart;
 using pageui::Replaced;
 using pageui::ToAnsi;
 using pageui::Trim;
-constexpr int kTemplateChars = 128;
 constexpr int kLastPage = 1000000;
 
 int aliveRecords = 0;

@@ -18,7 +18,6 @@ using pageui::Text;
 using pageui::FolderOf;
 using pageui::FilterBuffer;
 constexpr UINT kHelpContextPage = 4;
-constexpr int kTemplateChars = 128;
 
 }  // namespace
 

@@ -29,8 +29,6 @@ using pageui::CopyField;
 using pageui::FromAnsi;
 using pageui::Replaced;
 
-constexpr int kTemplateChars = 128;
-
 CString WithoutExtension(const CString& name) {
   int dot = name.ReverseFind(L'.');
   return dot < 0 ? name : name.Left(dot);
