@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ConvertTestHost.h"
+
+#include "BatchPageRes.h"
 #include "KivBatchDlg.h"
 
 namespace {
@@ -92,7 +94,7 @@ class BatchPage : public ConvertTest {
                  MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     PumpMessages();
   }
-  HWND Chooser() const { return GetDlgItem(List(), kTemplateChooserId); }
+  HWND Chooser() const { return GetDlgItem(List(), IDC_BATCH_TEMPLATE_CHOOSER); }
 
   HWND frame_ = nullptr;
   std::unique_ptr<CKivBatchDlg> page_;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "KivConvertDlg.h"
+
+#include "ConvertPageRes.h"
 #include "ConvertTestHost.h"
 #include "DataFolders.h"
 #include "QueuedJob.h"
@@ -96,7 +98,7 @@ TEST_F(ConvertPage, TemplateHoldsThePageControls) {
   for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
     SCOPED_TRACE(testsupport::Narrow(name));
     HMODULE library = LoadLibraryW(name);
-    HWND page = CreateDialogParamW(library, MAKEINTRESOURCEW(kConvertPageTemplate), parent, &Quiet, 0);
+    HWND page = CreateDialogParamW(library, MAKEINTRESOURCEW(IDD_CONVERT_PAGE), parent, &Quiet, 0);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(GetWindowLongW(page, GWL_STYLE) & WS_CHILD);
     for (const auto& control : controls) {

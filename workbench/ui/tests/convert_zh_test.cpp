@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ConvertTestHost.h"
+#include "PageText.h"
 
 namespace {
 

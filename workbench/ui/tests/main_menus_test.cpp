@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "MainWndCommands.h"
+
+#include "CommonRes.h"
+#include "InputPagesRes.h"
+#include "MainMenusRes.h"
+#include "MainWndRes.h"
 #include "ProfileRoot.h"
 #include "TestInstallTree.h"
 #include "UiLanguage.h"
@@ -135,7 +140,7 @@ class MainMenus : public UiTest {
       body(dialog);
       if (dialog.m_hWnd && !dialog.IsClosing()) dialog.EndDialog(IDCANCEL);
     });
-    dialog.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+    dialog.DoModal(resources_, IDD_MAIN_WINDOW, nullptr, nullptr);
   }
 
   // Opens a button's menu and chooses command (0: none); returns the menu.
@@ -179,15 +184,15 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
     GetWindowRect(GetDlgItem(main.m_hWnd, 1003), &button);
     EXPECT_EQ(button.left, jobs.point.x);
     EXPECT_EQ(button.top + 22, jobs.point.y);
-    ASSERT_NE(nullptr, Find(jobs, kCmdOpenLastJob));
-    EXPECT_FALSE(Find(jobs, kCmdOpenLastJob)->enabled);
-    EXPECT_TRUE(Find(jobs, kCmdSaveJob)->enabled);
-    EXPECT_TRUE(Find(jobs, kCmdOpenJob)->enabled);
+    ASSERT_NE(nullptr, Find(jobs, IDM_OPEN_LAST_JOB));
+    EXPECT_FALSE(Find(jobs, IDM_OPEN_LAST_JOB)->enabled);
+    EXPECT_TRUE(Find(jobs, IDM_SAVE_JOB)->enabled);
+    EXPECT_TRUE(Find(jobs, IDM_OPEN_JOB)->enabled);
     testsupport::WriteFileBytes(LastJob(), "x");
     main.ShowResultPage();
     jobs = Menu(main, 1003);
-    EXPECT_TRUE(Find(jobs, kCmdOpenLastJob)->enabled);
-    EXPECT_FALSE(Find(jobs, kCmdSaveJob)->enabled);
+    EXPECT_TRUE(Find(jobs, IDM_OPEN_LAST_JOB)->enabled);
+    EXPECT_FALSE(Find(jobs, IDM_SAVE_JOB)->enabled);
 
     // Settings: the language marks follow the UI, two items and the
     // separator after them gone, the add-in greyed on 64-bit Windows.
@@ -200,25 +205,25 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
       seams_.native64 = c.native64;
       ScriptedSeams::MenuCall settings = Menu(main, 1004);
       const UINT sep = ScriptedSeams::kMenuSeparator, popup = ScriptedSeams::kMenuPopup;
-      EXPECT_EQ((std::vector<UINT>{kCmdTemplates, kCmdOutputFlag, kCmdBatchSettings, kCmdResetFont, sep,
-                                   kCmdOfficeAddin, sep, popup}),
+      EXPECT_EQ((std::vector<UINT>{IDM_TEMPLATES, IDM_OUTPUT_FLAG, IDM_BATCH_SETTINGS, IDM_RESET_FONT, sep,
+                                   IDM_OFFICE_ADDIN, sep, popup}),
                 settings.entries);
-      ASSERT_NE(nullptr, Find(settings, kCmdChinese));
-      ASSERT_NE(nullptr, Find(settings, kCmdEnglish));
-      EXPECT_EQ(c.english == 0, Find(settings, kCmdChinese)->checked) << c.english;
-      EXPECT_EQ(c.english == 1, Find(settings, kCmdEnglish)->checked) << c.english;
-      EXPECT_EQ(!c.native64, Find(settings, kCmdOfficeAddin)->enabled) << c.native64;
+      ASSERT_NE(nullptr, Find(settings, IDM_CHINESE));
+      ASSERT_NE(nullptr, Find(settings, IDM_ENGLISH));
+      EXPECT_EQ(c.english == 0, Find(settings, IDM_CHINESE)->checked) << c.english;
+      EXPECT_EQ(c.english == 1, Find(settings, IDM_ENGLISH)->checked) << c.english;
+      EXPECT_EQ(!c.native64, Find(settings, IDM_OFFICE_ADDIN)->enabled) << c.native64;
     }
     TavikSetUiEnglish(1);
 
     // Help: as loaded.
     ScriptedSeams::MenuCall help = Menu(main, 1005);
-    EXPECT_EQ((std::vector<UINT>{kCmdWebPage, kCmdUpdate, kCmdSupportMail, ScriptedSeams::kMenuSeparator, kCmdAbout}),
+    EXPECT_EQ((std::vector<UINT>{IDM_WEB_PAGE, IDM_UPDATE, IDM_SUPPORT_MAIL, ScriptedSeams::kMenuSeparator, IDM_ABOUT}),
               help.entries);
     for (const ScriptedSeams::MenuItem& item : help.items) EXPECT_TRUE(item.enabled && !item.checked) << item.id;
 
     // A chosen item runs its command.
-    Menu(main, 1005, kCmdWebPage);
+    Menu(main, 1005, IDM_WEB_PAGE);
     EXPECT_EQ(1u, seams_.shellCalls.size());
   });
   DeleteFileW(LastJob().c_str());
@@ -238,11 +243,11 @@ TEST_F(MainMenus, OpenJobFillsItsPageAndFreesTheParsedJob) {
 
     // Kind 1: the convert page, filled from the job.
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     ASSERT_EQ(1u, seams_.fileRequests.size());
     const ScriptedSeams::FileRequest& request = seams_.fileRequests[0];
-    EXPECT_EQ(Text(kIdsJobFilter), request.filter);
-    EXPECT_EQ(Text(kIdsOpenJobTitle), request.title);
+    EXPECT_EQ(Text(IDS_JOB_FILTER), request.filter);
+    EXPECT_EQ(Text(IDS_OPEN_JOB_TITLE), request.title);
     EXPECT_EQ(files_.Path(), request.initialFolder);
     EXPECT_EQ(static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY), request.flags & ~OFN_ENABLEHOOK);
     EXPECT_EQ(kPageConvert, main.GetCurrentPage());
@@ -251,22 +256,22 @@ TEST_F(MainMenus, OpenJobFillsItsPageAndFreesTheParsedJob) {
     EXPECT_EQ(files_ / L"essay.lumx", main.GetConvertPage().Model().m_output.GetString());
 
     // Ctrl+L's command opens the last job.
-    main.OnMenuCommand(kCmdOpenLastJob);
+    main.OnMenuCommand(IDM_OPEN_LAST_JOB);
     EXPECT_EQ(files_ / L"last.lumx", main.GetConvertPage().Model().m_output.GetString());
 
     // A file the converter cannot read: its path and the message.
     Control(L"Ferrywell", "ParseJobFile", "0");
     seams_.boxAnswers.push_back(IDOK);
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     ASSERT_EQ(1u, seams_.boxes.size());
-    EXPECT_EQ(saved + L" " + Text(kIdsNotAJob), seams_.boxes[0].text);
+    EXPECT_EQ(saved + L" " + Text(IDS_NOT_A_JOB), seams_.boxes[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), seams_.boxes[0].flags);
     EXPECT_EQ(files_ / L"last.lumx", main.GetConvertPage().Model().m_output.GetString());
 
     // Cancel opens nothing.
     seams_.fileAnswers.push_back(L"");
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
   });
   std::vector<std::string> log = Log(L"Ferrywell");
   EXPECT_EQ(3u, CountLines(log, "ParseJobFile "));
@@ -280,7 +285,7 @@ TEST_F(MainMenus, OpenJobWithoutConverterDoesNothing) {
   testsupport::WriteFileBytes(LastJob(), ConvertJobText("C:\\in\\a.txt", "C:\\out\\a.lumx"));
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
-    main.OnMenuCommand(kCmdOpenLastJob);
+    main.OnMenuCommand(IDM_OPEN_LAST_JOB);
     EXPECT_TRUE(main.GetConvertPage().Model().m_output.IsEmpty());
   });
   EXPECT_EQ(0u, CountLines(Log(L"Ferrywell"), "ParseJobFile"));
@@ -306,28 +311,28 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
     // Pages without jobs of their own save nothing.
     for (int other : {kPageBatch, kPageMonitor}) {
       main.SelectPage(other);
-      main.OnMenuCommand(kCmdSaveJob);
+      main.OnMenuCommand(IDM_SAVE_JOB);
     }
     EXPECT_TRUE(seams_.fileRequests.empty());
     // The page filled from a job file, as a user would have it.
     seams_.fileAnswers.push_back(opened);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     ASSERT_EQ(kPageConvert, main.GetCurrentPage());
     seams_.fileRequests.clear();
 
     // A failing first check: its message and nothing more.
     TypeInto(page, 1011, noteA + L" | " + noteB);
     seams_.boxAnswers.push_back(IDOK);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
     ASSERT_EQ(1u, seams_.boxes.size());
-    EXPECT_EQ(Text(kIdsDuplicateAttachmentName), seams_.boxes[0].text);
+    EXPECT_EQ(Text(IDS_DUPLICATE_ATTACHMENT), seams_.boxes[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), seams_.boxes[0].flags);
     TypeInto(page, 1011, L"");
 
     // A failing second check: its own message, no save dialog.
     TypeInto(page, 1006, files_ / L"bad?.lumx");
     seams_.boxAnswers.push_back(IDOK);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
     ASSERT_EQ(2u, seams_.boxes.size());
     EXPECT_NE(std::wstring::npos, seams_.boxes[1].text.find(L"bad?.lumx"));
     EXPECT_TRUE(seams_.fileRequests.empty());
@@ -335,17 +340,17 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
 
     // Valid data: one job file of kind 1.
     seams_.fileAnswers.push_back(target);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
     ASSERT_EQ(1u, seams_.fileRequests.size());
     const ScriptedSeams::FileRequest& request = seams_.fileRequests[0];
     EXPECT_EQ(L"*.job", request.defaultExtension);
     EXPECT_EQ(testsupport::Widen("工作单文件(*.job)|*.job|"), request.filter);
-    EXPECT_EQ(Text(kIdsSaveJobTitle), request.title);
+    EXPECT_EQ(Text(IDS_SAVE_JOB_TITLE), request.title);
     EXPECT_EQ(static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), request.flags & ~OFN_ENABLEHOOK);
 
     // Cancel writes nothing.
     seams_.fileAnswers.push_back(L"");
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
   });
   std::vector<std::string> log = Log(L"Ferrywell");
   EXPECT_EQ(1u, CountLines(log, "CreateJobFile "));
@@ -378,16 +383,16 @@ TEST_F(MainMenus, SaveJobThatWasNotWrittenSaysSo) {
       for (const std::wstring& target : {fresh, older}) {
         seams_.fileAnswers.push_back(target);
         seams_.boxAnswers.push_back(IDOK);
-        main.OnMenuCommand(kCmdSaveJob);
+        main.OnMenuCommand(IDM_SAVE_JOB);
       }
       EXPECT_EQ(2u, seams_.fileRequests.size());
     });
     ASSERT_EQ(2u, seams_.boxes.size());
     for (const ScriptedSeams::Box& box : seams_.boxes) {
-      EXPECT_EQ(Text(kIdsJobNotSaved), box.text);
+      EXPECT_EQ(Text(IDS_JOB_NOT_SAVED), box.text);
       EXPECT_EQ(Text(255), box.caption);
     }
-    EXPECT_FALSE(Text(kIdsJobNotSaved).empty());
+    EXPECT_FALSE(Text(IDS_JOB_NOT_SAVED).empty());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(fresh.c_str()));
     EXPECT_EQ("old", testsupport::ReadFileBytes(older));
     seams_.fileRequests.clear();
@@ -401,7 +406,7 @@ TEST_F(MainMenus, SaveJobThatWasNotWrittenSaysSo) {
     TypeInto(main.GetConvertPage().m_hWnd, 1004, source);
     TypeInto(main.GetConvertPage().m_hWnd, 1006, files_ / L"essay.lumx");
     seams_.fileAnswers.push_back(older);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
   });
   EXPECT_TRUE(seams_.boxes.empty());
   EXPECT_NE("old", testsupport::ReadFileBytes(older));
@@ -453,17 +458,17 @@ TEST_F(MainMenus, MergeJobSavesAndOpensAgain) {
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, 1036)));
     };
     seams_.fileAnswers.push_back(opened);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     expectFilled();
     EXPECT_TRUE(SaveScreenshot(main.m_hWnd, L"ui-merge-job"));
 
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
     EXPECT_TRUE(seams_.boxes.empty());
 
     page.Model().Clear();
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     expectFilled();
   });
   std::vector<std::string> log = Log(L"Ferrywell");
@@ -499,15 +504,15 @@ TEST_F(MainMenus, SplitJobSavesAndOpensAgain) {
       EXPECT_EQ(std::wstring(L"-1"), m.rows[1].cells[2].Str());
     };
     seams_.fileAnswers.push_back(opened);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     expectFilled();
 
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdSaveJob);
+    main.OnMenuCommand(IDM_SAVE_JOB);
     EXPECT_TRUE(seams_.boxes.empty());
 
     seams_.fileAnswers.push_back(saved);
-    main.OnMenuCommand(kCmdOpenJob);
+    main.OnMenuCommand(IDM_OPEN_JOB);
     expectFilled();
   });
   std::vector<std::string> log = Log(L"Ferrywell");
@@ -527,15 +532,15 @@ TEST_F(MainMenus, TemplatesAndOutputFlag) {
     HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
     SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
     SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
-    main.OnMenuCommand(kCmdTemplates);
+    main.OnMenuCommand(IDM_TEMPLATES);
     EXPECT_GT(SendMessageW(batchTemplates, CB_GETCOUNT, 0, 0), 0);
     EXPECT_GT(SendMessageW(splitTemplates, CB_GETCOUNT, 0, 0), 0);
     lstrcpyW(app_.GetOptions()->ParamTpl, L"Not listed either");
     main.GetConvertPage().Model().m_lumxOutput = 0;
-    main.OnMenuCommand(kCmdTemplates);
-    main.OnMenuCommand(kCmdOutputFlag);
+    main.OnMenuCommand(IDM_TEMPLATES);
+    main.OnMenuCommand(IDM_OUTPUT_FLAG);
     main.GetConvertPage().Model().m_lumxOutput = 1;
-    main.OnMenuCommand(kCmdOutputFlag);
+    main.OnMenuCommand(IDM_OUTPUT_FLAG);
   });
   std::vector<std::string> tavikUi = Log(L"TavikUI");
   EXPECT_EQ(1u, CountLines(tavikUi, "DoModal name=" + Narrow(Text(326)) + " packaged=1"));
@@ -556,12 +561,12 @@ TEST_F(MainMenus, BatchSettingsDialog) {
     // the other message, and it is freed again.
     main.ownFolder = empty.Path();
     seams_.boxAnswers = {IDOK, IDOK};
-    main.OnMenuCommand(kCmdBatchSettings);
+    main.OnMenuCommand(IDM_BATCH_SETTINGS);
     main.ownFolder = noRelease.Path();
-    main.OnMenuCommand(kCmdBatchSettings);
+    main.OnMenuCommand(IDM_BATCH_SETTINGS);
     ASSERT_EQ(2u, seams_.boxes.size());
     EXPECT_EQ(Text(256), seams_.boxes[0].text);
-    EXPECT_EQ(Text(kIdsBatchDialogMissing), seams_.boxes[1].text);
+    EXPECT_EQ(Text(IDS_BATCH_DIALOG_MISSING), seams_.boxes[1].text);
     for (const ScriptedSeams::Box& box : seams_.boxes) {
       EXPECT_EQ(nullptr, box.owner);
       EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), box.flags);
@@ -571,10 +576,10 @@ TEST_F(MainMenus, BatchSettingsDialog) {
     // The converter's masks, and then the application's list.
     main.ownFolder.clear();
     app_.GetOptions()->BatchToLumx = 0;
-    main.OnMenuCommand(kCmdBatchSettings);
+    main.OnMenuCommand(IDM_BATCH_SETTINGS);
     app_.GetOptions()->BatchToLumx = 1;
     SendDlgItemMessageW(main.GetBatchPage().m_hWnd, 1094, BM_SETCHECK, BST_CHECKED, 0);
-    main.OnMenuCommand(kCmdBatchSettings);
+    main.OnMenuCommand(IDM_BATCH_SETTINGS);
   });
   std::vector<std::string> calls;
   for (const std::string& line : Log(L"TavikUI"))
@@ -626,7 +631,7 @@ TEST_F(MainMenus, ResetFont) {
     SetWindowTextW(pane, L"an earlier line");
     // Cancel changes nothing.
     OnModal([](CDialog* font) { PostMessageW(font->m_hWnd, WM_COMMAND, IDCANCEL, 0); });
-    main.OnMenuCommand(kCmdResetFont);
+    main.OnMenuCommand(IDM_RESET_FONT);
     EXPECT_EQ(std::wstring(L"C:\\old"), app_.GetOptions()->ResetFontDir);
     EXPECT_EQ(kPageConvert, main.GetCurrentPage());
     EXPECT_TRUE(paneHasEarlierLine());
@@ -635,7 +640,7 @@ TEST_F(MainMenus, ResetFont) {
       SetDlgItemTextW(font->m_hWnd, 1023, L"C:\\f");
       PostMessageW(font->m_hWnd, WM_COMMAND, IDOK, 0);
     });
-    main.OnMenuCommand(kCmdResetFont);
+    main.OnMenuCommand(IDM_RESET_FONT);
     EXPECT_EQ(std::wstring(L"C:\\f"), app_.GetOptions()->ResetFontDir);
     EXPECT_EQ(std::wstring(L"C:\\f"), app_.GetBatchSettings()->ResetFontDir);
     EXPECT_EQ(kPageMonitor, main.GetCurrentPage());
@@ -655,7 +660,7 @@ TEST_F(MainMenus, WebPageAboutUpdateAndMail) {
   g_updates = 0;
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
-    main.OnMenuCommand(kCmdWebPage);
+    main.OnMenuCommand(IDM_WEB_PAGE);
     MSG f1 = {main.m_hWnd, WM_KEYDOWN, VK_F1, 0};
     EXPECT_TRUE(main.PreTranslateMessage(&f1));
     ASSERT_EQ(2u, seams_.shellCalls.size());
@@ -683,21 +688,21 @@ TEST_F(MainMenus, WebPageAboutUpdateAndMail) {
 
     // About: the splash window in about mode over the main window; a second
     // one takes the place of the first.
-    main.OnMenuCommand(kCmdAbout);
+    main.OnMenuCommand(IDM_ABOUT);
     auto* about = static_cast<CSplashWnd*>(main.GetSplashWnd());
     ASSERT_NE(nullptr, about);
     EXPECT_EQ(1, about->GetMode());
     HWND first = about->GetHwnd();
     EXPECT_TRUE(IsWindowVisible(first));
-    main.OnMenuCommand(kCmdAbout);
+    main.OnMenuCommand(IDM_ABOUT);
     EXPECT_FALSE(IsWindow(first));
     ASSERT_NE(nullptr, main.GetSplashWnd());
     EXPECT_TRUE(IsWindowVisible(main.GetSplashWnd()->GetHwnd()));
 
-    main.OnMenuCommand(kCmdUpdate);
+    main.OnMenuCommand(IDM_UPDATE);
     EXPECT_EQ(1, g_updates);
 
-    main.OnMenuCommand(kCmdSupportMail);
+    main.OnMenuCommand(IDM_SUPPORT_MAIL);
     ASSERT_EQ(1u, seams_.mails.size());
     const CommandSeams::Mail& mail = seams_.mails[0];
     ASSERT_EQ(1u, mail.recipients.size());
@@ -731,9 +736,9 @@ TEST_F(MainMenus, OfficeAddinRegistration) {
     UINT message;
     size_t starts;
   } cases[] = {
-      {true, true, 42, kIdsAddinBoth, 1},      {true, false, 33, kIdsAddinMicrosoft, 1},
-      {false, true, 42, kIdsAddinKingsoft, 1}, {false, false, 42, kIdsNoOffice, 0},
-      {true, false, 32, kIdsAddinFailed, 1},   {false, true, 2, kIdsAddinFailed, 1},
+      {true, true, 42, IDS_ADDIN_BOTH, 1},      {true, false, 33, IDS_ADDIN_MICROSOFT, 1},
+      {false, true, 42, IDS_ADDIN_KINGSOFT, 1}, {false, false, 42, IDS_NO_OFFICE, 0},
+      {true, false, 32, IDS_ADDIN_FAILED, 1},   {false, true, 2, IDS_ADDIN_FAILED, 1},
   };
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
@@ -744,7 +749,7 @@ TEST_F(MainMenus, OfficeAddinRegistration) {
       seams_.boxes.clear();
       seams_.shellResult = c.shell;
       seams_.boxAnswers.push_back(IDOK);
-      main.OnMenuCommand(kCmdOfficeAddin);
+      main.OnMenuCommand(IDM_OFFICE_ADDIN);
       std::string what = std::to_string(c.microsoft) + std::to_string(c.kingsoft) + " " + std::to_string(c.shell);
       ASSERT_EQ(c.starts, seams_.shellCalls.size()) << what;
       if (c.starts) {
@@ -765,8 +770,8 @@ TEST_F(MainMenus, OfficeAddinRegistration) {
     SetKey(kKingsoftOffice, false);
     seams_.shellResult = 0;
     seams_.boxAnswers.push_back(IDOK);
-    main.OnMenuCommand(kCmdOfficeAddin);
-    EXPECT_EQ(Text(kIdsAddinMicrosoft), seams_.boxes.back().text);
+    main.OnMenuCommand(IDM_OFFICE_ADDIN);
+    EXPECT_EQ(Text(IDS_ADDIN_MICROSOFT), seams_.boxes.back().text);
     const std::wstring marker = sandbox_.standins / L"KivOfficeAddin.registered";
     for (int i = 0; i < 300 && !testsupport::FileExists(marker); ++i) Sleep(100);
     EXPECT_TRUE(testsupport::FileExists(marker));
@@ -804,12 +809,12 @@ TEST_F(MainMenus, LanguageSwitchOnAChineseUi) {
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
     // The language in use, and Cancel: nothing.
-    main.OnMenuCommand(kCmdChinese);
+    main.OnMenuCommand(IDM_CHINESE);
     EXPECT_TRUE(seams_.boxes.empty());
     seams_.boxAnswers.push_back(IDCANCEL);
-    main.OnMenuCommand(kCmdEnglish);
+    main.OnMenuCommand(IDM_ENGLISH);
     ASSERT_EQ(1u, seams_.boxes.size());
-    EXPECT_EQ(Text(kIdsLanguageQuestion), seams_.boxes[0].text);
+    EXPECT_EQ(Text(IDS_LANGUAGE_QUESTION), seams_.boxes[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2), seams_.boxes[0].flags);
     EXPECT_EQ(L"<none>", language());
     EXPECT_FALSE(main.IsClosing());
@@ -817,7 +822,7 @@ TEST_F(MainMenus, LanguageSwitchOnAChineseUi) {
 
     // OK: the setting written, the tray program ended, the window closed.
     seams_.boxAnswers.push_back(IDOK);
-    main.OnMenuCommand(kCmdEnglish);
+    main.OnMenuCommand(IDM_ENGLISH);
     EXPECT_EQ(L"ENU", language());
     EXPECT_TRUE(main.IsClosing());
   });

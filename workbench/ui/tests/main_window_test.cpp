@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "DirTplMap.h"
+
+#include "MainMenusRes.h"
+#include "MainWndRes.h"
 #include "TestInstallTree.h"
 #include "UiTestSupport.h"
 #include "ZelvoTavikApp.h"
@@ -86,7 +89,7 @@ class MainWindow : public UiTest {
       body(dialog);
       if (dialog.m_hWnd && !dialog.IsClosing()) dialog.EndDialog(IDCANCEL);
     });
-    dialog.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+    dialog.DoModal(resources_, IDD_MAIN_WINDOW, nullptr, nullptr);
   }
 
   std::wstring MapFile() const { return tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map"; }
@@ -151,7 +154,7 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     EXPECT_STREQ(kMainWindowClass, className);
     wchar_t title[128] = {};
     GetWindowTextW(window, title, 128);
-    EXPECT_EQ(L"Zelvo Tavik" + Text(kIdsTitleSuffix), std::wstring(title));
+    EXPECT_EQ(L"Zelvo Tavik" + Text(IDS_TITLE_SUFFIX), std::wstring(title));
     EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_MINIMIZEBOX);
 
     RECT frame;
@@ -280,7 +283,7 @@ TEST_F(MainWindow, KeysAndBackgroundClick) {
     EXPECT_TRUE(key(window, 'L'));
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ((std::vector<UINT>{kCmdWebPage, kCmdOpenLastJob}), main.commands);
+    EXPECT_EQ((std::vector<UINT>{IDM_WEB_PAGE, IDM_OPEN_LAST_JOB}), main.commands);
     EXPECT_FALSE(key(window, 'A'));
 
     // Enter on the minimise button minimises.

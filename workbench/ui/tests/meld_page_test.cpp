@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ConvertTestHost.h"
+
+#include "MergePageRes.h"
 #include "KivMeldDlg.h"
 #include "MeldTestTemplates.h"
 
@@ -80,7 +82,7 @@ class MeldPage : public ConvertTest {
     SendMessageW(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(point.x, point.y));
     PumpMessages();
   }
-  HWND Editor() const { return GetDlgItem(List(), kInPlaceEditorId); }
+  HWND Editor() const { return GetDlgItem(List(), IDC_MERGE_CELL_EDITOR); }
   // Types into the open editor and ends it by scrolling the list.
   void TypeAndScroll(const wchar_t* text) {
     HWND editor = Editor();
@@ -225,7 +227,7 @@ TEST_F(MeldPage, DropsKeysAndButtons) {
   SendMessageW(Page(), WM_NOTIFY, 1040, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(1u, seams_.menuCalls.size());
   for (const auto& item : seams_.menuCalls[0].items) {
-    bool expected = item.id == 32819 || item.id == 32820 || item.id == 32821 || item.id == 32822;
+    bool expected = item.id == IDM_MERGE_ADD || item.id == IDM_MERGE_REMOVE || item.id == IDM_MERGE_CLEAR || item.id == IDM_MERGE_TEMPLATES;
     EXPECT_EQ(expected, item.enabled) << item.id;
   }
 }

@@ -12,6 +12,8 @@
 
 #include "test_support.h"
 
+#include "SplitPageRes.h"
+
 namespace {
 
 struct Control {
@@ -405,7 +407,7 @@ TEST(ResourcePresence, SplitPageTextsAndMenuHaveTheirShapes) {
     HMENU popup = GetSubMenu(menu, 0);
     ASSERT_NE(nullptr, popup);
     ASSERT_EQ(3, GetMenuItemCount(popup));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<UINT>(275 + i), GetMenuItemID(popup, i));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<UINT>(IDM_SPLIT_ADD + i), GetMenuItemID(popup, i));
     DestroyMenu(menu);
     FreeLibrary(library);
   }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "GdiPlusBitmap.h"
+
+#include "CommonRes.h"
 #include "PlatformProbe.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
@@ -176,7 +178,7 @@ TEST_F(SmallDialogs, SaveJobWithoutThePictureStillPaintsAndAnswers) {
     Click(dialog->m_hWnd, IDYES);
   });
   CKivSaveJobDlg question(nullptr, 1);
-  EXPECT_EQ(IDOK, question.DoModal(resources_, kSaveJobTemplate, nullptr, nullptr));
+  EXPECT_EQ(IDOK, question.DoModal(resources_, IDD_SAVE_JOB, nullptr, nullptr));
 }
 
 class ResetFont : public UiTest {

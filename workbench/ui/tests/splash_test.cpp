@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ResourceHandle.h"
+
+#include "MainWndRes.h"
 #include "SplashWnd.h"
 #include "UiLanguage.h"
 #include "UiTestSupport.h"
@@ -297,7 +299,7 @@ TEST_F(Splash, MainWindowStartsBehindItsSplashOrWithoutIt) {
       PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0);
     });
     CZelvoTavikDlg main(splash);
-    main.DoModal(resources_, kMainWindowTemplate, nullptr, nullptr);
+    main.DoModal(resources_, IDD_MAIN_WINDOW, nullptr, nullptr);
     EXPECT_EQ(!withPicture, deletedWhenShown) << withPicture;
     EXPECT_FALSE(splashActive);
     EXPECT_TRUE(deletedAfterwards) << withPicture;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ConvertTestHost.h"
+
+#include "SplitPageRes.h"
 #include "JobChains.h"
 #include "KivUnBindDlg.h"
 
@@ -72,7 +74,7 @@ class SplitPage : public ConvertTest {
                  MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     PumpMessages();
   }
-  HWND Editor() const { return GetDlgItem(List(), kUnbindEditorId); }
+  HWND Editor() const { return GetDlgItem(List(), IDC_SPLIT_CELL_EDITOR); }
   // Opens the editor over a page cell of row, types and ends the edit by
   // scrolling the list (or with Escape).
   void Edit(int row, int column, const wchar_t* text, bool escape = false) {
@@ -140,14 +142,14 @@ TEST_F(SplitPage, KeysButtonsAndTheResultMenu) {
   NMHDR notify = {List(), 1024, static_cast<UINT>(NM_RCLICK)};
   SendMessageW(Page(), WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(1u, seams_.menuCalls.size());
-  for (const auto& item : seams_.menuCalls[0].items) EXPECT_EQ(item.id == 275, item.enabled) << item.id;
+  for (const auto& item : seams_.menuCalls[0].items) EXPECT_EQ(item.id == IDM_SPLIT_ADD, item.enabled) << item.id;
 
   AddRow(L"Report-1.lumx");
   AddRow(L"Report-2.lumx");
   AddRow(L"Report-3.lumx");
   EXPECT_TRUE(Enabled(1036));
   EXPECT_TRUE(Enabled(1019));
-  seams_.menuAnswers.push_back(277);
+  seams_.menuAnswers.push_back(IDM_SPLIT_CLEAR);
   SendMessageW(Page(), WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(2u, seams_.menuCalls.size());
   for (const auto& item : seams_.menuCalls[1].items) EXPECT_TRUE(item.enabled) << item.id;

@@ -1,0 +1,167 @@
+#include "SmallDialogs.h"
+
+#include "CommonRes.h"
+
+#include "FileDialog.h"
+#include "FolderOps.h"
+#include "GdiPlusBitmap.h"
+#include "PlatformProbe.h"
+#include "UiSeams.h"
+#include "ZelvoTavikApp.h"
+
+namespace {
+constexpr UINT kHelpContextFont = 12;
+constexpr UINT kHelpContextDefault = 1;
+
+CString LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+}  // namespace
+
+CPromptDialog::CPromptDialog(const wchar_t* target) : CDialog(IDD_PROMPT, nullptr), m_target(target) {
+  m_message = L"\"" + m_target + L"\"" + LoadText(IDS_ALREADY_EXISTS);
+}
+
+void CPromptDialog::DoDataExchange(CDataExchange* exchange) {
+  DDX_Check(exchange, 1078, m_remember);
+  DDX_Text(exchange, 1079, m_message);
+}
+
+bool CPromptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  switch (LOWORD(wParam)) {
+    case 1075:
+      m_overwrite = 1;
+      OnCancel();
+      return true;
+    case 1076:
+      m_skip = 1;
+      OnCancel();
+      return true;
+    case 1077:
+      OnRename();
+      return true;
+    case 1078:
+      UpdateData(true);
+      UpdateData(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CPromptDialog::OnRename() {
+  // Command-line conversions write packaged e-books: those are the names to see.
+  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", m_hWnd);
+  if (save.DoModal() != IDOK) return;
+  m_target = save.GetPathName();
+  m_rename = 1;
+  OnCancel();
+}
+
+BOOL CResetFontDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (CZelvoTavikApp* app = CZelvoTavikApp::Get()) {
+    title_ = app->GetAppTitle();
+    programFolder_ = app->GetAppFolder();
+  } else {
+    title_ = LoadText(IDS_APP_TITLE);
+    wchar_t folder[MAX_PATH] = {};
+    FindProgramFolder(folder);
+    programFolder_ = folder;
+  }
+  SetDlgItemTextW(m_hWnd, 1023, programFolder_ + L"Font\\");
+  return TRUE;
+}
+
+void CResetFontDialog::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchange, 1023, m_folder); }
+
+bool CResetFontDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  switch (LOWORD(wParam)) {
+    case 1018:
+      OnAccept();
+      return true;
+    case 1021:
+      OnBrowse();
+      return true;
+    case 1020:
+      OpenHelp();
+      return true;
+    default:
+      return false;
+  }
+}
+
+INT_PTR CResetFontDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_HELP) return FALSE;
+  return OpenHelp() ? TRUE : FALSE;
+}
+
+bool IsUsableFontFolder(const wchar_t* path) { return PathNamesSomething(path); }
+
+void CResetFontDialog::OnAccept() {
+  UpdateData(true);
+  if (IsUsableFontFolder(m_folder)) {
+    OnOK();
+    return;
+  }
+  UiSeams()->ShowMessageBox(m_hWnd, LoadText(IDS_FOLDER_MISSING), title_, MB_ICONEXCLAMATION);
+}
+
+void CResetFontDialog::OnBrowse() {
+  wchar_t displayName[MAX_PATH] = {};
+  CString title = LoadText(IDS_CHOOSE_FONT_FOLDER);
+  BROWSEINFOW request = {};
+  request.hwndOwner = m_hWnd;
+  request.pszDisplayName = displayName;
+  request.lpszTitle = title;
+  request.ulFlags = BIF_NONEWFOLDERBUTTON;
+  wchar_t path[MAX_PATH] = {};
+  if (!UiSeams()->BrowseForFolder(&request, path)) return;
+  m_folder = path;
+  SetDlgItemTextW(m_hWnd, 1023, m_folder);
+}
+
+bool CResetFontDialog::OpenHelp() {
+  CString file = programFolder_ + L"HELP\\ZelTavikHelp.chm";
+  if (UiSeams()->OpenHelp(nullptr, file, kHtmlHelpContext, kHelpContextFont)) return true;
+  UiSeams()->OpenHelp(nullptr, file, kHtmlHelpContext, kHelpContextDefault);
+  return false;
+}
+
+void CKivSaveJobDlg::DoDataExchange(CDataExchange* exchange) { DDX_Check(exchange, 11028, m_remember); }
+
+bool CKivSaveJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  if (LOWORD(wParam) == IDYES) {
+    UpdateData(true);
+    EndDialog(IDOK);
+    return true;
+  }
+  if (LOWORD(wParam) == IDNO) {
+    m_remember = static_cast<int>(SendDlgItemMessageW(m_hWnd, 11028, BM_GETCHECK, 0, 0));
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  return false;
+}
+
+void CKivSaveJobDlg::OnPaint() {
+  if (m_mode == 1) {
+    SetDlgItemTextW(m_hWnd, 11182, LoadText(IDS_KEPT_JOBS_QUESTION));
+    SetDlgItemTextW(m_hWnd, 11183, LoadText(IDS_KEPT_JOBS_ANSWERS));
+  }
+  // The default painting erases the background: the picture goes on after it.
+  Default();
+  CGdiPlusBitmapResource* picture = new CGdiPlusBitmapResource;
+  if (picture->Load(L"IDR_PNG_GUESTION", L"PNG")) {
+    HDC dc = GetDC(m_hWnd);
+    picture->Draw(dc, 15, 18);
+    ReleaseDC(m_hWnd, dc);
+  }
+  delete picture;
+}

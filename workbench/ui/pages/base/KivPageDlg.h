@@ -1,0 +1,75 @@
+// CKivPageDlg: what the convert, batch, merge and split pages share. Each is
+// a hidden child of the main window made from its template, scaled by the
+// main window's layout, painted over the main window's picture, and answers
+// dropped files and keys; a page keeps only its own controls and keys.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "Dialog.h"
+
+// The layout values the main window computes once for every page.
+struct CPageLayout {
+  int dpi = 96;
+  float factorX = 0.0f;
+  float factorY = 0.0f;
+};
+
+class CKivPageDlg : public CDialog {
+ public:
+  // helpContext 0: the page has no help of its own and leaves F1 alone.
+  CKivPageDlg(UINT templateId, UINT helpContext) : templateId_(templateId), helpContext_(helpContext) {}
+
+  // A hidden child page of parent; the layout values are the main window's.
+  bool CreatePage(HWND parent, const CPageLayout& layout);
+
+  // The page background: RGB(244, 244, 244), then the part of the main
+  // window's background picture under the page. TRUE when the picture was
+  // drawn.
+  static BOOL PaintBackground(HWND page, HDC dc);
+
+ protected:
+  // Off 96 DPI, every control (labels too) and its font take their 96-DPI
+  // places and size: the page then fits the frame drawn for it.
+  void FitToDpi();
+  // Takes the layout's share off the page's size, as the main window's
+  // frame leaves it.
+  void ShrinkToLayout();
+
+  // An edit is written only when its text differs, so that refreshing the
+  // page while the user types keeps the caret where it is.
+  static void DdxEdit(CDataExchange* exchange, int id, CString& value, int maxChars = 0);
+
+  // The open dialog over the page for one existing file: the filter with
+  // '|' between its parts, the dialog's title and its first folder (null for
+  // the last one used). False when it closed without a choice.
+  bool OpenOneFile(const CString& filter, const CString& title, const wchar_t* folder, std::vector<wchar_t>& file);
+
+  // The focused control's id; the edit of a drop-down combo box counts as
+  // the box.
+  UINT FocusedId(HWND focus);
+
+  // Keys the page handles itself (WM_KEYDOWN only; F1 is the base's): true
+  // when consumed.
+  virtual bool OnPageKey(WPARAM key, HWND focus, UINT id) = 0;
+  virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
+  // The folder the help file lies under.
+  virtual CString HelpFolder() { return CString(); }
+
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
+  bool PreTranslateMessage(MSG* message) override;
+  void OnOK() override {}
+
+  CPageLayout layout_;
+
+ private:
+  void OpenHelp();
+
+  UINT templateId_;
+  UINT helpContext_;
+};

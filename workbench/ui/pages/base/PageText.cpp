@@ -1,0 +1,84 @@
+#include "PageText.h"
+
+#include <cwctype>
+#include <memory>
+
+#include "PathConstants.h"
+#include "PathTests.h"
+#include "TextConvert.h"
+
+namespace pageui {
+
+CString Text(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+CString FolderOf(const wchar_t* path) {
+  CString text(path ? path : L"");
+  int slash = text.ReverseFind(L'\\');
+  return slash < 0 ? CString() : text.Left(slash + 1);
+}
+
+std::vector<wchar_t> FilterBuffer(const CString& filter) {
+  std::vector<wchar_t> buffer(filter.GetString(), filter.GetString() + filter.GetLength());
+  buffer.push_back(0);
+  buffer.push_back(0);
+  for (wchar_t& ch : buffer)
+    if (ch == L'|') ch = 0;
+  return buffer;
+}
+
+CString FileNamePart(const wchar_t* path) {
+  wchar_t name[kPathChars] = {};
+  SplitPath(path, name, nullptr);
+  return name;
+}
+
+CString FolderPart(const wchar_t* path) {
+  wchar_t folder[kPathChars] = {};
+  SplitPath(path, nullptr, folder);
+  return folder;
+}
+
+CString Trim(const std::wstring& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && iswspace(text[first])) ++first;
+  while (last > first && iswspace(text[last - 1])) --last;
+  return CString(text.substr(first, last - first));
+}
+
+void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+  if (what.empty()) return;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with) {
+  std::wstring s = text.Str();
+  Replace(s, what, with);
+  return s;
+}
+
+std::string ToAnsi(const wchar_t* text) {
+  std::unique_ptr<char[]> ansi(text ? WideToAnsi(text) : nullptr);
+  return ansi ? std::string(ansi.get()) : std::string();
+}
+
+CString FromAnsi(const char* text) {
+  std::unique_ptr<wchar_t[]> wide(text ? AnsiToWide(text) : nullptr);
+  return wide ? CString(wide.get()) : CString();
+}
+
+void CopyField(wchar_t* field, size_t chars, const wchar_t* text) {
+  lstrcpynW(field, text ? text : L"", static_cast<int>(chars));
+}
+
+}  // namespace pageui
+
+int AnsiLength(const wchar_t* text) {
+  if (!text || !*text) return 0;
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  return bytes > 0 ? bytes - 1 : 0;
+}

@@ -1,0 +1,38 @@
+// Small text helpers the pages share.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TavikString.h"
+
+namespace pageui {
+
+// A string of the resource library in use.
+CString Text(UINT id);
+// The folder part of a path with its trailing backslash, or empty.
+CString FolderOf(const wchar_t* path);
+// '|' separators to the terminators of an open-dialog filter.
+std::vector<wchar_t> FilterBuffer(const CString& filter);
+// The file name and the folder of a path, as SplitPath cuts them.
+CString FileNamePart(const wchar_t* path);
+CString FolderPart(const wchar_t* path);
+// Text without leading and trailing white space.
+CString Trim(const std::wstring& text);
+// Every what in text replaced by with, left to right.
+void Replace(std::wstring& text, const std::wstring& what, const std::wstring& with);
+CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with);
+// Text in the ANSI code page and back; empty for null or what cannot be
+// converted.
+std::string ToAnsi(const wchar_t* text);
+CString FromAnsi(const char* text);
+// Copies text (null as empty) into a fixed field of chars characters, cut
+// to fit.
+void CopyField(wchar_t* field, size_t chars, const wchar_t* text);
+
+}  // namespace pageui
+
+// Length of a wide text in bytes of the system code page.
+int AnsiLength(const wchar_t* text);

@@ -1,0 +1,318 @@
+#include "KivConvertDlg.h"
+
+#include "ConvertPageRes.h"
+#include "InputPagesRes.h"
+#include "PageText.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "DirTplMap.h"
+#include "FileDialog.h"
+#include "Layout.h"
+#include "LUMXCore.h"
+#include "PageColour.h"
+#include "ParamTemplates.h"
+#include "UiSeams.h"
+
+namespace {
+
+using pageui::Text;
+using pageui::FolderOf;
+constexpr UINT kHelpContextPage = 2;
+
+}  // namespace
+
+CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
+    : CKivPageDlg(IDD_CONVERT_PAGE, kHelpContextPage),
+      appHost_(host ? nullptr : new CAppPageHost),
+      model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {}
+
+CKivConvertDlg::~CKivConvertDlg() = default;
+
+void CKivConvertDlg::DoDataExchange(CDataExchange* exchange) {
+  DdxEdit(exchange, 1004, model_.m_source, 255);
+  DdxEdit(exchange, 1006, model_.m_output, 255);
+  DdxEdit(exchange, 1008, model_.m_cover);
+  DDX_CBString(exchange, 1039, model_.m_templateName);
+  DDX_Check(exchange, 1081, model_.m_lumOutput);
+  DDX_Check(exchange, 1082, model_.m_lumxOutput);
+  DdxEdit(exchange, 1012, model_.m_mergeDocument);
+  DdxEdit(exchange, 1011, model_.m_attachmentText);
+}
+
+void CKivConvertDlg::RefreshControls() {
+  ++refreshing_;
+  UpdateData(false);
+  --refreshing_;
+}
+
+BOOL CKivConvertDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ::SetFocus(GetDlgItem(1004));
+  FitToDpi();
+  source_.SubclassDlgItem(1005, m_hWnd);
+  output_.SubclassDlgItem(1007, m_hWnd);
+  templates_.SubclassDlgItem(1010, m_hWnd);
+  cover_.SubclassDlgItem(1013, m_hWnd);
+  mergeDocument_.SubclassDlgItem(1015, m_hWnd);
+  attachments_.SubclassDlgItem(1014, m_hWnd);
+  convert_.SubclassDlgItem(1053, m_hWnd);
+  advanced_.SubclassDlgItem(1016, m_hWnd);
+  OnAdvancedToggle();
+  convert_.EnableButton(FALSE);
+  UpdateData(true);
+  DragAcceptFiles(m_hWnd, TRUE);
+  // Takes the lists and settings and chooses the output format.
+  model_.Initialise();
+  // Initialise chose the format: pinned to the packaged one, boxes hidden.
+  if (model_.FormatPinned()) {
+    ShowControl(1082, false);
+    ShowControl(1081, false);
+  }
+  model_.FillTemplateList();
+  source_.SetBitmaps(11054, 11057, 11055, 0);
+  output_.SetBitmaps(11089, 11092, 11090, 0);
+  templates_.SetBitmaps(11124, 11127, 11125, 0);
+  if (model_.IsPackaged())
+    cover_.SetBitmaps(11120, 11123, 11121, 0);
+  else
+    cover_.SetBitmaps(11158, 11159, 11160, 0);
+  mergeDocument_.SetBitmaps(11093, 11096, 11094, 0);
+  attachments_.SetBitmaps(11154, 11155, 11156, 0);
+  convert_.SetBitmaps(11062, 11065, 11063, 11064);
+  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  if (model_.IsPackaged()) HideAttachmentRow();
+  ShowControl(1016, false);
+  ShowControl(1071, false);
+  ShowControl(1087, false);
+  model_.m_commandLineRun = 0;
+  RefreshControls();
+  ShrinkToLayout();
+  return TRUE;
+}
+
+void CKivConvertDlg::ShowPage(int show) {
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1004)), TRUE);
+  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+int CKivConvertDlg::CollectAttachments(int checkDuplicates) {
+  UpdateData(true);
+  int result = model_.CollectAttachments(checkDuplicates);
+  RefreshControls();
+  return result;
+}
+
+int CKivConvertDlg::CheckInputs(int quiet) {
+  UpdateData(true);
+  return model_.CheckInputs(quiet);
+}
+
+void CKivConvertDlg::SetConvertEnabled(bool enabled) {
+  convert_.EnableButton(enabled ? TRUE : FALSE);
+  ::RedrawWindow(convert_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CKivConvertDlg::SetCoverImages(int packaged) {
+  if (packaged)
+    cover_.SetBitmaps(11120, 11123, 11121, 0);
+  else
+    cover_.SetBitmaps(11158, 11159, 11160, 0);
+  cover_.Invalidate(false);
+}
+
+void CKivConvertDlg::HideAttachmentRow() {
+  if (advanced_.GetToggle()) return;
+  ShowControl(1014, false);
+  ShowControl(1011, false);
+}
+
+void CKivConvertDlg::OnAdvancedToggle() {
+  if (!advanced_.GetToggle()) return;
+  for (UINT id : {1014u, 1015u, 1011u, 1012u}) ShowControl(id, false);
+}
+
+void CKivConvertDlg::ClickAdvancedToggle() {
+  advanced_.SetToggle(advanced_.GetToggle() ? 0 : 1);
+  OnAdvancedToggle();
+}
+
+void CKivConvertDlg::ShowTemplates(int selected) {
+  HWND combo = GetDlgItem(1039);
+  ++refreshing_;
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(model_.m_templateNames[i].GetString()));
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  --refreshing_;
+}
+
+bool CKivConvertDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  if (code == EN_CHANGE) {
+    if (refreshing_) return true;
+    switch (id) {
+      case 1004:
+        ++refreshing_;
+        model_.OnSourceChanged();
+        --refreshing_;
+        return true;
+      case 1006:
+        ++refreshing_;
+        UpdateData(true);
+        model_.UpdateConvertButton();
+        --refreshing_;
+        return true;
+      case 1011:
+        ++refreshing_;
+        model_.OnAttachmentsChanged();
+        --refreshing_;
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case 1005: OnBrowseSource(); return true;
+    case 1016: OnAdvancedToggle(); return true;
+    case 1013: OnBrowseCover(); return true;
+    case 1015: OnBrowseMergeDocument(); return true;
+    case 1014: OnBrowseAttachments(); return true;
+    case 1010: OnManageTemplates(); return true;
+    case 1007: OnBrowseOutput(); return true;
+    case 1053: model_.OnConvert(); return true;
+    case 1081: model_.OnLumOutput(); return true;
+    case 1082: model_.OnLumxOutput(); return true;
+    default: return false;
+  }
+}
+
+void CKivConvertDlg::OnBrowseSource() {
+  UpdateData(true);
+  CFileDialog open(true, nullptr, L"", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, model_.SourceFilter(), m_hWnd);
+  CZelvoTavikOptions* options = model_.Options();
+  if (options) open.m_ofn.lpstrInitialDir = options->Directory;
+  CString title = Text(IDS_CHOOSE_SOURCE_TITLE);
+  open.m_ofn.lpstrTitle = title;
+  if (open.DoModal() == IDOK) model_.SourceChosen(open.GetPathName());
+  else model_.UpdateConvertButton();
+}
+
+void CKivConvertDlg::OnBrowseOutput() {
+  UpdateData(true);
+  bool packaged = model_.IsPackaged();
+  CFileDialog save(false, packaged ? L"*.lumx" : L"*.lum", model_.OutputDialogName(), OFN_HIDEREADONLY,
+                   model_.OutputFilter(), m_hWnd);
+  CString title = Text(packaged ? IDS_SAVE_LUMX_TITLE : IDS_SAVE_LUM_TITLE);
+  save.m_ofn.lpstrTitle = title;
+  if (save.DoModal() == IDOK)
+    model_.OutputChosen(save.GetPathName());
+  else
+    model_.UpdateConvertButton();
+}
+
+void CKivConvertDlg::OnBrowseCover() {
+  UpdateData(true);
+  CZelvoTavikOptions* options = model_.Options();
+  CString folder = options ? FolderOf(options->FileName) : CString();
+  CFileDialog open(true, nullptr, L"", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, model_.CoverFilter(), m_hWnd);
+  open.m_ofn.lpstrInitialDir = folder;
+  CString title = model_.CoverTitle();
+  open.m_ofn.lpstrTitle = title;
+  if (open.DoModal() == IDOK) model_.CoverChosen(open.GetPathName());
+}
+
+void CKivConvertDlg::OnBrowseMergeDocument() {
+  UpdateData(true);
+  CZelvoTavikOptions* options = model_.Options();
+  CString folder = options ? FolderOf(options->FileName) : CString();
+  CFileDialog open(true, nullptr, L"", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, model_.MergeDocumentFilter(), m_hWnd);
+  open.m_ofn.lpstrInitialDir = folder;
+  CString title = Text(IDS_MERGE_DOCUMENT);
+  open.m_ofn.lpstrTitle = title;
+  if (open.DoModal() == IDOK) model_.MergeDocumentChosen(open.GetPathName());
+}
+
+void CKivConvertDlg::OnBrowseAttachments() {
+  UpdateData(true);
+  CZelvoTavikOptions* options = model_.Options();
+  CString folder = options ? FolderOf(options->FileName) : CString();
+  CString filter = Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
+  CFileDialog open(true, nullptr, L"", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, m_hWnd);
+  open.m_ofn.lpstrInitialDir = folder;
+  CString title = Text(IDS_ATTACHMENTS_TITLE);
+  open.m_ofn.lpstrTitle = title;
+  if (open.DoModal() == IDOK) model_.AttachmentsChosen(open.GetPathNames());
+}
+
+void CKivConvertDlg::OnManageTemplates() {
+  wchar_t name[kTemplateChars] = {};
+  GetDlgItemTextW(m_hWnd, 1039, name, kTemplateChars);
+  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
+  SetCursor(old);
+  model_.TemplatesEdited(name);
+  RefreshControls();
+}
+
+void CKivConvertDlg::DropAt(POINT point, const wchar_t* path) {
+  const struct {
+    UINT id;
+    DropTarget target;
+  } targets[] = {{1004, DropTarget::Source},
+                 {1008, DropTarget::Cover},
+                 {1012, DropTarget::MergeDocument},
+                 {1011, DropTarget::Attachments}};
+  for (const auto& target : targets) {
+    RECT rect;
+    ::GetWindowRect(GetDlgItem(target.id), &rect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    if (point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom) {
+      UpdateData(true);
+      ++refreshing_;
+      model_.DropFile(target.target, path);
+      --refreshing_;
+      return;
+    }
+  }
+}
+
+void CKivConvertDlg::OnDropFiles(HDROP drop) {
+  POINT point;
+  if (DragQueryPoint(drop, &point) && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    // Only the first file counts; its full length decides the refusal.
+    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::vector<wchar_t> path(length + 1);
+    DragQueryFileW(drop, 0, path.data(), length + 1);
+    DropAt(point, path.data());
+  }
+  DragFinish(drop);
+}
+
+bool CKivConvertDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
+  switch (key) {
+    case VK_RETURN:
+      switch (id) {
+        case 1039:
+          if (::SendMessageW(GetDlgItem(1039), CB_GETDROPPEDSTATE, 0, 0)) return false;
+          [[fallthrough]];
+        case 1004: case 1006: case 1008: case 1012: case 1011: case 1053: case 1081: case 1082:
+          if (IsWindowEnabled(GetDlgItem(1053))) model_.OnConvert();
+          return true;
+        case 1005: OnBrowseSource(); return true;
+        case 1007: OnBrowseOutput(); return true;
+        case 1013: OnBrowseCover(); return true;
+        case 1010: OnManageTemplates(); return true;
+        case 1015: OnBrowseMergeDocument(); return true;
+        case 1014: OnBrowseAttachments(); return true;
+        default: return true;
+      }
+    case VK_ESCAPE:
+      return true;
+    default:
+      return false;
+  }
+}

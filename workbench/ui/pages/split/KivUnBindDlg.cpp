@@ -1,0 +1,355 @@
+#include "KivUnBindDlg.h"
+
+#include "InputPagesRes.h"
+#include "SplitPageRes.h"
+#include "PageText.h"
+
+#include <vector>
+
+#include "PageHost.h"
+#include "Layout.h"
+#include "PageColour.h"
+#include "ResourceHandle.h"
+#include "UiSeams.h"
+
+namespace {
+
+using pageui::Text;
+using pageui::FolderOf;
+using pageui::FilterBuffer;
+constexpr UINT kHelpContextPage = 4;
+
+}  // namespace
+
+CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
+    : CKivPageDlg(IDD_SPLIT_PAGE, kHelpContextPage),
+      appHost_(host ? nullptr : new CAppPageHost),
+      model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {
+  list_.SetRangesChanged([this] { list_.ReadRows(model_); });
+}
+
+CKivUnBindDlg::~CKivUnBindDlg() = default;
+
+void CKivUnBindDlg::DoDataExchange(CDataExchange* exchange) {
+  DdxEdit(exchange, 1052, model_.m_source);
+  DdxEdit(exchange, 1029, model_.m_image);
+  if (exchange->m_bSaveAndValidate) {
+    wchar_t name[kTemplateChars] = {};
+    GetDlgItemTextW(m_hWnd, 1009, name, kTemplateChars);
+    model_.m_templateName = name;
+  } else {
+    DdxEdit(exchange, 1009, model_.m_templateName);
+  }
+  DDX_Check(exchange, 1081, model_.m_lumOutput);
+  DDX_Check(exchange, 1082, model_.m_lumxOutput);
+  DDX_Check(exchange, 1038, model_.m_coverFlag);
+}
+
+void CKivUnBindDlg::TakeControls() {
+  if (!m_hWnd) return;
+  ++refreshing_;
+  UpdateData(true);
+  list_.ReadRows(model_);
+  --refreshing_;
+}
+
+void CKivUnBindDlg::RefreshControls() {
+  if (!m_hWnd) return;
+  ++refreshing_;
+  UpdateData(false);
+  list_.ShowRows(model_);
+  --refreshing_;
+}
+
+BOOL CKivUnBindDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  list_.SubclassDlgItem(1024, m_hWnd);
+  FitToDpi();
+  InitListColumns();
+  source_.SubclassDlgItem(1022, m_hWnd);
+  add_.SubclassDlgItem(1018, m_hWnd);
+  remove_.SubclassDlgItem(1019, m_hWnd);
+  clear_.SubclassDlgItem(1020, m_hWnd);
+  templates_.SubclassDlgItem(1021, m_hWnd);
+  cover_.SubclassDlgItem(1032, m_hWnd);
+  submit_.SubclassDlgItem(1036, m_hWnd);
+  advanced_.SubclassDlgItem(1027, m_hWnd);
+  model_.Initialise();
+  DragAcceptFiles(m_hWnd, TRUE);
+  if (model_.FormatPinned()) {
+    ShowControl(1081, false);
+    ShowControl(1082, false);
+  }
+  model_.RefreshTemplateList();
+  source_.SetBitmaps(11066, 11069, 11067, 0);
+  add_.SetBitmaps(11054, 11057, 11055, 11056);
+  remove_.SetBitmaps(11074, 11077, 11075, 11076);
+  clear_.SetBitmaps(11070, 11073, 11071, 11072);
+  templates_.SetBitmaps(11124, 11127, 11125, 0);
+  submit_.SetBitmaps(11097, 11100, 11098, 11099);
+  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  ShowFormat();
+  OnAdvancedToggle();
+  RefreshControls();
+  UpdateButtons();
+  ShrinkToLayout();
+  return FALSE;
+}
+
+void CKivUnBindDlg::InitListColumns() {
+  int width = list_.GetWindowWidth();
+  list_.SetUpGrid(LVS_EX_UNDERLINECOLD, {{IDS_FILE_NAME, width / 2 - 2},
+                                         {IDS_FIRST_PAGE, width / 4 - 1},
+                                         {IDS_LAST_PAGE, width / 4 - 1}});
+  list_.SetRowHeight(16);
+}
+
+void CKivUnBindDlg::ShowPage(int show) {
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1052)), TRUE);
+  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+void CKivUnBindDlg::RefreshTemplateList() {
+  if (!m_hWnd) return;
+  model_.RefreshTemplateList();
+}
+
+void CKivUnBindDlg::UpdateButtons() {
+  if (!m_hWnd) return;
+  const struct {
+    CKivDynamicButton* button;
+    bool enabled;
+  } buttons[] = {{&clear_, model_.ClearEnabled()},
+                 {&remove_, model_.RemoveEnabled()},
+                 {&add_, model_.AddEnabled()},
+                 {&submit_, model_.SubmitEnabled()}};
+  for (const auto& b : buttons) {
+    if (!b.button->m_hWnd) continue;
+    b.button->EnableButton(b.enabled ? TRUE : FALSE);
+    ::RedrawWindow(*b.button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  ::EnableWindow(GetDlgItem(1038), model_.CoverFlagEnabled());
+}
+
+void CKivUnBindDlg::ShowTemplates(int selected) {
+  if (!m_hWnd) return;
+  HWND combo = GetDlgItem(1009);
+  ++refreshing_;
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(model_.m_templateNames[i].GetString()));
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  --refreshing_;
+}
+
+void CKivUnBindDlg::ShowFormat() {
+  if (!m_hWnd) return;
+  ::SetWindowTextW(m_hWnd, Text(model_.PageTextId()));
+  ++refreshing_;
+  CheckDlgButton(m_hWnd, 1081, model_.m_lumOutput ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, 1082, model_.m_lumxOutput ? BST_CHECKED : BST_UNCHECKED);
+  --refreshing_;
+  if (model_.IsPackaged())
+    cover_.SetBitmaps(11120, 11123, 11121, 0);
+  else
+    cover_.SetBitmaps(11158, 11159, 11160, 0);
+  cover_.Invalidate(false);
+}
+
+bool CKivUnBindDlg::IsCoverRowVisible() { return ::IsWindowVisible(GetDlgItem(1032)) != FALSE; }
+
+void CKivUnBindDlg::ClickAdvancedToggle() {
+  advanced_.SetToggle(advanced_.GetToggle() ? 0 : 1);
+  OnAdvancedToggle();
+}
+
+void CKivUnBindDlg::OnAdvancedToggle() {
+  bool show = !advanced_.GetToggle();
+  for (UINT id : {1032u, 1029u, 1038u}) ShowControl(id, show);
+}
+
+void CKivUnBindDlg::FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* merges) {
+  model_.FillFromJob(jobs, psJobs, merges);
+  ::EnableWindow(GetDlgItem(1038), !model_.m_image.IsEmpty());
+  list_.SetFocus();
+}
+
+void CKivUnBindDlg::OnBrowseSource() {
+  TakeControls();
+  CZelvoTavikOptions* options = model_.Options();
+  std::vector<wchar_t> file;
+  if (!OpenOneFile(model_.SourceFilter(), model_.SourceTitle(), options ? options->Directory : nullptr, file)) return;
+  model_.SourceChosen(file.data());
+}
+
+void CKivUnBindDlg::OnBrowseCover() {
+  TakeControls();
+  CZelvoTavikOptions* options = model_.Options();
+  CString folder = options ? FolderOf(options->FileName) : CString();
+  std::vector<wchar_t> file;
+  if (!OpenOneFile(model_.CoverFilter(), model_.CoverTitle(), folder, file)) return;
+  model_.CoverChosen(file.data());
+}
+
+void CKivUnBindDlg::OnAddResult() {
+  size_t before = model_.rows.size();
+  model_.AddResult();
+  if (model_.rows.size() != before)
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(model_.rows.size() - 1), FALSE);
+}
+
+void CKivUnBindDlg::OnRemoveResults() {
+  list_.SetFocus();
+  model_.RemoveSelected();
+}
+
+void CKivUnBindDlg::OnRemoveAll() {
+  TakeControls();
+  model_.RemoveAll();
+}
+
+void CKivUnBindDlg::OnManageTemplates() {
+  wchar_t name[kTemplateChars] = {};
+  GetDlgItemTextW(m_hWnd, 1009, name, kTemplateChars);
+  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
+  SetCursor(old);
+  model_.TemplatesEdited(name);
+}
+
+void CKivUnBindDlg::OnSubmit() {
+  // Enter held down or a second click while the checks' boxes are up
+  // must not queue the job twice.
+  if (submitting_) return;
+  ++submitting_;
+  model_.Submit();
+  --submitting_;
+}
+
+void CKivUnBindDlg::OnListRightClick() {
+  TakeControls();
+  model_.ListClicked();
+  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_SPLIT_MENU));
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  const struct {
+    UINT id;
+    bool enabled;
+  } items[] = {{IDM_SPLIT_ADD, model_.MenuAddEnabled()}, {IDM_SPLIT_REMOVE, model_.MenuRemoveEnabled()}, {IDM_SPLIT_CLEAR, model_.MenuClearEnabled()}};
+  for (const auto& item : items) EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+  POINT cursor;
+  GetCursorPos(&cursor);
+  UINT chosen = UiSeams()->TrackMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, m_hWnd);
+  DestroyMenu(menu);
+  if (chosen) ::PostMessageW(m_hWnd, WM_COMMAND, chosen, 0);
+}
+
+void CKivUnBindDlg::DropAt(POINT point, const wchar_t* path) {
+  for (UINT id : {1052u, 1029u}) {
+    RECT rect;
+    ::GetWindowRect(GetDlgItem(id), &rect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    if (!PtInRect(&rect, point)) continue;
+    TakeControls();
+    if (id == 1052)
+      model_.DropOnSource(path);
+    else
+      model_.DropOnImage(path);
+    return;
+  }
+}
+
+void CKivUnBindDlg::OnDropFiles(HDROP drop) {
+  POINT point;
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  if (DragQueryPoint(drop, &point) && count > 0) {
+    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::vector<wchar_t> path(length + 1);
+    DragQueryFileW(drop, 0, path.data(), length + 1);
+    DropAt(point, path.data());
+  }
+  DragFinish(drop);
+}
+
+bool CKivUnBindDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
+  UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  if (code == EN_CHANGE) {
+    if (refreshing_) return true;
+    if (id != 1052 && id != 1029) return false;
+    ++refreshing_;
+    UpdateData(true);
+    --refreshing_;
+    if (id == 1052) {
+      model_.OnSourceChanged();
+    } else {
+      model_.OnImageChanged();
+      if (model_.m_image.IsEmpty()) CheckDlgButton(m_hWnd, 1038, BST_UNCHECKED);
+    }
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case 1027: OnAdvancedToggle(); return true;
+    case 1022: OnBrowseSource(); return true;
+    case 1032: OnBrowseCover(); return true;
+    case 1021: OnManageTemplates(); return true;
+    case 1018: case IDM_SPLIT_ADD: OnAddResult(); return true;
+    case 1019: case IDM_SPLIT_REMOVE: OnRemoveResults(); return true;
+    case 1020: case IDM_SPLIT_CLEAR: OnRemoveAll(); return true;
+    case 1036: OnSubmit(); return true;
+    case 1038:
+      if (!refreshing_) model_.m_coverFlag = IsDlgButtonChecked(m_hWnd, 1038) == BST_CHECKED ? 1 : 0;
+      return true;
+    case 1081:
+    case 1082:
+      if (!refreshing_) model_.SwitchFormat(id == 1082 ? 1 : 0);
+      return true;
+    default: return false;
+  }
+}
+
+bool CKivUnBindDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (header->hwndFrom != list_.m_hWnd) return false;
+  *result = 0;
+  switch (header->code) {
+    case NM_CLICK:
+      list_.ReadRows(model_);
+      model_.ListClicked();
+      return true;
+    case NM_RCLICK: OnListRightClick(); return true;
+    default: return false;
+  }
+}
+
+bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
+  switch (key) {
+    case VK_RETURN:
+      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
+      switch (id) {
+        case 1009:
+          if (::SendMessageW(GetDlgItem(1009), CB_GETDROPPEDSTATE, 0, 0)) return false;
+          [[fallthrough]];
+        case 1052: case 1029: case 1036: case 1081: case 1082:
+          if (IsWindowEnabled(GetDlgItem(1036))) OnSubmit();
+          return true;
+        case 1018: OnAddResult(); return true;
+        case 1019: OnRemoveResults(); return true;
+        case 1020: OnRemoveAll(); return true;
+        case 1032: OnBrowseCover(); return true;
+        case 1021: OnManageTemplates(); return true;
+        case 1022: OnBrowseSource(); return true;
+        default: return true;
+      }
+    case VK_ESCAPE:
+      // The cell editor ends itself on Escape without a change.
+      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
+      return true;
+    case VK_DELETE:
+      if (focus != list_.m_hWnd) return false;
+      OnRemoveResults();
+      return true;
+    default:
+      return false;
+  }
+}

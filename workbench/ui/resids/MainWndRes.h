@@ -1,0 +1,17 @@
+// The main window (mainwnd.rc).
+// Included by the resource scripts of both resource libraries and by the
+// code and tests: plain defines only, so that the resource compiler reads it.
+#ifndef TAVIK_MAIN_WND_RES_H
+#define TAVIK_MAIN_WND_RES_H
+
+#define IDD_MAIN_WINDOW              102
+#define IDI_MAIN                     128
+
+// Picture of pictures.rc
+#define IDB_MAIN_BACKGROUND          11152
+#define IDS_TITLE_SUFFIX             314
+
+// The job runner ended with an error code (%d)
+#define IDS_RUNNER_FAILED            158
+
+#endif
