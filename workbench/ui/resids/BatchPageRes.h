@@ -20,4 +20,20 @@
 // Template drop-down the list opens
 #define IDC_BATCH_TEMPLATE_CHOOSER   3001
 
+// Controls
+#define IDC_BATCH_SOURCE             1047
+#define IDC_BATCH_BROWSE_SOURCE      1045
+#define IDC_BATCH_OUTPUT             1048
+#define IDC_BATCH_BROWSE_OUTPUT      1019
+#define IDC_BATCH_TEMPLATE           1051
+#define IDC_BATCH_MANAGE_TEMPLATES   1020
+#define IDC_BATCH_LUM                1091
+#define IDC_BATCH_LUMX               1092
+#define IDC_BATCH_ADD                1021
+#define IDC_BATCH_LIST               1050
+#define IDC_BATCH_REMOVE             1022
+#define IDC_BATCH_REMOVE_ALL         1023
+#define IDC_BATCH_START              1073
+#define IDC_BATCH_WATCH              1094
+
 #endif

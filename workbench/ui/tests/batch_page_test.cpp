@@ -52,11 +52,11 @@ class BatchPage : public ConvertTest {
   }
   // Types a pair into the page and clicks the add button.
   void AddPair(const std::wstring& source, const std::wstring& output, const wchar_t* templ = L"LUMX") {
-    SetWindowTextW(Item(1047), source.c_str());
-    SetWindowTextW(Item(1048), output.c_str());
-    SetWindowTextW(Item(1051), templ);
+    SetWindowTextW(Item(IDC_BATCH_SOURCE), source.c_str());
+    SetWindowTextW(Item(IDC_BATCH_OUTPUT), output.c_str());
+    SetWindowTextW(Item(IDC_BATCH_TEMPLATE), templ);
     PumpMessages();
-    Click(1021);
+    Click(IDC_BATCH_ADD);
   }
   std::vector<std::wstring> MappingSources() const {
     std::vector<std::wstring> sources;
@@ -103,15 +103,15 @@ class BatchPage : public ConvertTest {
 TEST_F(BatchPage, EnglishPageStartsPackagedAndAddsPairs) {
   host_->options.BatchToLumx = 0;
   Open();
-  EXPECT_FALSE(IsWindowVisible(Item(1091)));
-  EXPECT_FALSE(IsWindowVisible(Item(1092)));
-  EXPECT_FALSE(IsWindowVisible(Item(1094)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_BATCH_LUM)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_BATCH_LUMX)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_BATCH_WATCH)));
   EXPECT_EQ(1, host_->options.BatchToLumx);
   EXPECT_EQ(1, page_->IsLumxOutput());
   // The LUMX templates are listed; an unknown option template becomes string 326.
-  EXPECT_EQ(3, SendMessageW(Item(1051), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(3, SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_GETCOUNT, 0, 0));
   EXPECT_STREQ(Str(326).c_str(), host_->options.LUMXTpl);
-  EXPECT_EQ(0, SendMessageW(Item(1051), CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(0, SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_GETCURSEL, 0, 0));
 
   const std::wstring in = Folder(L"in"), out = Folder(L"out");
   AddPair(L"  " + in + L" ", out + L"\t", L"LUMX compact");
@@ -126,10 +126,10 @@ TEST_F(BatchPage, EnglishPageStartsPackagedAndAddsPairs) {
   ASSERT_EQ(1, host_->batch.GetMappingCount());
   EXPECT_TRUE(SamePair(*page_->Pairs()[0], *host_->batch.GetMapping(0)));
   EXPECT_NE(page_->Pairs()[0].get(), host_->batch.GetMapping(0));
-  EXPECT_EQ(L"", ItemText(1047));
-  EXPECT_EQ(L"", ItemText(1048));
-  EXPECT_FALSE(Enabled(1021));
-  EXPECT_TRUE(Enabled(1073));
+  EXPECT_EQ(L"", ItemText(IDC_BATCH_SOURCE));
+  EXPECT_EQ(L"", ItemText(IDC_BATCH_OUTPUT));
+  EXPECT_FALSE(Enabled(IDC_BATCH_ADD));
+  EXPECT_TRUE(Enabled(IDC_BATCH_START));
   EXPECT_TRUE(seams_.boxes.empty());
 
   // Refusals: the source again (other case), a nested source, nested folders,
@@ -150,11 +150,11 @@ TEST_F(BatchPage, EnglishPageStartsPackagedAndAddsPairs) {
     EXPECT_EQ(Str(c.text), seams_.boxes[0].text);
     EXPECT_EQ(c.titleCaption ? L"Zelvo Tavik" : Str(290), seams_.boxes[0].caption);
     EXPECT_EQ(1, ListView_GetItemCount(List()));
-    EXPECT_EQ(c.source, ItemText(1047));
+    EXPECT_EQ(c.source, ItemText(IDC_BATCH_SOURCE));
   }
   // An empty template does nothing; a missing folder on an existing drive is made.
   seams_.boxes.clear();
-  SendMessageW(Item(1051), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   AddPair(Folder(L"s5"), files_ / L"made", L"");
   EXPECT_TRUE(seams_.boxes.empty());
   EXPECT_EQ(1, ListView_GetItemCount(List()));
@@ -176,7 +176,7 @@ TEST_F(BatchPage, RemovalSelectsTheNextRowAndEndsStaleMappings) {
   ASSERT_EQ(5, ListView_GetItemCount(List()));
   ListView_SetItemState(List(), 2, LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetItemState(List(), 3, LVIS_SELECTED, LVIS_SELECTED);
-  Click(1022);
+  Click(IDC_BATCH_REMOVE);
   ASSERT_EQ(3, ListView_GetItemCount(List()));
   EXPECT_EQ(files_ / L"e", Cell(2, 0));
   EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED, ListView_GetItemState(List(), 2, LVIS_SELECTED | LVIS_FOCUSED));
@@ -190,16 +190,16 @@ TEST_F(BatchPage, RemovalSelectsTheNextRowAndEndsStaleMappings) {
 
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
   ListView_SetItemState(List(), 2, LVIS_SELECTED, LVIS_SELECTED);
-  Click(1022);
+  Click(IDC_BATCH_REMOVE);
   EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED, ListView_GetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED));
   EXPECT_EQ(2u, MappingSources().size());
 
-  Click(1023);
+  Click(IDC_BATCH_REMOVE_ALL);
   EXPECT_EQ(0, ListView_GetItemCount(List()));
   EXPECT_TRUE(page_->Pairs().empty());
   EXPECT_EQ(0, host_->batch.GetMappingCount());
-  EXPECT_FALSE(Enabled(1073));
-  EXPECT_FALSE(Enabled(1022));
+  EXPECT_FALSE(Enabled(IDC_BATCH_START));
+  EXPECT_FALSE(Enabled(IDC_BATCH_REMOVE));
 }
 
 TEST_F(BatchPage, TemplateChooserUpdatesCellPairAndMapping) {
@@ -239,16 +239,16 @@ TEST_F(BatchPage, TemplateChooserUpdatesCellPairAndMapping) {
 TEST_F(BatchPage, DropsFillTheFolderTexts) {
   Open();
   const std::wstring folder = Folder(L"dropped");
-  SetWindowTextW(Item(1047), Folder(L"src").c_str());
+  SetWindowTextW(Item(IDC_BATCH_SOURCE), Folder(L"src").c_str());
   PumpMessages();
-  Drop(Inside(1048), MakeFile(L"file.txt"));
-  EXPECT_EQ(L"", ItemText(1048));
-  EXPECT_FALSE(Enabled(1021));
-  Drop(Inside(1048), folder);
-  EXPECT_EQ(folder, ItemText(1048));
-  EXPECT_TRUE(Enabled(1021));
+  Drop(Inside(IDC_BATCH_OUTPUT), MakeFile(L"file.txt"));
+  EXPECT_EQ(L"", ItemText(IDC_BATCH_OUTPUT));
+  EXPECT_FALSE(Enabled(IDC_BATCH_ADD));
+  Drop(Inside(IDC_BATCH_OUTPUT), folder);
+  EXPECT_EQ(folder, ItemText(IDC_BATCH_OUTPUT));
+  EXPECT_TRUE(Enabled(IDC_BATCH_ADD));
   seams_.boxAnswers.push_back(IDOK);
-  Drop(Inside(1047), L"C:\\" + std::wstring(257, L'x'));
+  Drop(Inside(IDC_BATCH_SOURCE), L"C:\\" + std::wstring(257, L'x'));
   ASSERT_EQ(1u, seams_.boxes.size());
   EXPECT_EQ(Str(251), seams_.boxes[0].text);
   EXPECT_TRUE(seams_.boxes.size() == 1);
@@ -263,12 +263,12 @@ TEST_F(BatchPage, StartBatchScansAndShowsTheMonitor) {
   MakeFile(L"in\\two.txt", "two");
   AddPair(in, out);
   ASSERT_EQ(1, ListView_GetItemCount(List()));
-  Click(1073);
+  Click(IDC_BATCH_START);
   EXPECT_EQ(1, host_->monitorShown);
-  EXPECT_FALSE(Enabled(1021));
-  EXPECT_FALSE(Enabled(1073));
+  EXPECT_FALSE(Enabled(IDC_BATCH_ADD));
+  EXPECT_FALSE(Enabled(IDC_BATCH_START));
   // Removing the pair while the scan runs leaves the scan its own copy.
-  Click(1023);
+  Click(IDC_BATCH_REMOVE_ALL);
   host_->GetJobQueueManage()->WaitForScans();
   EXPECT_TRUE(seams_.boxes.empty());
   std::vector<std::wstring> queued = host_->scannedJobs;
@@ -283,18 +283,18 @@ TEST_F(BatchPage, FailedScanStartShowsTheMessageAndKeepsThePage) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   });
-  SetWindowTextW(Item(1047), L"kept");
+  SetWindowTextW(Item(IDC_BATCH_SOURCE), L"kept");
   PumpMessages();
   seams_.boxAnswers.push_back(IDOK);
-  Click(1073);
+  Click(IDC_BATCH_START);
   ASSERT_EQ(1u, seams_.boxes.size());
   CString expected;
   expected.Format(Str(160).c_str(), Str(284).c_str(), ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(expected.Str(), seams_.boxes[0].text);
   EXPECT_EQ(Str(255), seams_.boxes[0].caption);
   EXPECT_EQ(0, host_->monitorShown);
-  EXPECT_EQ(L"kept", ItemText(1047));
-  EXPECT_TRUE(Enabled(1073));
+  EXPECT_EQ(L"kept", ItemText(IDC_BATCH_SOURCE));
+  EXPECT_TRUE(Enabled(IDC_BATCH_START));
   EXPECT_FALSE(host_->GetJobQueueManage()->IsScanning());
 }
 
@@ -302,16 +302,16 @@ TEST_F(BatchPage, WatchBoxFollowsIntoTheBatchSettings) {
   ASSERT_TRUE(host_->converter.Load((testsupport::ProgramDir() + L"Ferrywell.dll").c_str()));
   Open();
   AddPair(Folder(L"in"), Folder(L"out"));
-  ShowWindow(Item(1094), SW_SHOW);
-  SendMessageW(Item(1094), BM_SETCHECK, BST_CHECKED, 0);
+  ShowWindow(Item(IDC_BATCH_WATCH), SW_SHOW);
+  SendMessageW(Item(IDC_BATCH_WATCH), BM_SETCHECK, BST_CHECKED, 0);
   seams_.boxAnswers.push_back(IDOK);
-  Click(1094);
+  Click(IDC_BATCH_WATCH);
   ASSERT_EQ(1u, seams_.boxes.size());
   EXPECT_EQ(Str(329), seams_.boxes[0].text);
   EXPECT_EQ(1, page_->IsWatchChecked());
   EXPECT_EQ(1, host_->batch.WatchFolder);
-  SendMessageW(Item(1094), BM_SETCHECK, BST_UNCHECKED, 0);
-  Click(1094);
+  SendMessageW(Item(IDC_BATCH_WATCH), BM_SETCHECK, BST_UNCHECKED, 0);
+  Click(IDC_BATCH_WATCH);
   EXPECT_EQ(0, host_->batch.WatchFolder);
   host_->GetJobQueueManage()->WaitForScans();
   const std::string in = testsupport::Narrow(files_ / L"in");
@@ -327,20 +327,20 @@ TEST_F(BatchPage, ChineseThirtyTwoBitSystemChoosesTheOlderFormat) {
   host_->options.BatchToLumx = 0;
   lstrcpyW(host_->options.ParamTpl, L"Best quality");
   Open();
-  EXPECT_TRUE(IsWindowVisible(Item(1091)));
-  EXPECT_EQ(BST_CHECKED, SendMessageW(Item(1091), BM_GETCHECK, 0, 0));
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_BATCH_LUM)));
+  EXPECT_EQ(BST_CHECKED, SendMessageW(Item(IDC_BATCH_LUM), BM_GETCHECK, 0, 0));
   EXPECT_EQ(0, page_->IsLumxOutput());
-  EXPECT_EQ(2, SendMessageW(Item(1051), CB_GETCOUNT, 0, 0));
-  EXPECT_EQ(1, SendMessageW(Item(1051), CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(2, SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(1, SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_GETCURSEL, 0, 0));
   AddPair(Folder(L"in"), Folder(L"out"), L"Best quality");
   ASSERT_EQ(1u, page_->Pairs().size());
   EXPECT_EQ(1, page_->List().GetRowType(0));
   EXPECT_EQ(0, page_->Pairs()[0]->LUMXTemplate);
   // The packaged switch lists the LUMX templates for the next pair.
-  SendMessageW(Item(1092), BM_CLICK, 0, 0);
+  SendMessageW(Item(IDC_BATCH_LUMX), BM_CLICK, 0, 0);
   PumpMessages();
   EXPECT_EQ(1, host_->options.BatchToLumx);
-  EXPECT_EQ(3, SendMessageW(Item(1051), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(3, SendMessageW(Item(IDC_BATCH_TEMPLATE), CB_GETCOUNT, 0, 0));
   AddPair(Folder(L"in2"), Folder(L"out"), L"LUMX");
   EXPECT_EQ(2, page_->List().GetRowType(1));
 }
@@ -352,13 +352,13 @@ TEST_F(BatchPage, EnterAddsFromTheFolderEditsAndEscapeIsKept) {
     MSG message = {focus, WM_KEYDOWN, code, 0};
     return static_cast<CWnd*>(page_.get())->PreTranslateMessage(&message);
   };
-  SetWindowTextW(Item(1047), Folder(L"in").c_str());
-  SetWindowTextW(Item(1048), Folder(L"out").c_str());
+  SetWindowTextW(Item(IDC_BATCH_SOURCE), Folder(L"in").c_str());
+  SetWindowTextW(Item(IDC_BATCH_OUTPUT), Folder(L"out").c_str());
   PumpMessages();
-  EXPECT_TRUE(key(Item(1048), VK_RETURN));
+  EXPECT_TRUE(key(Item(IDC_BATCH_OUTPUT), VK_RETURN));
   EXPECT_EQ(1, ListView_GetItemCount(List()));
-  EXPECT_TRUE(key(Item(1047), VK_ESCAPE));
-  EXPECT_FALSE(key(Item(1047), 'A'));
+  EXPECT_TRUE(key(Item(IDC_BATCH_SOURCE), VK_ESCAPE));
+  EXPECT_FALSE(key(Item(IDC_BATCH_SOURCE), 'A'));
 }
 
 TEST_F(BatchPage, ScreenshotWithThreePairs) {

@@ -8,6 +8,7 @@
 
 #include "MainWndCommands.h"
 
+#include "BatchPageRes.h"
 #include "CommonRes.h"
 #include "InputPagesRes.h"
 #include "MainMenusRes.h"
@@ -528,7 +529,7 @@ TEST_F(MainMenus, TemplatesAndOutputFlag) {
     lstrcpyW(app_.GetOptions()->LUMXTpl, L"Not listed");
     main.GetConvertPage().Model().m_lumxOutput = 1;
     // The batch and split pages fill their template lists again.
-    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, 1051);
+    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, IDC_BATCH_TEMPLATE);
     HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
     SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
     SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
@@ -578,7 +579,7 @@ TEST_F(MainMenus, BatchSettingsDialog) {
     app_.GetOptions()->BatchToLumx = 0;
     main.OnMenuCommand(IDM_BATCH_SETTINGS);
     app_.GetOptions()->BatchToLumx = 1;
-    SendDlgItemMessageW(main.GetBatchPage().m_hWnd, 1094, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageW(main.GetBatchPage().m_hWnd, IDC_BATCH_WATCH, BM_SETCHECK, BST_CHECKED, 0);
     main.OnMenuCommand(IDM_BATCH_SETTINGS);
   });
   std::vector<std::string> calls;

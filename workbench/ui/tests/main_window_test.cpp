@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchPageRes.h"
 #include "DirTplMap.h"
 
 #include "MainMenusRes.h"
@@ -189,7 +190,7 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     // Each tab click shows its page; the screenshot of every page is kept.
     HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
     HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
-    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, 1051);
+    HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, IDC_BATCH_TEMPLATE);
     for (int page : {1, 2, 3, 4, 0}) {
       SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
       SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
@@ -516,10 +517,10 @@ TEST_F(MainWindow, BatchPairsComeBackAfterARestart) {
     TestMainDlg dialog;
     Run(dialog, [&](TestMainDlg& main) {
       CKivBatchDlg& batch = main.GetBatchPage();
-      SetDlgItemTextW(batch.m_hWnd, 1047, in.c_str());
-      SetDlgItemTextW(batch.m_hWnd, 1048, out.c_str());
-      SetDlgItemTextW(batch.m_hWnd, 1051, L"LUMX");
-      SendMessageW(batch.m_hWnd, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);
+      SetDlgItemTextW(batch.m_hWnd, IDC_BATCH_SOURCE, in.c_str());
+      SetDlgItemTextW(batch.m_hWnd, IDC_BATCH_OUTPUT, out.c_str());
+      SetDlgItemTextW(batch.m_hWnd, IDC_BATCH_TEMPLATE, L"LUMX");
+      SendMessageW(batch.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BATCH_ADD, BN_CLICKED), 0);
       EXPECT_EQ(1u, batch.Pairs().size());
     });
   }

@@ -12,6 +12,7 @@
 
 #include "test_support.h"
 
+#include "BatchPageRes.h"
 #include "SplitPageRes.h"
 
 namespace {
@@ -211,11 +212,13 @@ std::vector<Row> PresenceTable() {
       // Batch page: template, button pictures.
       {RT_DIALOG,
        Id(223),
-       {{1047, L"Edit", 0}, {1048, L"Edit", 0}, {1051, L"ComboBox", CBS_DROPDOWN},
-        {1050, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS}, {1091, L"Button", 0},
-        {1092, L"Button", 0}, {1094, L"Button", BS_AUTOCHECKBOX}, {1045, L"Button", BS_OWNERDRAW},
-        {1019, L"Button", BS_OWNERDRAW}, {1020, L"Button", BS_OWNERDRAW}, {1021, L"Button", BS_OWNERDRAW},
-        {1022, L"Button", BS_OWNERDRAW}, {1023, L"Button", BS_OWNERDRAW}, {1073, L"Button", BS_OWNERDRAW}}},
+       {{IDC_BATCH_SOURCE, L"Edit", 0}, {IDC_BATCH_OUTPUT, L"Edit", 0}, {IDC_BATCH_TEMPLATE, L"ComboBox", CBS_DROPDOWN},
+        {IDC_BATCH_LIST, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {IDC_BATCH_LUM, L"Button", 0}, {IDC_BATCH_LUMX, L"Button", 0}, {IDC_BATCH_WATCH, L"Button", BS_AUTOCHECKBOX},
+        {IDC_BATCH_BROWSE_SOURCE, L"Button", BS_OWNERDRAW}, {IDC_BATCH_BROWSE_OUTPUT, L"Button", BS_OWNERDRAW},
+        {IDC_BATCH_MANAGE_TEMPLATES, L"Button", BS_OWNERDRAW}, {IDC_BATCH_ADD, L"Button", BS_OWNERDRAW},
+        {IDC_BATCH_REMOVE, L"Button", BS_OWNERDRAW}, {IDC_BATCH_REMOVE_ALL, L"Button", BS_OWNERDRAW},
+        {IDC_BATCH_START, L"Button", BS_OWNERDRAW}}},
       {RT_BITMAP, Id(11078), {}},
       {RT_BITMAP, Id(11081), {}},
       {RT_BITMAP, Id(11079), {}},

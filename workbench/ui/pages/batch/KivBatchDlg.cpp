@@ -45,11 +45,11 @@ CKivBatchDlg::CKivBatchDlg(IPageHost* host, IBatchFolderProbe* probe)
 CKivBatchDlg::~CKivBatchDlg() = default;
 
 void CKivBatchDlg::DoDataExchange(CDataExchange* exchange) {
-  DdxEdit(exchange, 1047, m_source);
-  DdxEdit(exchange, 1048, m_output);
-  DDX_CBString(exchange, 1051, m_templateName);
-  DDX_Check(exchange, 1091, m_lumOutput);
-  DDX_Check(exchange, 1092, m_lumxOutput);
+  DdxEdit(exchange, IDC_BATCH_SOURCE, m_source);
+  DdxEdit(exchange, IDC_BATCH_OUTPUT, m_output);
+  DDX_CBString(exchange, IDC_BATCH_TEMPLATE, m_templateName);
+  DDX_Check(exchange, IDC_BATCH_LUM, m_lumOutput);
+  DDX_Check(exchange, IDC_BATCH_LUMX, m_lumxOutput);
 }
 
 void CKivBatchDlg::RefreshControls() {
@@ -70,15 +70,15 @@ void CKivBatchDlg::Box(HWND owner, const wchar_t* text, const wchar_t* caption, 
 
 BOOL CKivBatchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  ::ShowWindow(GetDlgItem(1094), SW_HIDE);
+  ::ShowWindow(GetDlgItem(IDC_BATCH_WATCH), SW_HIDE);
   FitToDpi();
-  source_.SubclassDlgItem(1045, m_hWnd);
-  output_.SubclassDlgItem(1019, m_hWnd);
-  templates_.SubclassDlgItem(1020, m_hWnd);
-  add_.SubclassDlgItem(1021, m_hWnd);
-  start_.SubclassDlgItem(1073, m_hWnd);
-  removeAll_.SubclassDlgItem(1023, m_hWnd);
-  remove_.SubclassDlgItem(1022, m_hWnd);
+  source_.SubclassDlgItem(IDC_BATCH_BROWSE_SOURCE, m_hWnd);
+  output_.SubclassDlgItem(IDC_BATCH_BROWSE_OUTPUT, m_hWnd);
+  templates_.SubclassDlgItem(IDC_BATCH_MANAGE_TEMPLATES, m_hWnd);
+  add_.SubclassDlgItem(IDC_BATCH_ADD, m_hWnd);
+  start_.SubclassDlgItem(IDC_BATCH_START, m_hWnd);
+  removeAll_.SubclassDlgItem(IDC_BATCH_REMOVE_ALL, m_hWnd);
+  remove_.SubclassDlgItem(IDC_BATCH_REMOVE, m_hWnd);
   source_.SetBitmaps(11078, 11081, 11079, 0);
   output_.SetBitmaps(11082, 11085, 11083, 0);
   templates_.SetBitmaps(11124, 11127, 11125, 0);
@@ -89,7 +89,7 @@ BOOL CKivBatchDlg::OnInitDialog() {
   options_ = host_->GetOptions();
   batchSettings_ = host_->GetBatchSettings();
   // Typed template names stay within what a pair keeps.
-  ::SendDlgItemMessageW(m_hWnd, 1051, CB_LIMITTEXT, kTemplateChars - 1, 0);
+  ::SendDlgItemMessageW(m_hWnd, IDC_BATCH_TEMPLATE, CB_LIMITTEXT, kTemplateChars - 1, 0);
   InitList();
   UpdateButtons();
   add_.EnableButton(FALSE);
@@ -99,8 +99,8 @@ BOOL CKivBatchDlg::OnInitDialog() {
     m_lumxOutput = 1;
     m_lumOutput = 0;
     if (options_) options_->BatchToLumx = 1;
-    ::ShowWindow(GetDlgItem(1092), SW_HIDE);
-    ::ShowWindow(GetDlgItem(1091), SW_HIDE);
+    ::ShowWindow(GetDlgItem(IDC_BATCH_LUMX), SW_HIDE);
+    ::ShowWindow(GetDlgItem(IDC_BATCH_LUM), SW_HIDE);
   } else {
     int lumx = options_ ? options_->BatchToLumx : 1;
     m_lumOutput = lumx == 0 ? 1 : 0;
@@ -113,7 +113,7 @@ BOOL CKivBatchDlg::OnInitDialog() {
 }
 
 void CKivBatchDlg::InitList() {
-  list_.SubclassDlgItem(1050, m_hWnd);
+  list_.SubclassDlgItem(IDC_BATCH_LIST, m_hWnd);
   int width = list_.GetWindowWidth();
   list_.SetUpGrid(LVS_EX_UNDERLINEHOT, {{IDS_SOURCE_COLUMN, 2 * width / 5 - 3},
                                         {IDS_OUTPUT_COLUMN, 2 * width / 5 - 3},
@@ -135,16 +135,16 @@ void CKivBatchDlg::InitList() {
 }
 
 void CKivBatchDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1047)), TRUE);
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_BATCH_SOURCE)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
 }
 
 int CKivBatchDlg::IsWatchChecked() const {
-  return ::SendMessageW(::GetDlgItem(m_hWnd, 1094), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  return ::SendMessageW(::GetDlgItem(m_hWnd, IDC_BATCH_WATCH), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 void CKivBatchDlg::FillTemplateList() {
-  HWND combo = GetDlgItem(1051);
+  HWND combo = GetDlgItem(IDC_BATCH_TEMPLATE);
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   templateNames_.RemoveAll();
   bool older = m_lumOutput == 1;
@@ -188,7 +188,7 @@ void CKivBatchDlg::BrowseFolder(bool source) {
   wchar_t path[MAX_PATH] = {};
   if (!UiSeams()->BrowseForFolder(&request, path)) return;
   ++refreshing_;
-  ::SetDlgItemTextW(m_hWnd, source ? 1047 : 1048, path);
+  ::SetDlgItemTextW(m_hWnd, source ? IDC_BATCH_SOURCE : IDC_BATCH_OUTPUT, path);
   UpdateData(true);
   --refreshing_;
   EnableAddButton();
@@ -300,12 +300,12 @@ void CKivBatchDlg::RemoveStalePairs() {
 
 void CKivBatchDlg::OnManageTemplates() {
   wchar_t name[kTemplateChars] = {};
-  ::GetDlgItemTextW(m_hWnd, 1051, name, kTemplateChars);
+  ::GetDlgItemTextW(m_hWnd, IDC_BATCH_TEMPLATE, name, kTemplateChars);
   HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   host_->EditTemplates(name, m_lumOutput == 0 ? 1 : 0);
   templateNames_.RemoveAll();
   host_->ListTemplates(m_lumOutput == 1 ? 0 : 1, templateNames_);
-  HWND combo = GetDlgItem(1051);
+  HWND combo = GetDlgItem(IDC_BATCH_TEMPLATE);
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   int selected = -1;
   for (int i = 0; i < templateNames_.GetSize(); ++i) {
@@ -386,7 +386,7 @@ void CKivBatchDlg::OnDropFiles(HDROP drop) {
         ++refreshing_;
         ::SetDlgItemTextW(m_hWnd, id, path.data());
         --refreshing_;
-        (id == 1047 ? m_source : m_output) = path.data();
+        (id == IDC_BATCH_SOURCE ? m_source : m_output) = path.data();
         OnFolderChanged();
       }
       break;
@@ -422,22 +422,22 @@ void CKivBatchDlg::TemplateChosen(int row) {
 
 bool CKivBatchDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   UINT id = LOWORD(wParam), code = HIWORD(wParam);
-  if (code == EN_CHANGE && (id == 1047 || id == 1048)) {
+  if (code == EN_CHANGE && (id == IDC_BATCH_SOURCE || id == IDC_BATCH_OUTPUT)) {
     if (!refreshing_) OnFolderChanged();
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case 1073: OnStartBatch(); return true;
-    case 1045: OnBrowseSource(); return true;
-    case 1019: OnBrowseOutput(); return true;
-    case 1022: OnRemovePairs(); return true;
-    case 1021: OnAddPair(); return true;
-    case 1023: OnRemoveAllPairs(); return true;
-    case 1020: OnManageTemplates(); return true;
-    case 1091: OnLumOutput(); return true;
-    case 1092: OnLumxOutput(); return true;
-    case 1094: OnWatchToggle(); return true;
+    case IDC_BATCH_START: OnStartBatch(); return true;
+    case IDC_BATCH_BROWSE_SOURCE: OnBrowseSource(); return true;
+    case IDC_BATCH_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+    case IDC_BATCH_REMOVE: OnRemovePairs(); return true;
+    case IDC_BATCH_ADD: OnAddPair(); return true;
+    case IDC_BATCH_REMOVE_ALL: OnRemoveAllPairs(); return true;
+    case IDC_BATCH_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+    case IDC_BATCH_LUM: OnLumOutput(); return true;
+    case IDC_BATCH_LUMX: OnLumxOutput(); return true;
+    case IDC_BATCH_WATCH: OnWatchToggle(); return true;
     default: return false;
   }
 }
@@ -446,20 +446,20 @@ bool CKivBatchDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT id) {
   if (key == VK_ESCAPE) return true;
   if (key != VK_RETURN) return false;
   switch (id) {
-    case 1051:
-      if (::SendMessageW(GetDlgItem(1051), CB_GETDROPPEDSTATE, 0, 0)) return false;
+    case IDC_BATCH_TEMPLATE:
+      if (::SendMessageW(GetDlgItem(IDC_BATCH_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
       [[fallthrough]];
-    case 1047: case 1048: case 1091: case 1092:
+    case IDC_BATCH_SOURCE: case IDC_BATCH_OUTPUT: case IDC_BATCH_LUM: case IDC_BATCH_LUMX:
       if (::IsWindowEnabled(add_)) OnAddPair();
       return true;
-    case 1045: OnBrowseSource(); return true;
-    case 1019: OnBrowseOutput(); return true;
-    case 1020: OnManageTemplates(); return true;
-    case 1073: OnStartBatch(); return true;
-    case 1022: if (::IsWindowEnabled(remove_)) OnRemovePairs(); return true;
-    case 1023: if (::IsWindowEnabled(removeAll_)) OnRemoveAllPairs(); return true;
-    case 1094:
-      ::SendMessageW(GetDlgItem(1094), BM_SETCHECK, IsWatchChecked() ? BST_UNCHECKED : BST_CHECKED, 0);
+    case IDC_BATCH_BROWSE_SOURCE: OnBrowseSource(); return true;
+    case IDC_BATCH_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+    case IDC_BATCH_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+    case IDC_BATCH_START: OnStartBatch(); return true;
+    case IDC_BATCH_REMOVE: if (::IsWindowEnabled(remove_)) OnRemovePairs(); return true;
+    case IDC_BATCH_REMOVE_ALL: if (::IsWindowEnabled(removeAll_)) OnRemoveAllPairs(); return true;
+    case IDC_BATCH_WATCH:
+      ::SendMessageW(GetDlgItem(IDC_BATCH_WATCH), BM_SETCHECK, IsWatchChecked() ? BST_UNCHECKED : BST_CHECKED, 0);
       OnWatchToggle();
       return true;
     default:
