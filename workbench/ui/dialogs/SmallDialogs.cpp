@@ -26,25 +26,25 @@ CPromptDialog::CPromptDialog(const wchar_t* target) : CDialog(IDD_PROMPT, nullpt
 }
 
 void CPromptDialog::DoDataExchange(CDataExchange* exchange) {
-  DDX_Check(exchange, 1078, m_remember);
-  DDX_Text(exchange, 1079, m_message);
+  DDX_Check(exchange, IDC_PROMPT_SAME_FOR_ALL, m_remember);
+  DDX_Text(exchange, IDC_PROMPT_TEXT, m_message);
 }
 
 bool CPromptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return false;
   switch (LOWORD(wParam)) {
-    case 1075:
+    case IDC_PROMPT_OVERWRITE:
       m_overwrite = 1;
       OnCancel();
       return true;
-    case 1076:
+    case IDC_PROMPT_SKIP:
       m_skip = 1;
       OnCancel();
       return true;
-    case 1077:
+    case IDC_PROMPT_RENAME:
       OnRename();
       return true;
-    case 1078:
+    case IDC_PROMPT_SAME_FOR_ALL:
       UpdateData(true);
       UpdateData(false);
       return true;
@@ -73,22 +73,22 @@ BOOL CResetFontDialog::OnInitDialog() {
     FindProgramFolder(folder);
     programFolder_ = folder;
   }
-  SetDlgItemTextW(m_hWnd, 1023, programFolder_ + L"Font\\");
+  SetDlgItemTextW(m_hWnd, IDC_RESET_FONT_FOLDER, programFolder_ + L"Font\\");
   return TRUE;
 }
 
-void CResetFontDialog::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchange, 1023, m_folder); }
+void CResetFontDialog::DoDataExchange(CDataExchange* exchange) { DDX_Text(exchange, IDC_RESET_FONT_FOLDER, m_folder); }
 
 bool CResetFontDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return false;
   switch (LOWORD(wParam)) {
-    case 1018:
+    case IDC_RESET_FONT_OK:
       OnAccept();
       return true;
-    case 1021:
+    case IDC_RESET_FONT_BROWSE:
       OnBrowse();
       return true;
-    case 1020:
+    case IDC_RESET_FONT_HELP:
       OpenHelp();
       return true;
     default:
@@ -123,7 +123,7 @@ void CResetFontDialog::OnBrowse() {
   wchar_t path[MAX_PATH] = {};
   if (!UiSeams()->BrowseForFolder(&request, path)) return;
   m_folder = path;
-  SetDlgItemTextW(m_hWnd, 1023, m_folder);
+  SetDlgItemTextW(m_hWnd, IDC_RESET_FONT_FOLDER, m_folder);
 }
 
 bool CResetFontDialog::OpenHelp() {
@@ -133,7 +133,7 @@ bool CResetFontDialog::OpenHelp() {
   return false;
 }
 
-void CKivSaveJobDlg::DoDataExchange(CDataExchange* exchange) { DDX_Check(exchange, 11028, m_remember); }
+void CKivSaveJobDlg::DoDataExchange(CDataExchange* exchange) { DDX_Check(exchange, IDC_SAVE_JOB_REMEMBER, m_remember); }
 
 bool CKivSaveJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return false;
@@ -143,7 +143,7 @@ bool CKivSaveJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (LOWORD(wParam) == IDNO) {
-    m_remember = static_cast<int>(SendDlgItemMessageW(m_hWnd, 11028, BM_GETCHECK, 0, 0));
+    m_remember = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_SAVE_JOB_REMEMBER, BM_GETCHECK, 0, 0));
     EndDialog(IDCANCEL);
     return true;
   }
@@ -152,8 +152,8 @@ bool CKivSaveJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKivSaveJobDlg::OnPaint() {
   if (m_mode == 1) {
-    SetDlgItemTextW(m_hWnd, 11182, LoadText(IDS_KEPT_JOBS_QUESTION));
-    SetDlgItemTextW(m_hWnd, 11183, LoadText(IDS_KEPT_JOBS_ANSWERS));
+    SetDlgItemTextW(m_hWnd, IDC_SAVE_JOB_QUESTION, LoadText(IDS_KEPT_JOBS_QUESTION));
+    SetDlgItemTextW(m_hWnd, IDC_SAVE_JOB_ANSWERS, LoadText(IDS_KEPT_JOBS_ANSWERS));
   }
   // The default painting erases the background: the picture goes on after it.
   Default();

@@ -6,6 +6,7 @@
 #include "PageText.h"
 
 #include "InputPagesRes.h"
+#include "MainWndRes.h"
 #include "MainMenusRes.h"
 
 #include <tlhelp32.h>
@@ -95,9 +96,9 @@ CString CZelvoTavikDlg::MessageTitle() { return title_.IsEmpty() ? pageui::Text(
 
 void CZelvoTavikDlg::OnMenuCommand(UINT id) {
   switch (id) {
-    case 1003:
-    case 1004:
-    case 1005:
+    case IDC_MAIN_JOBS:
+    case IDC_MAIN_SETTINGS:
+    case IDC_MAIN_HELP:
       ShowButtonMenu(id);
       break;
     case IDM_OPEN_JOB:
@@ -152,7 +153,9 @@ void CZelvoTavikDlg::OnMenuCommand(UINT id) {
 }
 
 void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
-  const UINT menuId = button == 1003 ? IDR_JOBS_MENU : button == 1004 ? IDR_SETTINGS_MENU : IDR_HELP_MENU;
+  const UINT menuId = button == IDC_MAIN_JOBS       ? IDR_JOBS_MENU
+                      : button == IDC_MAIN_SETTINGS ? IDR_SETTINGS_MENU
+                                                    : IDR_HELP_MENU;
   HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(menuId));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
@@ -160,14 +163,14 @@ void CZelvoTavikDlg::ShowButtonMenu(UINT button) {
     DestroyMenu(menu);
     return;
   }
-  if (button == 1003) {
+  if (button == IDC_MAIN_JOBS) {
     wchar_t folder[MAX_PATH] = {};
     GetUserDataFolder(folder);
     CString lastJob = CString(folder) + L"ParamTPL\\LastJob.job";
     if (GetFileAttributesW(lastJob) == INVALID_FILE_ATTRIBUTES)
       EnableMenuItem(popup, IDM_OPEN_LAST_JOB, MF_BYCOMMAND | MF_GRAYED);
     if (currentPage_ == kPageMonitor) EnableMenuItem(popup, IDM_SAVE_JOB, MF_BYCOMMAND | MF_GRAYED);
-  } else if (button == 1004) {
+  } else if (button == IDC_MAIN_SETTINGS) {
     bool english = UiIsEnglish();
     CheckMenuItem(popup, IDM_CHINESE, MF_BYCOMMAND | (english ? MF_UNCHECKED : MF_CHECKED));
     CheckMenuItem(popup, IDM_ENGLISH, MF_BYCOMMAND | (english ? MF_CHECKED : MF_UNCHECKED));

@@ -36,7 +36,7 @@ const UINT kTabImages[kPageCount][3] = {
     {11111, 11113, 11112}, {11105, 11107, 11106}, {11108, 11110, 11109}, {11117, 11119, 11118}, {11114, 11116, 11115}};
 
 // Buttons in binding order and their pictures (normal, hover, pressed).
-const UINT kButtonIds[5] = {1001, 1002, 1003, 1004, 1005};
+const UINT kButtonIds[5] = {IDC_MAIN_MINIMIZE, IDC_MAIN_CLOSE, IDC_MAIN_JOBS, IDC_MAIN_SETTINGS, IDC_MAIN_HELP};
 const UINT kButtonImages[5][3] = {
     {140, 141, 142}, {143, 144, 145}, {11131, 11133, 11132}, {11086, 11088, 11087}, {11128, 11130, 11129}};
 
@@ -265,11 +265,11 @@ bool CZelvoTavikDlg::PreTranslateMessage(MSG* message) {
 
 bool CZelvoTavikDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   UINT id = LOWORD(wParam);
-  if (id == 1001) {
+  if (id == IDC_MAIN_MINIMIZE) {
     ::ShowWindow(m_hWnd, SW_MINIMIZE);
     return true;
   }
-  if (id == 1002) {
+  if (id == IDC_MAIN_CLOSE) {
     CloseCommand();
     return true;
   }

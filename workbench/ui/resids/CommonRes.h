@@ -7,12 +7,25 @@
 
 // Text prompt
 #define IDD_PROMPT                   288
+#define IDC_PROMPT_TEXT              1079
+#define IDC_PROMPT_SAME_FOR_ALL               1078
+#define IDC_PROMPT_OVERWRITE         1075
+#define IDC_PROMPT_SKIP              1076
+#define IDC_PROMPT_RENAME            1077
 
 // Reset-font dialog
 #define IDD_RESET_FONT               250
+#define IDC_RESET_FONT_FOLDER        1023
+#define IDC_RESET_FONT_BROWSE        1021
+#define IDC_RESET_FONT_OK            1018
+#define IDC_RESET_FONT_HELP          1020
 
 // Save-job dialog
 #define IDD_SAVE_JOB                 11049
+#define IDC_SAVE_JOB_QUESTION        11182
+#define IDC_SAVE_JOB_ANSWERS         11183
+#define IDC_SAVE_JOB_REMEMBER        11028
+
 #define IDS_TEXT_FILES               173
 
 // Open-filter label after a type word

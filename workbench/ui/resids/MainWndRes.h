@@ -14,4 +14,11 @@
 // The job runner ended with an error code (%d)
 #define IDS_RUNNER_FAILED            158
 
+// Controls
+#define IDC_MAIN_MINIMIZE            1001
+#define IDC_MAIN_CLOSE               1002
+#define IDC_MAIN_JOBS                1003
+#define IDC_MAIN_SETTINGS            1004
+#define IDC_MAIN_HELP                1005
+
 #endif

@@ -26,4 +26,27 @@
 // Cell editor the list opens
 #define IDC_MERGE_CELL_EDITOR        3000
 
+// Controls
+#define IDC_MERGE_SOURCES_LABEL      1043
+#define IDC_MERGE_LIST               1040
+#define IDC_MERGE_ADD                1018
+#define IDC_MERGE_REMOVE             1019
+#define IDC_MERGE_REMOVE_ALL         1020
+#define IDC_MERGE_MOVE_UP            1041
+#define IDC_MERGE_MOVE_DOWN          1042
+#define IDC_MERGE_MANAGE_TEMPLATES   1021
+#define IDC_MERGE_OUTPUT_LABEL       1089
+#define IDC_MERGE_OUTPUT             1051
+#define IDC_MERGE_BROWSE_OUTPUT      1022
+#define IDC_MERGE_TYPE_LABEL         1096
+#define IDC_MERGE_TYPE               1095
+#define IDC_MERGE_ADVANCED           1027
+#define IDC_MERGE_COVER              1029
+#define IDC_MERGE_BROWSE_COVER       1032
+#define IDC_MERGE_MERGE_DOC          1030
+#define IDC_MERGE_BROWSE_MERGE_DOC   1033
+#define IDC_MERGE_ATTACHMENTS        1031
+#define IDC_MERGE_BROWSE_ATTACHMENTS 1034
+#define IDC_MERGE_SUBMIT             1036
+
 #endif

@@ -20,4 +20,23 @@
 // Cell editor the list opens
 #define IDC_SPLIT_CELL_EDITOR        4000
 
+// Controls
+#define IDC_SPLIT_SOURCE_LABEL       1072
+#define IDC_SPLIT_SOURCE             1052
+#define IDC_SPLIT_BROWSE_SOURCE      1022
+#define IDC_SPLIT_RESULTS_LABEL      1090
+#define IDC_SPLIT_LIST               1024
+#define IDC_SPLIT_ADD                1018
+#define IDC_SPLIT_REMOVE             1019
+#define IDC_SPLIT_REMOVE_ALL         1020
+#define IDC_SPLIT_MANAGE_TEMPLATES   1021
+#define IDC_SPLIT_TEMPLATE           1009
+#define IDC_SPLIT_LUM                1081
+#define IDC_SPLIT_LUMX               1082
+#define IDC_SPLIT_ADVANCED           1027
+#define IDC_SPLIT_COVER              1029
+#define IDC_SPLIT_BROWSE_COVER       1032
+#define IDC_SPLIT_COVER_EVERY        1038
+#define IDC_SPLIT_SUBMIT             1036
+
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonRes.h"
 #include "ConvertTestHost.h"
 #include "JobChains.h"
 #include "TextConvert.h"
@@ -35,13 +36,13 @@ class ConvertModel : public ConvertTest {
       HWND window = dialog->GetHwnd();
       ++prompts_;
       if (remember) {
-        SendMessageW(GetDlgItem(window, 1078), BM_SETCHECK, BST_CHECKED, 0);
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(1078, BN_CLICKED), 0);
+        SendMessageW(GetDlgItem(window, IDC_PROMPT_SAME_FOR_ALL), BM_SETCHECK, BST_CHECKED, 0);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_PROMPT_SAME_FOR_ALL, BN_CLICKED), 0);
       }
       if (button)
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       else
-        PostMessageW(GetDlgItem(window, 1075), WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(GetDlgItem(window, IDC_PROMPT_OVERWRITE), WM_KEYDOWN, VK_ESCAPE, 1);
     });
   }
   static std::wstring Entry(const std::wstring& path, wchar_t separator = L'|') {
@@ -288,36 +289,36 @@ TEST_F(ConvertModel, CommandLinePromptsAndRememberedAnswers) {
     int prompts;
     std::vector<std::wstring> outputs;
   } cases[] = {
-      {"remember overwrite", [&] { AnswerPrompt(1075, true); }, 1,
+      {"remember overwrite", [&] { AnswerPrompt(IDC_PROMPT_OVERWRITE, true); }, 1,
        {files_ / L"a.lumx", files_ / L"b.lumx"}},
       {"remember rename still prompts",
        [&] {
          seams_.fileAnswers = {files_ / L"n1.lumx", files_ / L"n2.lumx"};
-         AnswerPrompt(1077, true);
-         AnswerPrompt(1077, true);
+         AnswerPrompt(IDC_PROMPT_RENAME, true);
+         AnswerPrompt(IDC_PROMPT_RENAME, true);
        },
        2, {files_ / L"n1.lumx", files_ / L"n2.lumx"}},
       // The new name becomes other.lumx, which exists: asked again.
       {"rename onto another e-book asks again, then a free name",
        [&] {
          seams_.fileAnswers = {files_ / L"other.lum", files_ / L"n1.lum"};
-         AnswerPrompt(1077, false);
-         AnswerPrompt(1077, false);
-         AnswerPrompt(1075, false);
+         AnswerPrompt(IDC_PROMPT_RENAME, false);
+         AnswerPrompt(IDC_PROMPT_RENAME, false);
+         AnswerPrompt(IDC_PROMPT_OVERWRITE, false);
        },
        3, {files_ / L"n1.lumx", files_ / L"b.lumx"}},
       {"rename onto another e-book asks again, then skip",
        [&] {
          seams_.fileAnswers = {files_ / L"other.lum"};
-         AnswerPrompt(1077, false);
-         AnswerPrompt(1076, false);
-         AnswerPrompt(1075, false);
+         AnswerPrompt(IDC_PROMPT_RENAME, false);
+         AnswerPrompt(IDC_PROMPT_SKIP, false);
+         AnswerPrompt(IDC_PROMPT_OVERWRITE, false);
        },
        3, {files_ / L"b.lumx"}},
       {"Escape skips that entry",
        [&] {
          AnswerPrompt(0, false);
-         AnswerPrompt(1075, false);
+         AnswerPrompt(IDC_PROMPT_OVERWRITE, false);
        },
        2, {files_ / L"b.lumx"}},
   };
@@ -363,7 +364,7 @@ TEST_F(ConvertModel, RefusedSubmissionKeepsThePageAndTheExistingOutput) {
   const std::wstring output = MakeFile(L"a.lumx", "kept bytes");
   host_->submitResult = 0;
   auto model = NewModel();
-  AnswerPrompt(1075, false);
+  AnswerPrompt(IDC_PROMPT_OVERWRITE, false);
   seams_.boxAnswers.push_back(IDOK);
   model->ApplyCommandLine((L"Convert" + Entry(a)).c_str());
   ASSERT_EQ(1u, host_->submissions.size());

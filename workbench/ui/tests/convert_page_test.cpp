@@ -88,13 +88,17 @@ TEST_F(ConvertPage, TemplateHoldsThePageControls) {
     int id;
     const wchar_t* className;
     DWORD style;
-  } controls[] = {{1004, L"Edit", 0}, {1005, L"Button", BS_OWNERDRAW}, {1006, L"Edit", 0},
-                  {1007, L"Button", BS_OWNERDRAW}, {1008, L"Edit", 0}, {1013, L"Button", BS_OWNERDRAW},
-                  {1039, L"ComboBox", CBS_DROPDOWN}, {1010, L"Button", BS_OWNERDRAW},
-                  {1081, L"Button", BS_AUTOCHECKBOX}, {1082, L"Button", BS_AUTOCHECKBOX},
-                  {1053, L"Button", BS_OWNERDRAW}, {1012, L"Edit", 0}, {1015, L"Button", BS_OWNERDRAW},
-                  {1011, L"Edit", 0}, {1014, L"Button", BS_OWNERDRAW}, {1016, L"Button", BS_OWNERDRAW},
-                  {1071, L"Static", 0}, {1087, L"Static", 0}};
+  } controls[] = {{IDC_CONVERT_SOURCE, L"Edit", 0}, {IDC_CONVERT_BROWSE_SOURCE, L"Button", BS_OWNERDRAW},
+                  {IDC_CONVERT_OUTPUT, L"Edit", 0}, {IDC_CONVERT_BROWSE_OUTPUT, L"Button", BS_OWNERDRAW},
+                  {IDC_CONVERT_COVER, L"Edit", 0}, {IDC_CONVERT_BROWSE_COVER, L"Button", BS_OWNERDRAW},
+                  {IDC_CONVERT_TEMPLATE, L"ComboBox", CBS_DROPDOWN},
+                  {IDC_CONVERT_MANAGE_TEMPLATES, L"Button", BS_OWNERDRAW},
+                  {IDC_CONVERT_LUM, L"Button", BS_AUTOCHECKBOX}, {IDC_CONVERT_LUMX, L"Button", BS_AUTOCHECKBOX},
+                  {IDC_CONVERT_SUBMIT, L"Button", BS_OWNERDRAW}, {IDC_CONVERT_MERGE_DOC, L"Edit", 0},
+                  {IDC_CONVERT_BROWSE_MERGE_DOC, L"Button", BS_OWNERDRAW}, {IDC_CONVERT_ATTACHMENTS, L"Edit", 0},
+                  {IDC_CONVERT_BROWSE_ATTACHMENTS, L"Button", BS_OWNERDRAW},
+                  {IDC_CONVERT_ADVANCED, L"Button", BS_OWNERDRAW}, {IDC_CONVERT_MERGE_DOC_LABEL, L"Static", 0},
+                  {IDC_CONVERT_ATTACHMENTS_LABEL, L"Static", 0}};
   for (const wchar_t* name : {L"LexpackEN.dll", L"LexpackZH.dll"}) {
     SCOPED_TRACE(testsupport::Narrow(name));
     HMODULE library = LoadLibraryW(name);
@@ -133,25 +137,25 @@ TEST_F(ConvertPage, FormatBoxesFollowLanguageAndPlatform) {
     host_->native64 = c.native64;
     host_->options.ConvertToLumx = c.convertToLumx;
     Open();
-    EXPECT_EQ(c.boxesShown, Visible(1081));
-    EXPECT_EQ(c.boxesShown, Visible(1082));
+    EXPECT_EQ(c.boxesShown, Visible(IDC_CONVERT_LUM));
+    EXPECT_EQ(c.boxesShown, Visible(IDC_CONVERT_LUMX));
     EXPECT_EQ(c.packaged, page_->Model().IsPackaged());
     for (UINT hidden : {1011u, 1012u, 1014u, 1015u, 1016u, 1071u, 1087u}) EXPECT_FALSE(Visible(hidden)) << hidden;
-    EXPECT_FALSE(IsWindowEnabled(Item(1053)));
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_CONVERT_SUBMIT)));
     // Typing a source that exists names the output after it, in the format chosen.
-    Type(1004, source);
-    EXPECT_EQ(files_.Path() + (c.packaged ? L"report.lumx" : L"report.lum"), ItemText(1006));
-    EXPECT_TRUE(IsWindowEnabled(Item(1053)));
+    Type(IDC_CONVERT_SOURCE, source);
+    EXPECT_EQ(files_.Path() + (c.packaged ? L"report.lumx" : L"report.lum"), ItemText(IDC_CONVERT_OUTPUT));
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_CONVERT_SUBMIT)));
     if (c.boxesShown && !c.packaged) {
       // The older format lists its own templates; switching back lists the packaged ones.
-      EXPECT_EQ(L"Standard template", ItemText(1039));
-      SendMessageW(Item(1082), BM_SETCHECK, BST_CHECKED, 0);
-      SendMessageW(Item(1081), BM_SETCHECK, BST_UNCHECKED, 0);
-      Click(1082);
+      EXPECT_EQ(L"Standard template", ItemText(IDC_CONVERT_TEMPLATE));
+      SendMessageW(Item(IDC_CONVERT_LUMX), BM_SETCHECK, BST_CHECKED, 0);
+      SendMessageW(Item(IDC_CONVERT_LUM), BM_SETCHECK, BST_UNCHECKED, 0);
+      Click(IDC_CONVERT_LUMX);
       EXPECT_TRUE(page_->Model().IsPackaged());
       EXPECT_EQ(1, host_->options.ConvertToLumx);
-      EXPECT_EQ(files_.Path() + L"report.lumx", ItemText(1006));
-      EXPECT_EQ(L"LUMX", ItemText(1039));
+      EXPECT_EQ(files_.Path() + L"report.lumx", ItemText(IDC_CONVERT_OUTPUT));
+      EXPECT_EQ(L"LUMX", ItemText(IDC_CONVERT_TEMPLATE));
     }
     page_.reset();
     DestroyWindow(frame_);
@@ -164,10 +168,10 @@ TEST_F(ConvertPage, ConvertQueuesTheJobWithItsCover) {
   const std::wstring source = MakeFile(L"essay.txt");
   const std::wstring cover = MakeFile(L"Front page.jpg");
   Open();
-  Type(1004, source);
-  Type(1008, cover);
-  SetWindowTextW(Item(1039), L"LUMX compact");
-  Click(1053);
+  Type(IDC_CONVERT_SOURCE, source);
+  Type(IDC_CONVERT_COVER, cover);
+  SetWindowTextW(Item(IDC_CONVERT_TEMPLATE), L"LUMX compact");
+  Click(IDC_CONVERT_SUBMIT);
 
   ASSERT_EQ(1u, host_->submissions.size());
   const Submitted& s = host_->submissions[0];
@@ -210,8 +214,8 @@ TEST_F(ConvertPage, ConvertQueuesTheJobWithItsCover) {
 
   // The page is cleared for the next document; the choices stay.
   for (UINT id : {1004u, 1006u, 1008u}) EXPECT_EQ(L"", ItemText(id)) << id;
-  EXPECT_FALSE(IsWindowEnabled(Item(1053)));
-  EXPECT_EQ(L"LUMX compact", ItemText(1039));
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_CONVERT_SUBMIT)));
+  EXPECT_EQ(L"LUMX compact", ItemText(IDC_CONVERT_TEMPLATE));
   EXPECT_EQ(L"LUMX compact", std::wstring(host_->options.LUMXTpl));
   EXPECT_EQ(source, std::wstring(host_->batch.FileName));
   EXPECT_EQ(files_.Path().substr(0, files_.Path().size() - 1), std::wstring(host_->options.Directory));
@@ -229,23 +233,23 @@ TEST_F(ConvertPage, Drops) {
   std::wstring longPath = files_.Path() + std::wstring(260 - files_.Path().size() - 4, L'n') + L".txt";
   Open();
 
-  Drop(Inside(1004), {files_ / L"folder.txt"});
-  EXPECT_EQ(L"", ItemText(1004));
+  Drop(Inside(IDC_CONVERT_SOURCE), {files_ / L"folder.txt"});
+  EXPECT_EQ(L"", ItemText(IDC_CONVERT_SOURCE));
   seams_.boxAnswers = {IDOK, IDOK};
-  Drop(Inside(1004), {longPath});
-  Drop(Inside(1004), {unknown});
+  Drop(Inside(IDC_CONVERT_SOURCE), {longPath});
+  Drop(Inside(IDC_CONVERT_SOURCE), {unknown});
   EXPECT_EQ((std::vector<std::wstring>{Str(251), unknown + L" " + Str(250)}), Boxes());
-  EXPECT_EQ(L"", ItemText(1004));
+  EXPECT_EQ(L"", ItemText(IDC_CONVERT_SOURCE));
 
-  Drop(Inside(1004), {source, other});
-  EXPECT_EQ(source, ItemText(1004));
-  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(1006));
-  EXPECT_TRUE(IsWindowEnabled(Item(1053)));
-  Drop(Inside(1008), {cover});
-  EXPECT_EQ(cover, ItemText(1008));
+  Drop(Inside(IDC_CONVERT_SOURCE), {source, other});
+  EXPECT_EQ(source, ItemText(IDC_CONVERT_SOURCE));
+  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(IDC_CONVERT_OUTPUT));
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_CONVERT_SUBMIT)));
+  Drop(Inside(IDC_CONVERT_COVER), {cover});
+  EXPECT_EQ(cover, ItemText(IDC_CONVERT_COVER));
   // Outside every edit nothing happens.
   Drop(POINT{1, 1}, {other});
-  EXPECT_EQ(source, ItemText(1004));
+  EXPECT_EQ(source, ItemText(IDC_CONVERT_SOURCE));
   EXPECT_EQ(2u, seams_.boxes.size());
 }
 
@@ -254,17 +258,17 @@ TEST_F(ConvertPage, KeyboardAndScreenshot) {
   const std::wstring cover = MakeFile(L"Annual report cover.jpg");
   Open();
   SetWindowPos(frame_, nullptr, 0, 0, 720, 420, SWP_NOMOVE | SWP_NOZORDER);
-  Type(1004, source);
-  Type(1008, cover);
-  SendMessageW(Item(1039), CB_SETCURSEL, 1, 0);
+  Type(IDC_CONVERT_SOURCE, source);
+  Type(IDC_CONVERT_COVER, cover);
+  SendMessageW(Item(IDC_CONVERT_TEMPLATE), CB_SETCURSEL, 1, 0);
   PumpMessages();
   EXPECT_TRUE(SaveScreenshot(frame_, L"ui-convert"));
 
   // Escape is swallowed, F1 opens the page's help context, then the default one,
   // and goes no further.
-  MSG escape = {Item(1004), WM_KEYDOWN, VK_ESCAPE, 0};
+  MSG escape = {Item(IDC_CONVERT_SOURCE), WM_KEYDOWN, VK_ESCAPE, 0};
   EXPECT_TRUE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&escape));
-  MSG help = {Item(1004), WM_KEYDOWN, VK_F1, 0};
+  MSG help = {Item(IDC_CONVERT_SOURCE), WM_KEYDOWN, VK_F1, 0};
   EXPECT_TRUE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&help));
   ASSERT_EQ(2u, seams_.helpCalls.size());
   EXPECT_EQ(2u, seams_.helpCalls[0].data);
@@ -272,11 +276,11 @@ TEST_F(ConvertPage, KeyboardAndScreenshot) {
   EXPECT_NE(std::wstring::npos, seams_.helpCalls[0].file.find(L"HELP\\ZelTavikHelp.chm"));
 
   // Enter on the source edit converts.
-  SetFocus(Item(1004));
-  MSG enter = {Item(1004), WM_KEYDOWN, VK_RETURN, 0};
+  SetFocus(Item(IDC_CONVERT_SOURCE));
+  MSG enter = {Item(IDC_CONVERT_SOURCE), WM_KEYDOWN, VK_RETURN, 0};
   EXPECT_TRUE(static_cast<CWnd*>(page_.get())->PreTranslateMessage(&enter));
   EXPECT_EQ(1u, host_->submissions.size());
-  EXPECT_EQ(L"", ItemText(1004));
+  EXPECT_EQ(L"", ItemText(IDC_CONVERT_SOURCE));
 }
 
 TEST_F(ConvertPage, BrowseDialogs) {
@@ -286,14 +290,14 @@ TEST_F(ConvertPage, BrowseDialogs) {
   Open();
   // Source: an unknown type is refused and empties the edit; a known one
   // names the output and becomes the remembered folder and file.
-  Type(1004, L"draft");
+  Type(IDC_CONVERT_SOURCE, L"draft");
   seams_.fileAnswers = {unknown, source};
   seams_.boxAnswers = {IDOK};
-  Click(1005);
-  EXPECT_EQ(L"", ItemText(1004));
-  Click(1005);
-  EXPECT_EQ(source, ItemText(1004));
-  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(1006));
+  Click(IDC_CONVERT_BROWSE_SOURCE);
+  EXPECT_EQ(L"", ItemText(IDC_CONVERT_SOURCE));
+  Click(IDC_CONVERT_BROWSE_SOURCE);
+  EXPECT_EQ(source, ItemText(IDC_CONVERT_SOURCE));
+  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(IDC_CONVERT_OUTPUT));
   EXPECT_EQ(files_.Path(), std::wstring(host_->options.Directory));
   EXPECT_EQ(source, std::wstring(host_->options.FileName));
   ASSERT_EQ(2u, seams_.fileRequests.size());
@@ -305,35 +309,35 @@ TEST_F(ConvertPage, BrowseDialogs) {
   // Output: only lum and lumx names are taken.
   seams_.fileAnswers = {files_ / L"book.pdf", files_ / L"book.lumx"};
   seams_.boxAnswers = {IDOK};
-  Click(1007);
-  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(1006));
-  Click(1007);
-  EXPECT_EQ(files_ / L"book.lumx", ItemText(1006));
+  Click(IDC_CONVERT_BROWSE_OUTPUT);
+  EXPECT_EQ(files_.Path() + L"notes.lumx", ItemText(IDC_CONVERT_OUTPUT));
+  Click(IDC_CONVERT_BROWSE_OUTPUT);
+  EXPECT_EQ(files_ / L"book.lumx", ItemText(IDC_CONVERT_OUTPUT));
   EXPECT_EQ(files_.Path() + L"notes.lumx", seams_.fileRequests[2].initialName);
   EXPECT_EQ(L"*.lumx", seams_.fileRequests[2].defaultExtension);
   EXPECT_EQ(L"LUMX Files(*.lumx)|*.lumx|", seams_.fileRequests[2].filter);
-  Type(1006, L"");
+  Type(IDC_CONVERT_OUTPUT, L"");
   seams_.fileAnswers = {L""};
-  Click(1007);
+  Click(IDC_CONVERT_BROWSE_OUTPUT);
   EXPECT_EQ(L".lumx", seams_.fileRequests[4].initialName);
-  EXPECT_FALSE(IsWindowEnabled(Item(1053)));
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_CONVERT_SUBMIT)));
 
   // Cover: only pictures.
   seams_.fileAnswers = {files_ / L"front.gif", cover};
   seams_.boxAnswers = {IDOK};
-  Click(1013);
-  EXPECT_EQ(L"", ItemText(1008));
-  Click(1013);
-  EXPECT_EQ(cover, ItemText(1008));
+  Click(IDC_CONVERT_BROWSE_COVER);
+  EXPECT_EQ(L"", ItemText(IDC_CONVERT_COVER));
+  Click(IDC_CONVERT_BROWSE_COVER);
+  EXPECT_EQ(cover, ItemText(IDC_CONVERT_COVER));
   EXPECT_EQ((std::vector<std::wstring>{unknown + L" " + Str(250), files_ / L"book.pdf " + Str(250),
                                        files_ / L"front.gif " + Str(250)}),
             Boxes());
 
   // The template manager keeps the name it was given when that still exists.
-  SendMessageW(Item(1039), CB_SETCURSEL, 2, 0);
-  Click(1010);
+  SendMessageW(Item(IDC_CONVERT_TEMPLATE), CB_SETCURSEL, 2, 0);
+  Click(IDC_CONVERT_MANAGE_TEMPLATES);
   EXPECT_EQ(1, host_->editedTemplates);
-  EXPECT_EQ(L"Text book", ItemText(1039));
+  EXPECT_EQ(L"Text book", ItemText(IDC_CONVERT_TEMPLATE));
 }
 
 TEST_F(ConvertPage, ColoursAreWhiteForButtonsStaticsAndBackground) {
@@ -344,8 +348,10 @@ TEST_F(ConvertPage, ColoursAreWhiteForButtonsStaticsAndBackground) {
     UINT message;
     UINT control;
     bool white;
-  } cases[] = {{WM_CTLCOLORSTATIC, 1071, true}, {WM_CTLCOLORBTN, 1005, true}, {WM_CTLCOLORDLG, 0, true},
-               {WM_CTLCOLORSCROLLBAR, 0, true}, {WM_CTLCOLOREDIT, 1004, false}, {WM_CTLCOLORLISTBOX, 1039, false}};
+  } cases[] = {{WM_CTLCOLORSTATIC, IDC_CONVERT_MERGE_DOC_LABEL, true},
+               {WM_CTLCOLORBTN, IDC_CONVERT_BROWSE_SOURCE, true}, {WM_CTLCOLORDLG, 0, true},
+               {WM_CTLCOLORSCROLLBAR, 0, true}, {WM_CTLCOLOREDIT, IDC_CONVERT_SOURCE, false},
+               {WM_CTLCOLORLISTBOX, IDC_CONVERT_TEMPLATE, false}};
   for (const auto& c : cases) {
     LRESULT brush = SendMessageW(page_->GetHwnd(), c.message, reinterpret_cast<WPARAM>(dc),
                                  reinterpret_cast<LPARAM>(c.control ? Item(c.control) : page_->GetHwnd()));
@@ -368,7 +374,7 @@ TEST_F(ConvertPage, ControlsKeepTheirTemplatePlacesAtTheScreensDpi) {
   CPageLayout plainLayout;
   CKivConvertDlg plain(host_.get());
   ASSERT_TRUE(plain.CreatePage(frame_, plainLayout));
-  RECT edit = rectOf(plain.GetHwnd(), 1004), box = rectOf(plain.GetHwnd(), 1081);
+  RECT edit = rectOf(plain.GetHwnd(), IDC_CONVERT_SOURCE), box = rectOf(plain.GetHwnd(), IDC_CONVERT_LUM);
   plain.DestroyWindow();
 
   CPageLayout layout;
@@ -377,7 +383,7 @@ TEST_F(ConvertPage, ControlsKeepTheirTemplatePlacesAtTheScreensDpi) {
   layout.factorY = 0.5f;
   page_.reset(new CKivConvertDlg(host_.get()));
   ASSERT_TRUE(page_->CreatePage(frame_, layout));
-  RECT scaledEdit = rectOf(page_->GetHwnd(), 1004), scaledBox = rectOf(page_->GetHwnd(), 1081);
+  RECT scaledEdit = rectOf(page_->GetHwnd(), IDC_CONVERT_SOURCE), scaledBox = rectOf(page_->GetHwnd(), IDC_CONVERT_LUM);
   EXPECT_TRUE(EqualRect(&edit, &scaledEdit));
   EXPECT_TRUE(EqualRect(&box, &scaledBox));
 }

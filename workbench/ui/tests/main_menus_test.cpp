@@ -10,10 +10,13 @@
 
 #include "BatchPageRes.h"
 #include "CommonRes.h"
+#include "ConvertPageRes.h"
 #include "InputPagesRes.h"
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
+#include "MergePageRes.h"
 #include "ProfileRoot.h"
+#include "SplitPageRes.h"
 #include "TestInstallTree.h"
 #include "UiLanguage.h"
 #include "UiTestSupport.h"
@@ -180,9 +183,9 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
     // Jobs: the last job greyed while it is missing, saving greyed on the monitor.
-    ScriptedSeams::MenuCall jobs = Menu(main, 1003);
+    ScriptedSeams::MenuCall jobs = Menu(main, IDC_MAIN_JOBS);
     RECT button;
-    GetWindowRect(GetDlgItem(main.m_hWnd, 1003), &button);
+    GetWindowRect(GetDlgItem(main.m_hWnd, IDC_MAIN_JOBS), &button);
     EXPECT_EQ(button.left, jobs.point.x);
     EXPECT_EQ(button.top + 22, jobs.point.y);
     ASSERT_NE(nullptr, Find(jobs, IDM_OPEN_LAST_JOB));
@@ -191,7 +194,7 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
     EXPECT_TRUE(Find(jobs, IDM_OPEN_JOB)->enabled);
     testsupport::WriteFileBytes(LastJob(), "x");
     main.ShowResultPage();
-    jobs = Menu(main, 1003);
+    jobs = Menu(main, IDC_MAIN_JOBS);
     EXPECT_TRUE(Find(jobs, IDM_OPEN_LAST_JOB)->enabled);
     EXPECT_FALSE(Find(jobs, IDM_SAVE_JOB)->enabled);
 
@@ -204,7 +207,7 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
     for (const Case& c : cases) {
       TavikSetUiEnglish(c.english);
       seams_.native64 = c.native64;
-      ScriptedSeams::MenuCall settings = Menu(main, 1004);
+      ScriptedSeams::MenuCall settings = Menu(main, IDC_MAIN_SETTINGS);
       const UINT sep = ScriptedSeams::kMenuSeparator, popup = ScriptedSeams::kMenuPopup;
       EXPECT_EQ((std::vector<UINT>{IDM_TEMPLATES, IDM_OUTPUT_FLAG, IDM_BATCH_SETTINGS, IDM_RESET_FONT, sep,
                                    IDM_OFFICE_ADDIN, sep, popup}),
@@ -218,13 +221,13 @@ TEST_F(MainMenus, ButtonMenusShowTheirItemStates) {
     TavikSetUiEnglish(1);
 
     // Help: as loaded.
-    ScriptedSeams::MenuCall help = Menu(main, 1005);
+    ScriptedSeams::MenuCall help = Menu(main, IDC_MAIN_HELP);
     EXPECT_EQ((std::vector<UINT>{IDM_WEB_PAGE, IDM_UPDATE, IDM_SUPPORT_MAIL, ScriptedSeams::kMenuSeparator, IDM_ABOUT}),
               help.entries);
     for (const ScriptedSeams::MenuItem& item : help.items) EXPECT_TRUE(item.enabled && !item.checked) << item.id;
 
     // A chosen item runs its command.
-    Menu(main, 1005, IDM_WEB_PAGE);
+    Menu(main, IDC_MAIN_HELP, IDM_WEB_PAGE);
     EXPECT_EQ(1u, seams_.shellCalls.size());
   });
   DeleteFileW(LastJob().c_str());
@@ -322,22 +325,22 @@ TEST_F(MainMenus, SaveJobWritesTheConvertPagesJob) {
     seams_.fileRequests.clear();
 
     // A failing first check: its message and nothing more.
-    TypeInto(page, 1011, noteA + L" | " + noteB);
+    TypeInto(page, IDC_CONVERT_ATTACHMENTS, noteA + L" | " + noteB);
     seams_.boxAnswers.push_back(IDOK);
     main.OnMenuCommand(IDM_SAVE_JOB);
     ASSERT_EQ(1u, seams_.boxes.size());
     EXPECT_EQ(Text(IDS_DUPLICATE_ATTACHMENT), seams_.boxes[0].text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), seams_.boxes[0].flags);
-    TypeInto(page, 1011, L"");
+    TypeInto(page, IDC_CONVERT_ATTACHMENTS, L"");
 
     // A failing second check: its own message, no save dialog.
-    TypeInto(page, 1006, files_ / L"bad?.lumx");
+    TypeInto(page, IDC_CONVERT_OUTPUT, files_ / L"bad?.lumx");
     seams_.boxAnswers.push_back(IDOK);
     main.OnMenuCommand(IDM_SAVE_JOB);
     ASSERT_EQ(2u, seams_.boxes.size());
     EXPECT_NE(std::wstring::npos, seams_.boxes[1].text.find(L"bad?.lumx"));
     EXPECT_TRUE(seams_.fileRequests.empty());
-    TypeInto(page, 1006, files_ / L"essay.lumx");
+    TypeInto(page, IDC_CONVERT_OUTPUT, files_ / L"essay.lumx");
 
     // Valid data: one job file of kind 1.
     seams_.fileAnswers.push_back(target);
@@ -379,8 +382,8 @@ TEST_F(MainMenus, SaveJobThatWasNotWrittenSaysSo) {
     seams_.boxes.clear();
     MenuMainDlg dialog;
     Run(dialog, [&](MenuMainDlg& main) {
-      TypeInto(main.GetConvertPage().m_hWnd, 1004, source);
-      TypeInto(main.GetConvertPage().m_hWnd, 1006, files_ / L"essay.lumx");
+      TypeInto(main.GetConvertPage().m_hWnd, IDC_CONVERT_SOURCE, source);
+      TypeInto(main.GetConvertPage().m_hWnd, IDC_CONVERT_OUTPUT, files_ / L"essay.lumx");
       for (const std::wstring& target : {fresh, older}) {
         seams_.fileAnswers.push_back(target);
         seams_.boxAnswers.push_back(IDOK);
@@ -404,8 +407,8 @@ TEST_F(MainMenus, SaveJobThatWasNotWrittenSaysSo) {
   seams_.boxes.clear();
   MenuMainDlg dialog;
   Run(dialog, [&](MenuMainDlg& main) {
-    TypeInto(main.GetConvertPage().m_hWnd, 1004, source);
-    TypeInto(main.GetConvertPage().m_hWnd, 1006, files_ / L"essay.lumx");
+    TypeInto(main.GetConvertPage().m_hWnd, IDC_CONVERT_SOURCE, source);
+    TypeInto(main.GetConvertPage().m_hWnd, IDC_CONVERT_OUTPUT, files_ / L"essay.lumx");
     seams_.fileAnswers.push_back(older);
     main.OnMenuCommand(IDM_SAVE_JOB);
   });
@@ -454,9 +457,9 @@ TEST_F(MainMenus, MergeJobSavesAndOpensAgain) {
       EXPECT_EQ(b, m.rows[2].record->path);
       // The list shows the rows and the cover row is open.
       EXPECT_EQ(3, ListView_GetItemCount(page.List().m_hWnd));
-      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, 1032)));
-      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, 1029)));
-      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, 1036)));
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, IDC_MERGE_BROWSE_COVER)));
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, IDC_MERGE_COVER)));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, IDC_MERGE_SUBMIT)));
     };
     seams_.fileAnswers.push_back(opened);
     main.OnMenuCommand(IDM_OPEN_JOB);
@@ -530,7 +533,7 @@ TEST_F(MainMenus, TemplatesAndOutputFlag) {
     main.GetConvertPage().Model().m_lumxOutput = 1;
     // The batch and split pages fill their template lists again.
     HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, IDC_BATCH_TEMPLATE);
-    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
+    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, IDC_SPLIT_TEMPLATE);
     SendMessageW(batchTemplates, CB_RESETCONTENT, 0, 0);
     SendMessageW(splitTemplates, CB_RESETCONTENT, 0, 0);
     main.OnMenuCommand(IDM_TEMPLATES);
@@ -638,7 +641,7 @@ TEST_F(MainMenus, ResetFont) {
     EXPECT_TRUE(paneHasEarlierLine());
 
     OnModal([](CDialog* font) {
-      SetDlgItemTextW(font->m_hWnd, 1023, L"C:\\f");
+      SetDlgItemTextW(font->m_hWnd, IDC_RESET_FONT_FOLDER, L"C:\\f");
       PostMessageW(font->m_hWnd, WM_COMMAND, IDOK, 0);
     });
     main.OnMenuCommand(IDM_RESET_FONT);
@@ -861,7 +864,7 @@ TEST_F(MainMenus, SettingsMenuScreenshot) {
   Run(dialog, [&](MenuMainDlg& main) {
     SetForegroundWindow(main.m_hWnd);
     PumpMessages();
-    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
+    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), 0);
   });
   TavikSetUiSeams(&seams_);
   EXPECT_TRUE(shots.saved);

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "ConvertPageRes.h"
 #include "Layout.h"
+#include "MainWndRes.h"
+#include "MergePageRes.h"
 #include "TestInstallTree.h"
 #include "UiTestSupport.h"
 #include "ZelvoTavikDlg.h"
@@ -185,19 +188,19 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
     EXPECT_EQ(72, tabs[i].bottom - tabs[i].top);
   }
   // The command line showed the merge page.
-  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
-  EXPECT_FALSE(PageWithControlIsVisible(window, 1004));
+  EXPECT_TRUE(PageWithControlIsVisible(window, IDC_MERGE_LIST));
+  EXPECT_FALSE(PageWithControlIsVisible(window, IDC_CONVERT_SOURCE));
 
   // A click on the convert tab brings its page back.
   POINT inTab = {tabs[0].left + 10, tabs[0].top + 10};
   HWND convertTab = ChildWindowFromPoint(window, inTab);
   SendMessageW(convertTab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   SendMessageW(convertTab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-  EXPECT_TRUE(PageWithControlIsVisible(window, 1004));
+  EXPECT_TRUE(PageWithControlIsVisible(window, IDC_CONVERT_SOURCE));
 
   // The sender reaches the running window.
   EXPECT_EQ(1, Send({L"line", L"Meld 4 C:\\b "}));
-  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_TRUE(PageWithControlIsVisible(window, IDC_MERGE_LIST));
   EXPECT_EQ(0, Send({L"line", L""}));
   for (const std::vector<std::wstring>& hostile :
        {std::vector<std::wstring>{L"raw", L"0x10001", L"100"}, {L"raw", L"0x20002", L"39"},
@@ -209,7 +212,7 @@ TEST_F(MainProgram, WindowTabsPagesAndAMeldCommandLine) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((sandbox_.temp.Path() + L"Tavik\\Message.ini").c_str()))
       << "a status of another job is not noted";
 
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
   EXPECT_EQ("", ReadFileBytes(sandbox_.standins / L"MessageBox.log"));
 }
@@ -292,9 +295,9 @@ TEST_F(MainProgram, StartUpShowsNoGapAndAnswersASenderAtOnce) {
   // The splash goes once the main window is up; the sender's line was done.
   for (int i = 0; i < 100 && ShownWindows(program.ProcessId()).size() > 1; ++i) Sleep(50);
   EXPECT_EQ(1u, ShownWindows(program.ProcessId()).size());
-  EXPECT_TRUE(PageWithControlIsVisible(window, 1040));
+  EXPECT_TRUE(PageWithControlIsVisible(window, IDC_MERGE_LIST));
 
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
 }
 
@@ -346,7 +349,7 @@ TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
   }
   // The help button opens its menu at the next click.
   RECT help;
-  GetWindowRect(GetDlgItem(window, 1005), &help);
+  GetWindowRect(GetDlgItem(window, IDC_MAIN_HELP), &help);
   SetCursorPos((help.left + help.right) / 2, (help.top + help.bottom) / 2);
   Sleep(200);
   Press(true);
@@ -356,7 +359,7 @@ TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
   if (menu) PostMessageW(window, WM_CANCELMODE, 0, 0);
   for (int i = 0; i < 40 && IsWindowVisible(menu); ++i) Sleep(50);
 
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
 }
 
@@ -382,7 +385,7 @@ TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
     if (dayLog.find("Output: " + Narrow(packaged)) != std::string::npos) break;
     Sleep(100);
   }
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
   EXPECT_EQ(0, program.Wait(30000));
 
   dayLog = ReadFileBytes(dayLogPath);
@@ -503,7 +506,7 @@ TEST_F(MainProgram, EveryPageHoldsTogetherAt96120And144Dpi) {
       EXPECT_TRUE(SaveScreenshot(window, name.c_str())) << Narrow(name);
     }
 
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
     EXPECT_EQ(0, program->Wait(30000));
   }
 }

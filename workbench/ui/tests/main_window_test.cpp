@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "BatchPageRes.h"
+#include "CommonRes.h"
+#include "ConvertPageRes.h"
 #include "DirTplMap.h"
 
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
+#include "SplitPageRes.h"
 #include "TestInstallTree.h"
 #include "UiTestSupport.h"
 #include "ZelvoTavikApp.h"
@@ -188,8 +191,8 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     EXPECT_EQ(2, main.GetTab(0).GetState());
 
     // Each tab click shows its page; the screenshot of every page is kept.
-    HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, 1039);
-    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, 1009);
+    HWND convertTemplates = GetDlgItem(main.GetConvertPage().m_hWnd, IDC_CONVERT_TEMPLATE);
+    HWND splitTemplates = GetDlgItem(main.GetSplitPage().m_hWnd, IDC_SPLIT_TEMPLATE);
     HWND batchTemplates = GetDlgItem(main.GetBatchPage().m_hWnd, IDC_BATCH_TEMPLATE);
     for (int page : {1, 2, 3, 4, 0}) {
       SendMessageW(convertTemplates, CB_RESETCONTENT, 0, 0);
@@ -288,7 +291,7 @@ TEST_F(MainWindow, KeysAndBackgroundClick) {
     EXPECT_FALSE(key(window, 'A'));
 
     // Enter on the minimise button minimises.
-    EXPECT_TRUE(key(GetDlgItem(window, 1001), VK_RETURN));
+    EXPECT_TRUE(key(GetDlgItem(window, IDC_MAIN_MINIMIZE), VK_RETURN));
     EXPECT_TRUE(IsIconic(window));
     ShowWindow(window, SW_RESTORE);
 
@@ -396,11 +399,11 @@ TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
       if (c.answer != kNone) {
         OnModal([&](CDialog* question) {
           asked = true;
-          SendDlgItemMessageW(question->m_hWnd, 11028, BM_SETCHECK, BST_CHECKED, 0);
+          SendDlgItemMessageW(question->m_hWnd, IDC_SAVE_JOB_REMEMBER, BM_SETCHECK, BST_CHECKED, 0);
           Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
         });
       }
-      SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+      SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
       EXPECT_TRUE(main.IsClosing());
     });
     EXPECT_EQ(c.answer != kNone, asked) << c.name;
@@ -464,7 +467,7 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
         HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, kUserJobEvent);
         EXPECT_NE(WAIT_OBJECT_0, WaitForSingleObject(event, 0)) << c.name;
         CloseHandle(event);
-        SendDlgItemMessageW(question->m_hWnd, 11028, BM_SETCHECK, BST_CHECKED, 0);
+        SendDlgItemMessageW(question->m_hWnd, IDC_SAVE_JOB_REMEMBER, BM_SETCHECK, BST_CHECKED, 0);
         Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
       });
     }

@@ -69,7 +69,7 @@ class MeldPage : public ConvertTest {
   void DropRows(const std::vector<std::wstring>& names) {
     std::vector<std::wstring> paths;
     for (const auto& name : names) paths.push_back(MakeFile(name));
-    Drop(Inside(1040), paths);
+    Drop(Inside(IDC_MERGE_LIST), paths);
   }
   POINT CellCentre(int row, int column) const {
     RECT rect = {};
@@ -178,53 +178,53 @@ TEST_F(MeldPage, DropsKeysAndButtons) {
   Open();
   // At start only Add is available.
   for (UINT id : {1041u, 1019u, 1020u, 1042u, 1036u}) EXPECT_FALSE(Enabled(id)) << id;
-  EXPECT_TRUE(Enabled(1018));
+  EXPECT_TRUE(Enabled(IDC_MERGE_ADD));
 
   const std::wstring a = MakeFile(L"a.pdf"), b = MakeFile(L"b.pdf"), c = MakeFile(L"c.pdf");
-  Drop(Inside(1040), {a, b, files_ / L"folder", c});
+  Drop(Inside(IDC_MERGE_LIST), {a, b, files_ / L"folder", c});
   EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"b.pdf"}), Names());
-  EXPECT_TRUE(Enabled(1020));
-  EXPECT_FALSE(Enabled(1036));
-  Drop(Inside(1029), {cover});
-  EXPECT_EQ(cover, ItemText(1029));
+  EXPECT_TRUE(Enabled(IDC_MERGE_REMOVE_ALL));
+  EXPECT_FALSE(Enabled(IDC_MERGE_SUBMIT));
+  Drop(Inside(IDC_MERGE_COVER), {cover});
+  EXPECT_EQ(cover, ItemText(IDC_MERGE_COVER));
 
   // Adding through the dialog after the selected row; the root path loses its doubled backslash.
   ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   std::wstring root = c;
   root.insert(root.find(L":\\") + 1, L"\\");
   seams_.fileAnswers.push_back(root);
-  Click(1018);
+  Click(IDC_MERGE_ADD);
   EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"c.pdf", L"b.pdf"}), Names());
   EXPECT_EQ(c, std::wstring(page_->Model().rows[1].record->path));
   EXPECT_NE(std::wstring::npos, seams_.fileRequests.back().filter.find(L"LUMX Files(*.lumx)|*.lumx|"));
-  EXPECT_TRUE(Enabled(1041));
-  EXPECT_TRUE(Enabled(1042));
+  EXPECT_TRUE(Enabled(IDC_MERGE_MOVE_UP));
+  EXPECT_TRUE(Enabled(IDC_MERGE_MOVE_DOWN));
 
   // Delete removes the selected row only while the list has the focus.
-  EXPECT_FALSE(Key(Item(1051), VK_DELETE));
+  EXPECT_FALSE(Key(Item(IDC_MERGE_OUTPUT), VK_DELETE));
   EXPECT_EQ(3, ListView_GetItemCount(List()));
   EXPECT_TRUE(Key(List(), VK_DELETE));
   EXPECT_EQ((std::vector<std::wstring>{L"a.pdf", L"b.pdf"}), Names());
   EXPECT_EQ(LVIS_SELECTED, ListView_GetItemState(List(), 1, LVIS_SELECTED));
-  EXPECT_FALSE(Enabled(1042));
+  EXPECT_FALSE(Enabled(IDC_MERGE_MOVE_DOWN));
 
   // Move up, then an output makes the page ready to submit.
-  Click(1041);
+  Click(IDC_MERGE_MOVE_UP);
   EXPECT_EQ((std::vector<std::wstring>{L"b.pdf", L"a.pdf"}), Names());
-  SetWindowTextW(Item(1051), L"C:\\out.lumx");
+  SetWindowTextW(Item(IDC_MERGE_OUTPUT), L"C:\\out.lumx");
   PumpMessages();
-  EXPECT_TRUE(Enabled(1036));
-  Click(1020);
+  EXPECT_TRUE(Enabled(IDC_MERGE_SUBMIT));
+  Click(IDC_MERGE_REMOVE_ALL);
   EXPECT_EQ(0, ListView_GetItemCount(List()));
-  EXPECT_FALSE(Enabled(1036));
-  EXPECT_FALSE(Enabled(1019));
+  EXPECT_FALSE(Enabled(IDC_MERGE_SUBMIT));
+  EXPECT_FALSE(Enabled(IDC_MERGE_REMOVE));
 
   // The context menu offers what the flags allow.
   DropRows({L"x.pdf"});
   ListView_SetItemState(List(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   seams_.menuAnswers.push_back(0);
-  NMHDR notify = {List(), 1040, static_cast<UINT>(NM_RCLICK)};
-  SendMessageW(Page(), WM_NOTIFY, 1040, reinterpret_cast<LPARAM>(&notify));
+  NMHDR notify = {List(), IDC_MERGE_LIST, static_cast<UINT>(NM_RCLICK)};
+  SendMessageW(Page(), WM_NOTIFY, IDC_MERGE_LIST, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(1u, seams_.menuCalls.size());
   for (const auto& item : seams_.menuCalls[0].items) {
     bool expected = item.id == IDM_MERGE_ADD || item.id == IDM_MERGE_REMOVE || item.id == IDM_MERGE_CLEAR || item.id == IDM_MERGE_TEMPLATES;
@@ -236,15 +236,15 @@ TEST_F(MeldPage, SubmitQueuesAndEmptiesThePageOrSelectsTheOverlappingRow) {
   Open();
   DropRows({L"a.txt", L"b.txt"});
   // A second range of a.txt that overlaps the first.
-  Drop(Inside(1040), {files_ / L"a.txt"});
+  Drop(Inside(IDC_MERGE_LIST), {files_ / L"a.txt"});
   ASSERT_EQ(3, ListView_GetItemCount(List()));
   page_->Model().rows[2].cells[2] = L"4";
   ListView_SetItemState(List(), 0, LVIS_SELECTED, LVIS_SELECTED);
-  SetWindowTextW(Item(1051), (files_ / L"merged").c_str());
+  SetWindowTextW(Item(IDC_MERGE_OUTPUT), (files_ / L"merged").c_str());
   PumpMessages();
-  ASSERT_TRUE(Enabled(1036));
+  ASSERT_TRUE(Enabled(IDC_MERGE_SUBMIT));
   seams_.boxAnswers.push_back(IDOK);
-  Click(1036);
+  Click(IDC_MERGE_SUBMIT);
   ASSERT_EQ(1u, seams_.boxes.size());
   EXPECT_EQ(Str(280), seams_.boxes[0].text);
   EXPECT_EQ(List(), GetFocus());
@@ -252,20 +252,20 @@ TEST_F(MeldPage, SubmitQueuesAndEmptiesThePageOrSelectsTheOverlappingRow) {
   EXPECT_EQ(static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED),
             ListView_GetItemState(List(), 2, LVIS_SELECTED | LVIS_FOCUSED));
   // The output's extension was completed and stays.
-  EXPECT_EQ(files_ / L"merged.lumx", ItemText(1051));
+  EXPECT_EQ(files_ / L"merged.lumx", ItemText(IDC_MERGE_OUTPUT));
   EXPECT_TRUE(host_->submissions.empty());
 
   page_->Model().rows[2].cells[3] = L"-1";
   page_->Model().rows[0].cells[3] = L"3";
-  Click(1036);
+  Click(IDC_MERGE_SUBMIT);
   ASSERT_EQ(1u, host_->submissions.size());
   EXPECT_EQ(2, host_->submissions[0].kind);
   EXPECT_EQ(3u, host_->submissions[0].sourceItems.size());
   EXPECT_EQ(1, host_->GetPendingJobs()->GetSize());
   EXPECT_EQ(1, host_->monitorShown);
   EXPECT_EQ(0, ListView_GetItemCount(List()));
-  EXPECT_EQ(L"", ItemText(1051));
-  EXPECT_TRUE(Enabled(1018));
+  EXPECT_EQ(L"", ItemText(IDC_MERGE_OUTPUT));
+  EXPECT_TRUE(Enabled(IDC_MERGE_ADD));
   for (UINT id : {1041u, 1019u, 1020u, 1042u, 1036u}) EXPECT_FALSE(Enabled(id)) << id;
 }
 
@@ -285,23 +285,24 @@ TEST_F(MeldPage, DraggedRowDroppedBelowTheLastRowKeepsItsSource) {
     ListView_GetItem(List(), &item);
     EXPECT_EQ(reinterpret_cast<LPARAM>(record), item.lParam);
   }
-  EXPECT_TRUE(Enabled(1041));
-  EXPECT_FALSE(Enabled(1042));
+  EXPECT_TRUE(Enabled(IDC_MERGE_MOVE_UP));
+  EXPECT_FALSE(Enabled(IDC_MERGE_MOVE_DOWN));
 }
 
 TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
   host_->english = true;
   Open();
-  EXPECT_EQ(2, SendMessageW(Item(1095), CB_GETCOUNT, 0, 0));
-  EXPECT_EQ(0, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(2, SendMessageW(Item(IDC_MERGE_TYPE), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, SendMessageW(Item(IDC_MERGE_TYPE), CB_GETCURSEL, 0, 0));
   EXPECT_EQ(1, page_->ApplyCommandLine(L"Meld 10 C:\\a b.pdf 6 b.lumx "));
   EXPECT_EQ((std::vector<std::wstring>{L"a b.pdf", L"b.lumx"}), Names());
-  EXPECT_EQ(L"b.lumx", ItemText(1051));
-  EXPECT_TRUE(Enabled(1036));
+  EXPECT_EQ(L"b.lumx", ItemText(IDC_MERGE_OUTPUT));
+  EXPECT_TRUE(Enabled(IDC_MERGE_SUBMIT));
 
   // The second item gives type 4: extension kept, templates reset, packaged option set.
-  SendMessageW(Item(1095), CB_SETCURSEL, 1, 0);
-  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(1095, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(1095)));
+  SendMessageW(Item(IDC_MERGE_TYPE), CB_SETCURSEL, 1, 0);
+  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(IDC_MERGE_TYPE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Item(IDC_MERGE_TYPE)));
   PumpMessages();
   EXPECT_EQ(4, page_->GetOutputType());
   EXPECT_EQ(4, page_->List().GetOutputType());
@@ -311,9 +312,9 @@ TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
 
   // A click on the file-name header sorts descending first.
   NMLISTVIEW header = {};
-  header.hdr = {List(), 1040, static_cast<UINT>(LVN_COLUMNCLICK)};
+  header.hdr = {List(), IDC_MERGE_LIST, static_cast<UINT>(LVN_COLUMNCLICK)};
   header.iSubItem = 0;
-  SendMessageW(Page(), WM_NOTIFY, 1040, reinterpret_cast<LPARAM>(&header));
+  SendMessageW(Page(), WM_NOTIFY, IDC_MERGE_LIST, reinterpret_cast<LPARAM>(&header));
   EXPECT_EQ((std::vector<std::wstring>{L"b.lumx", L"a b.pdf"}), Names());
 
   // Four rows with edited ranges and an output, for the screenshot.
@@ -324,7 +325,7 @@ TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
   TypeAndScroll(L"3");
   DoubleClick(2, 3);
   TypeAndScroll(L"12");
-  SetWindowTextW(Item(1051), (files_ / L"Collected.lumx").c_str());
+  SetWindowTextW(Item(IDC_MERGE_OUTPUT), (files_ / L"Collected.lumx").c_str());
   PumpMessages();
   EXPECT_EQ(L"3", Cell(2, 2));
   EXPECT_EQ(L"12", Cell(2, 3));
@@ -335,19 +336,20 @@ TEST_F(MeldPage, ChineseThirtyTwoBitBoxStartsWithTheOlderFormat) {
   host_->english = false;
   host_->native64 = false;
   Open();
-  ASSERT_EQ(3, SendMessageW(Item(1095), CB_GETCOUNT, 0, 0));
+  ASSERT_EQ(3, SendMessageW(Item(IDC_MERGE_TYPE), CB_GETCOUNT, 0, 0));
   wchar_t text[32] = {};
-  SendMessageW(Item(1095), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageW(Item(IDC_MERGE_TYPE), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::wstring(L"LUM"), text);
-  EXPECT_EQ(1, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
-  SendMessageW(Item(1095), CB_SETCURSEL, 0, 0);
-  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(1095, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(1095)));
+  EXPECT_EQ(1, SendMessageW(Item(IDC_MERGE_TYPE), CB_GETCURSEL, 0, 0));
+  SendMessageW(Item(IDC_MERGE_TYPE), CB_SETCURSEL, 0, 0);
+  SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(IDC_MERGE_TYPE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Item(IDC_MERGE_TYPE)));
   EXPECT_EQ(1, page_->GetOutputType());
   EXPECT_EQ(0, host_->options.ConvertToLumx);
   // The command line turns the older format into the packaged one.
   page_->ApplyCommandLine(L"Meld 5 a.pdf");
   EXPECT_EQ(2, page_->GetOutputType());
-  EXPECT_EQ(1, SendMessageW(Item(1095), CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(1, SendMessageW(Item(IDC_MERGE_TYPE), CB_GETCURSEL, 0, 0));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "test_support.h"
 
 #include "BatchPageRes.h"
+#include "CommonRes.h"
+#include "MergePageRes.h"
 #include "SplitPageRes.h"
 
 namespace {
@@ -51,15 +53,16 @@ std::vector<Row> PresenceTable() {
       // Small dialogs: overwrite prompt, font folder, waiting-jobs question.
       {RT_DIALOG,
        Id(288),
-       {{1075, L"Button", 0}, {1076, L"Button", 0}, {1077, L"Button", 0}, {1078, L"Button", BS_AUTOCHECKBOX},
-        {1079, L"Static", 0}}},
+       {{IDC_PROMPT_OVERWRITE, L"Button", 0}, {IDC_PROMPT_SKIP, L"Button", 0}, {IDC_PROMPT_RENAME, L"Button", 0},
+        {IDC_PROMPT_SAME_FOR_ALL, L"Button", BS_AUTOCHECKBOX}, {IDC_PROMPT_TEXT, L"Static", 0}}},
       {RT_DIALOG,
        Id(250),
-       {{1023, L"Edit", 0}, {1018, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0}}},
+       {{IDC_RESET_FONT_FOLDER, L"Edit", 0}, {IDC_RESET_FONT_OK, L"Button", 0}, {IDC_RESET_FONT_HELP, L"Button", 0},
+        {IDC_RESET_FONT_BROWSE, L"Button", 0}}},
       {RT_DIALOG,
        Id(11049),
-       {{11182, L"Static", 0}, {11183, L"Static", 0}, {11028, L"Button", BS_AUTOCHECKBOX}, {IDYES, L"Button", 0},
-        {IDNO, L"Button", 0}}},
+       {{IDC_SAVE_JOB_QUESTION, L"Static", 0}, {IDC_SAVE_JOB_ANSWERS, L"Static", 0},
+        {IDC_SAVE_JOB_REMEMBER, L"Button", BS_AUTOCHECKBOX}, {IDYES, L"Button", 0}, {IDNO, L"Button", 0}}},
       {L"PNG", L"IDR_PNG_GUESTION", {}},
       // Splash pictures: start mode, about mode.
       {RT_BITMAP, Id(287), {}},
@@ -157,12 +160,16 @@ std::vector<Row> PresenceTable() {
       // Merge page: template, context menu, button pictures.
       {RT_DIALOG,
        Id(196),
-       {{1040, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
-        {1095, L"ComboBox", CBS_DROPDOWNLIST}, {1051, L"Edit", 0}, {1029, L"Edit", 0}, {1030, L"Edit", 0},
-        {1031, L"Edit", 0}, {1018, L"Button", 0}, {1019, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0},
-        {1022, L"Button", 0}, {1027, L"Button", 0}, {1032, L"Button", 0}, {1033, L"Button", 0},
-        {1034, L"Button", 0}, {1036, L"Button", 0}, {1041, L"Button", 0}, {1042, L"Button", 0},
-        {1043, L"Static", 0}, {1089, L"Static", 0}, {1096, L"Static", 0}}},
+       {{IDC_MERGE_LIST, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {IDC_MERGE_TYPE, L"ComboBox", CBS_DROPDOWNLIST}, {IDC_MERGE_OUTPUT, L"Edit", 0}, {IDC_MERGE_COVER, L"Edit", 0},
+        {IDC_MERGE_MERGE_DOC, L"Edit", 0}, {IDC_MERGE_ATTACHMENTS, L"Edit", 0}, {IDC_MERGE_ADD, L"Button", 0},
+        {IDC_MERGE_REMOVE, L"Button", 0}, {IDC_MERGE_REMOVE_ALL, L"Button", 0},
+        {IDC_MERGE_MANAGE_TEMPLATES, L"Button", 0}, {IDC_MERGE_BROWSE_OUTPUT, L"Button", 0},
+        {IDC_MERGE_ADVANCED, L"Button", 0}, {IDC_MERGE_BROWSE_COVER, L"Button", 0},
+        {IDC_MERGE_BROWSE_MERGE_DOC, L"Button", 0}, {IDC_MERGE_BROWSE_ATTACHMENTS, L"Button", 0},
+        {IDC_MERGE_SUBMIT, L"Button", 0}, {IDC_MERGE_MOVE_UP, L"Button", 0}, {IDC_MERGE_MOVE_DOWN, L"Button", 0},
+        {IDC_MERGE_SOURCES_LABEL, L"Static", 0}, {IDC_MERGE_OUTPUT_LABEL, L"Static", 0},
+        {IDC_MERGE_TYPE_LABEL, L"Static", 0}}},
       {RT_MENU, Id(321), {}},
       {RT_BITMAP, Id(204), {}},
       {RT_BITMAP, Id(205), {}},
@@ -189,12 +196,14 @@ std::vector<Row> PresenceTable() {
       // Split page: template, result menu, button pictures.
       {RT_DIALOG,
        Id(157),
-       {{1024, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
-        {1009, L"ComboBox", CBS_DROPDOWN}, {1052, L"Edit", 0}, {1029, L"Edit", 0}, {1022, L"Button", 0},
-        {1018, L"Button", 0}, {1019, L"Button", 0}, {1020, L"Button", 0}, {1021, L"Button", 0},
-        {1027, L"Button", 0}, {1032, L"Button", 0}, {1036, L"Button", 0}, {1038, L"Button", BS_AUTOCHECKBOX},
-        {1081, L"Button", BS_AUTORADIOBUTTON}, {1082, L"Button", BS_AUTORADIOBUTTON}, {1072, L"Static", 0},
-        {1090, L"Static", 0}}},
+       {{IDC_SPLIT_LIST, L"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_EDITLABELS},
+        {IDC_SPLIT_TEMPLATE, L"ComboBox", CBS_DROPDOWN}, {IDC_SPLIT_SOURCE, L"Edit", 0}, {IDC_SPLIT_COVER, L"Edit", 0},
+        {IDC_SPLIT_BROWSE_SOURCE, L"Button", 0}, {IDC_SPLIT_ADD, L"Button", 0}, {IDC_SPLIT_REMOVE, L"Button", 0},
+        {IDC_SPLIT_REMOVE_ALL, L"Button", 0}, {IDC_SPLIT_MANAGE_TEMPLATES, L"Button", 0},
+        {IDC_SPLIT_ADVANCED, L"Button", 0}, {IDC_SPLIT_BROWSE_COVER, L"Button", 0}, {IDC_SPLIT_SUBMIT, L"Button", 0},
+        {IDC_SPLIT_COVER_EVERY, L"Button", BS_AUTOCHECKBOX}, {IDC_SPLIT_LUM, L"Button", BS_AUTORADIOBUTTON},
+        {IDC_SPLIT_LUMX, L"Button", BS_AUTORADIOBUTTON}, {IDC_SPLIT_SOURCE_LABEL, L"Static", 0},
+        {IDC_SPLIT_RESULTS_LABEL, L"Static", 0}}},
       {RT_MENU, Id(241), {}},
       {RT_BITMAP, Id(11066), {}},
       {RT_BITMAP, Id(11069), {}},

@@ -68,7 +68,7 @@ TEST_F(SmallDialogs, PromptChoices) {
     std::wstring shown;
     OnModal([&](CDialog* dialog) {
       HWND window = dialog->m_hWnd;
-      shown = ItemText(window, 1079);
+      shown = ItemText(window, IDC_PROMPT_TEXT);
       switch (c.step) {
         case kEscape:
           PressEscape(window);
@@ -77,29 +77,29 @@ TEST_F(SmallDialogs, PromptChoices) {
           PostMessageW(window, WM_CLOSE, 0, 0);
           break;
         case kOverwrite:
-          Click(window, 1075);
+          Click(window, IDC_PROMPT_OVERWRITE);
           break;
         case kSkip:
-          Click(window, 1076);
+          Click(window, IDC_PROMPT_SKIP);
           break;
         case kRenameOk:
-          Click(window, 1077);
+          Click(window, IDC_PROMPT_RENAME);
           break;
         case kRenameCancelThenOverwrite:
-          Click(window, 1077);
-          Click(window, 1075);
+          Click(window, IDC_PROMPT_RENAME);
+          Click(window, IDC_PROMPT_OVERWRITE);
           break;
         case kTickUntickOverwrite:
-          SetCheck(window, 1078, true);
-          Click(window, 1078);
-          SetCheck(window, 1078, false);
-          Click(window, 1078);
-          Click(window, 1075);
+          SetCheck(window, IDC_PROMPT_SAME_FOR_ALL, true);
+          Click(window, IDC_PROMPT_SAME_FOR_ALL);
+          SetCheck(window, IDC_PROMPT_SAME_FOR_ALL, false);
+          Click(window, IDC_PROMPT_SAME_FOR_ALL);
+          Click(window, IDC_PROMPT_OVERWRITE);
           break;
         case kTickSkip:
-          SetCheck(window, 1078, true);
-          Click(window, 1078);
-          Click(window, 1076);
+          SetCheck(window, IDC_PROMPT_SAME_FOR_ALL, true);
+          Click(window, IDC_PROMPT_SAME_FOR_ALL);
+          Click(window, IDC_PROMPT_SKIP);
           break;
       }
     });
@@ -135,7 +135,7 @@ TEST_F(SmallDialogs, SaveJobAnswers) {
   for (const auto& c : cases) {
     OnModal([&](CDialog* dialog) {
       HWND window = dialog->m_hWnd;
-      SetCheck(window, 11028, c.ticked);
+      SetCheck(window, IDC_SAVE_JOB_REMEMBER, c.ticked);
       if (c.step == kYes) Click(window, IDYES);
       if (c.step == kNo) Click(window, IDNO);
       if (c.step == kEscape) PressEscape(window);
@@ -152,8 +152,8 @@ TEST_F(SmallDialogs, SaveJobStartModeShowsItsOwnTexts) {
     std::wstring question, answers;
     OnModal([&](CDialog* dialog) {
       RedrawWindow(dialog->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-      question = ItemText(dialog->m_hWnd, 11182);
-      answers = ItemText(dialog->m_hWnd, 11183);
+      question = ItemText(dialog->m_hWnd, IDC_SAVE_JOB_QUESTION);
+      answers = ItemText(dialog->m_hWnd, IDC_SAVE_JOB_ANSWERS);
       if (mode == 1) SaveScreenshot(dialog->m_hWnd, L"save-job-question");
       PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0);
     });
@@ -190,8 +190,8 @@ class ResetFont : public UiTest {
   }
   // Types text into the edit and accepts it.
   static void Accept(HWND dialog, const std::wstring& text) {
-    SetDlgItemTextW(dialog, 1023, text.c_str());
-    Click(dialog, 1018);
+    SetDlgItemTextW(dialog, IDC_RESET_FONT_FOLDER, text.c_str());
+    Click(dialog, IDC_RESET_FONT_OK);
   }
 };
 
@@ -212,7 +212,7 @@ TEST_F(ResetFont, StartsWithTheProgramFontFolderAndRefusesAMissingPath) {
       Accept(owner, L"C:\\");
     };
     OnModal([&](CDialog* dialog) {
-      initial = ItemText(dialog->m_hWnd, 1023);
+      initial = ItemText(dialog->m_hWnd, IDC_RESET_FONT_FOLDER);
       Accept(dialog->m_hWnd, c.path);
     });
     CResetFontDialog dialog(nullptr);
@@ -254,12 +254,14 @@ TEST_F(ResetFont, HelpFallsBackToContextOneAndBrowseUsesTheFolderDialog) {
   OnModal([&](CDialog* dialog) {
     HWND window = dialog->m_hWnd;
     owner = window;
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(1020, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 1020)));
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESET_FONT_HELP, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESET_FONT_HELP)));
     seams_.helpResults.push_back(window);  // the next first call opens the help
     HELPINFO info = {sizeof(info)};
     helpAnswer = SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 1021)));
-    afterBrowse = ItemText(window, 1023);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESET_FONT_BROWSE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESET_FONT_BROWSE)));
+    afterBrowse = ItemText(window, IDC_RESET_FONT_FOLDER);
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
   CResetFontDialog dialog(nullptr);

@@ -56,7 +56,7 @@ class SplitPage : public ConvertTest {
   }
   void AddRow(const std::wstring& name) {
     seams_.fileAnswers.push_back(files_ / name);
-    Click(1018);
+    Click(IDC_SPLIT_ADD);
   }
   bool Key(HWND focus, WPARAM key) {
     SetFocus(focus);
@@ -97,7 +97,7 @@ class SplitPage : public ConvertTest {
 
 TEST_F(SplitPage, CellEditsKeepTheRangesValid) {
   Open();
-  Type(1052, MakeFile(L"Report.pdf"));
+  Type(IDC_SPLIT_SOURCE, MakeFile(L"Report.pdf"));
   for (const wchar_t* name : {L"Report-1.lumx", L"Report-2.lumx", L"Report-3.lumx"}) AddRow(name);
   ASSERT_EQ((std::vector<std::wstring>{L"Report-1.lumx 1 1", L"Report-2.lumx 2 2", L"Report-3.lumx 3 -1"}), Rows());
 
@@ -131,31 +131,31 @@ TEST_F(SplitPage, KeysButtonsAndTheResultMenu) {
   Open();
   for (UINT id : {1018u, 1019u, 1020u, 1036u}) EXPECT_FALSE(Enabled(id)) << id;
   // Enter with submit disabled does nothing.
-  EXPECT_TRUE(Key(Item(1052), VK_RETURN));
+  EXPECT_TRUE(Key(Item(IDC_SPLIT_SOURCE), VK_RETURN));
   EXPECT_TRUE(seams_.boxes.empty());
 
   const std::wstring source = MakeFile(L"Report.pdf");
-  Type(1052, source);
-  EXPECT_TRUE(Enabled(1018));
+  Type(IDC_SPLIT_SOURCE, source);
+  EXPECT_TRUE(Enabled(IDC_SPLIT_ADD));
   // With a source and no rows the menu offers Add only.
   seams_.menuAnswers.push_back(0);
-  NMHDR notify = {List(), 1024, static_cast<UINT>(NM_RCLICK)};
-  SendMessageW(Page(), WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&notify));
+  NMHDR notify = {List(), IDC_SPLIT_LIST, static_cast<UINT>(NM_RCLICK)};
+  SendMessageW(Page(), WM_NOTIFY, IDC_SPLIT_LIST, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(1u, seams_.menuCalls.size());
   for (const auto& item : seams_.menuCalls[0].items) EXPECT_EQ(item.id == IDM_SPLIT_ADD, item.enabled) << item.id;
 
   AddRow(L"Report-1.lumx");
   AddRow(L"Report-2.lumx");
   AddRow(L"Report-3.lumx");
-  EXPECT_TRUE(Enabled(1036));
-  EXPECT_TRUE(Enabled(1019));
+  EXPECT_TRUE(Enabled(IDC_SPLIT_SUBMIT));
+  EXPECT_TRUE(Enabled(IDC_SPLIT_REMOVE));
   seams_.menuAnswers.push_back(IDM_SPLIT_CLEAR);
-  SendMessageW(Page(), WM_NOTIFY, 1024, reinterpret_cast<LPARAM>(&notify));
+  SendMessageW(Page(), WM_NOTIFY, IDC_SPLIT_LIST, reinterpret_cast<LPARAM>(&notify));
   ASSERT_EQ(2u, seams_.menuCalls.size());
   for (const auto& item : seams_.menuCalls[1].items) EXPECT_TRUE(item.enabled) << item.id;
   PumpMessages();
   EXPECT_EQ(0, ListView_GetItemCount(List()));
-  EXPECT_FALSE(Enabled(1036));
+  EXPECT_FALSE(Enabled(IDC_SPLIT_SUBMIT));
 
   AddRow(L"Report-1.lumx");
   AddRow(L"Report-2.lumx");
@@ -164,7 +164,7 @@ TEST_F(SplitPage, KeysButtonsAndTheResultMenu) {
   ListView_SetItemState(List(), -1, 0, LVIS_SELECTED);
   ListView_SetItemState(List(), 0, LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetItemState(List(), 1, LVIS_SELECTED, LVIS_SELECTED);
-  EXPECT_FALSE(Key(Item(1029), VK_DELETE));
+  EXPECT_FALSE(Key(Item(IDC_SPLIT_COVER), VK_DELETE));
   EXPECT_EQ(3, ListView_GetItemCount(List()));
   EXPECT_TRUE(Key(List(), VK_DELETE));
   EXPECT_EQ((std::vector<std::wstring>{L"Report-3.lumx 3 -1"}), Rows());
@@ -172,14 +172,14 @@ TEST_F(SplitPage, KeysButtonsAndTheResultMenu) {
 
   // Enter in the source field submits once; the page empties and the
   // monitor comes up.
-  EXPECT_TRUE(Key(Item(1052), VK_RETURN));
+  EXPECT_TRUE(Key(Item(IDC_SPLIT_SOURCE), VK_RETURN));
   ASSERT_EQ(1u, host_->submissions.size());
   EXPECT_EQ(3, host_->submissions[0].kind);
   EXPECT_EQ(1, host_->monitorShown);
   EXPECT_EQ(0, ListView_GetItemCount(List()));
-  EXPECT_EQ(L"", ItemText(Item(1052)));
-  EXPECT_FALSE(Enabled(1036));
-  EXPECT_TRUE(Key(Item(1052), VK_RETURN));
+  EXPECT_EQ(L"", ItemText(Item(IDC_SPLIT_SOURCE)));
+  EXPECT_FALSE(Enabled(IDC_SPLIT_SUBMIT));
+  EXPECT_TRUE(Key(Item(IDC_SPLIT_SOURCE), VK_RETURN));
   EXPECT_EQ(1u, host_->submissions.size());
 }
 
@@ -209,8 +209,8 @@ TEST_F(SplitPage, FilledFromAJobAndScreenshot) {
   SetRecordTextAnsi(ps->coverPath, cover.c_str());
 
   Open();
-  EXPECT_FALSE(IsWindowVisible(Item(1081)));
-  EXPECT_FALSE(IsWindowVisible(Item(1082)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_SPLIT_LUM)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_SPLIT_LUMX)));
   page_->FillFromJob(jobs, ps, nullptr);
   PumpMessages();
   FreeLumJobChain(jobs);
@@ -219,12 +219,12 @@ TEST_F(SplitPage, FilledFromAJobAndScreenshot) {
   EXPECT_EQ((std::vector<std::wstring>{L"Annual report-1.lumx 1 12", L"Annual report-2.lumx 13 40",
                                        L"Annual report-3.lumx 41 -1"}),
             Rows());
-  EXPECT_EQ(source, testsupport::Narrow(ItemText(Item(1052))));
-  EXPECT_EQ(cover, testsupport::Narrow(ItemText(Item(1029))));
-  EXPECT_EQ(L"LUMX compact", ItemText(Item(1009)));
-  EXPECT_TRUE(IsWindowVisible(Item(1029)));
-  EXPECT_TRUE(Enabled(1038));
-  EXPECT_TRUE(Enabled(1036));
+  EXPECT_EQ(source, testsupport::Narrow(ItemText(Item(IDC_SPLIT_SOURCE))));
+  EXPECT_EQ(cover, testsupport::Narrow(ItemText(Item(IDC_SPLIT_COVER))));
+  EXPECT_EQ(L"LUMX compact", ItemText(Item(IDC_SPLIT_TEMPLATE)));
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_SPLIT_COVER)));
+  EXPECT_TRUE(Enabled(IDC_SPLIT_COVER_EVERY));
+  EXPECT_TRUE(Enabled(IDC_SPLIT_SUBMIT));
   EXPECT_EQ(Str(331), ItemText(Page()));
   EXPECT_TRUE(seams_.boxes.empty());
   EXPECT_TRUE(SaveScreenshot(frame_, L"ui-split"));
@@ -235,14 +235,14 @@ TEST_F(SplitPage, FormatOptionsOnAChineseThirtyTwoBitSystem) {
   host_->native64 = false;
   host_->options.ConvertToLumx = 1;
   Open();
-  EXPECT_TRUE(IsWindowVisible(Item(1081)));
-  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(Page(), 1082));
-  Type(1052, MakeFile(L"Report.pdf"));
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_SPLIT_LUM)));
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(Page(), IDC_SPLIT_LUMX));
+  Type(IDC_SPLIT_SOURCE, MakeFile(L"Report.pdf"));
   AddRow(L"Report-1.lumx");
   AddRow(L"Report-2.lumx");
-  CheckDlgButton(Page(), 1082, BST_UNCHECKED);
-  CheckDlgButton(Page(), 1081, BST_CHECKED);
-  Click(1081);
+  CheckDlgButton(Page(), IDC_SPLIT_LUMX, BST_UNCHECKED);
+  CheckDlgButton(Page(), IDC_SPLIT_LUM, BST_CHECKED);
+  Click(IDC_SPLIT_LUM);
   EXPECT_EQ((std::vector<std::wstring>{L"Report-1.lum 1 1", L"Report-2.lum 2 -1"}), Rows());
   LVITEMW item = {};
   item.mask = LVIF_PARAM;
@@ -252,7 +252,7 @@ TEST_F(SplitPage, FormatOptionsOnAChineseThirtyTwoBitSystem) {
   EXPECT_EQ(Str(330), ItemText(Page()));
   // The older format's list; no entry matched the remembered name, which
   // becomes the standard one.
-  EXPECT_EQ(2, SendMessageW(Item(1009), CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(2, SendMessageW(Item(IDC_SPLIT_TEMPLATE), CB_GETCOUNT, 0, 0));
   EXPECT_EQ(Str(241), std::wstring(host_->options.ParamTpl));
   EXPECT_EQ(0, host_->options.ConvertToLumx);
 }

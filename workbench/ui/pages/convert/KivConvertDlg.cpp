@@ -32,14 +32,14 @@ CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
 CKivConvertDlg::~CKivConvertDlg() = default;
 
 void CKivConvertDlg::DoDataExchange(CDataExchange* exchange) {
-  DdxEdit(exchange, 1004, model_.m_source, 255);
-  DdxEdit(exchange, 1006, model_.m_output, 255);
-  DdxEdit(exchange, 1008, model_.m_cover);
-  DDX_CBString(exchange, 1039, model_.m_templateName);
-  DDX_Check(exchange, 1081, model_.m_lumOutput);
-  DDX_Check(exchange, 1082, model_.m_lumxOutput);
-  DdxEdit(exchange, 1012, model_.m_mergeDocument);
-  DdxEdit(exchange, 1011, model_.m_attachmentText);
+  DdxEdit(exchange, IDC_CONVERT_SOURCE, model_.m_source, 255);
+  DdxEdit(exchange, IDC_CONVERT_OUTPUT, model_.m_output, 255);
+  DdxEdit(exchange, IDC_CONVERT_COVER, model_.m_cover);
+  DDX_CBString(exchange, IDC_CONVERT_TEMPLATE, model_.m_templateName);
+  DDX_Check(exchange, IDC_CONVERT_LUM, model_.m_lumOutput);
+  DDX_Check(exchange, IDC_CONVERT_LUMX, model_.m_lumxOutput);
+  DdxEdit(exchange, IDC_CONVERT_MERGE_DOC, model_.m_mergeDocument);
+  DdxEdit(exchange, IDC_CONVERT_ATTACHMENTS, model_.m_attachmentText);
 }
 
 void CKivConvertDlg::RefreshControls() {
@@ -50,16 +50,16 @@ void CKivConvertDlg::RefreshControls() {
 
 BOOL CKivConvertDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  ::SetFocus(GetDlgItem(1004));
+  ::SetFocus(GetDlgItem(IDC_CONVERT_SOURCE));
   FitToDpi();
-  source_.SubclassDlgItem(1005, m_hWnd);
-  output_.SubclassDlgItem(1007, m_hWnd);
-  templates_.SubclassDlgItem(1010, m_hWnd);
-  cover_.SubclassDlgItem(1013, m_hWnd);
-  mergeDocument_.SubclassDlgItem(1015, m_hWnd);
-  attachments_.SubclassDlgItem(1014, m_hWnd);
-  convert_.SubclassDlgItem(1053, m_hWnd);
-  advanced_.SubclassDlgItem(1016, m_hWnd);
+  source_.SubclassDlgItem(IDC_CONVERT_BROWSE_SOURCE, m_hWnd);
+  output_.SubclassDlgItem(IDC_CONVERT_BROWSE_OUTPUT, m_hWnd);
+  templates_.SubclassDlgItem(IDC_CONVERT_MANAGE_TEMPLATES, m_hWnd);
+  cover_.SubclassDlgItem(IDC_CONVERT_BROWSE_COVER, m_hWnd);
+  mergeDocument_.SubclassDlgItem(IDC_CONVERT_BROWSE_MERGE_DOC, m_hWnd);
+  attachments_.SubclassDlgItem(IDC_CONVERT_BROWSE_ATTACHMENTS, m_hWnd);
+  convert_.SubclassDlgItem(IDC_CONVERT_SUBMIT, m_hWnd);
+  advanced_.SubclassDlgItem(IDC_CONVERT_ADVANCED, m_hWnd);
   OnAdvancedToggle();
   convert_.EnableButton(FALSE);
   UpdateData(true);
@@ -68,8 +68,8 @@ BOOL CKivConvertDlg::OnInitDialog() {
   model_.Initialise();
   // Initialise chose the format: pinned to the packaged one, boxes hidden.
   if (model_.FormatPinned()) {
-    ShowControl(1082, false);
-    ShowControl(1081, false);
+    ShowControl(IDC_CONVERT_LUMX, false);
+    ShowControl(IDC_CONVERT_LUM, false);
   }
   model_.FillTemplateList();
   source_.SetBitmaps(11054, 11057, 11055, 0);
@@ -84,9 +84,9 @@ BOOL CKivConvertDlg::OnInitDialog() {
   convert_.SetBitmaps(11062, 11065, 11063, 11064);
   advanced_.SetBitmaps(11150, 11150, 11151, 11151);
   if (model_.IsPackaged()) HideAttachmentRow();
-  ShowControl(1016, false);
-  ShowControl(1071, false);
-  ShowControl(1087, false);
+  ShowControl(IDC_CONVERT_ADVANCED, false);
+  ShowControl(IDC_CONVERT_MERGE_DOC_LABEL, false);
+  ShowControl(IDC_CONVERT_ATTACHMENTS_LABEL, false);
   model_.m_commandLineRun = 0;
   RefreshControls();
   ShrinkToLayout();
@@ -94,7 +94,7 @@ BOOL CKivConvertDlg::OnInitDialog() {
 }
 
 void CKivConvertDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1004)), TRUE);
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_CONVERT_SOURCE)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
 }
 
@@ -125,8 +125,8 @@ void CKivConvertDlg::SetCoverImages(int packaged) {
 
 void CKivConvertDlg::HideAttachmentRow() {
   if (advanced_.GetToggle()) return;
-  ShowControl(1014, false);
-  ShowControl(1011, false);
+  ShowControl(IDC_CONVERT_BROWSE_ATTACHMENTS, false);
+  ShowControl(IDC_CONVERT_ATTACHMENTS, false);
 }
 
 void CKivConvertDlg::OnAdvancedToggle() {
@@ -140,7 +140,7 @@ void CKivConvertDlg::ClickAdvancedToggle() {
 }
 
 void CKivConvertDlg::ShowTemplates(int selected) {
-  HWND combo = GetDlgItem(1039);
+  HWND combo = GetDlgItem(IDC_CONVERT_TEMPLATE);
   ++refreshing_;
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
@@ -154,18 +154,18 @@ bool CKivConvertDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   if (code == EN_CHANGE) {
     if (refreshing_) return true;
     switch (id) {
-      case 1004:
+      case IDC_CONVERT_SOURCE:
         ++refreshing_;
         model_.OnSourceChanged();
         --refreshing_;
         return true;
-      case 1006:
+      case IDC_CONVERT_OUTPUT:
         ++refreshing_;
         UpdateData(true);
         model_.UpdateConvertButton();
         --refreshing_;
         return true;
-      case 1011:
+      case IDC_CONVERT_ATTACHMENTS:
         ++refreshing_;
         model_.OnAttachmentsChanged();
         --refreshing_;
@@ -176,16 +176,16 @@ bool CKivConvertDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case 1005: OnBrowseSource(); return true;
-    case 1016: OnAdvancedToggle(); return true;
-    case 1013: OnBrowseCover(); return true;
-    case 1015: OnBrowseMergeDocument(); return true;
-    case 1014: OnBrowseAttachments(); return true;
-    case 1010: OnManageTemplates(); return true;
-    case 1007: OnBrowseOutput(); return true;
-    case 1053: model_.OnConvert(); return true;
-    case 1081: model_.OnLumOutput(); return true;
-    case 1082: model_.OnLumxOutput(); return true;
+    case IDC_CONVERT_BROWSE_SOURCE: OnBrowseSource(); return true;
+    case IDC_CONVERT_ADVANCED: OnAdvancedToggle(); return true;
+    case IDC_CONVERT_BROWSE_COVER: OnBrowseCover(); return true;
+    case IDC_CONVERT_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
+    case IDC_CONVERT_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
+    case IDC_CONVERT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+    case IDC_CONVERT_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+    case IDC_CONVERT_SUBMIT: model_.OnConvert(); return true;
+    case IDC_CONVERT_LUM: model_.OnLumOutput(); return true;
+    case IDC_CONVERT_LUMX: model_.OnLumxOutput(); return true;
     default: return false;
   }
 }
@@ -250,7 +250,7 @@ void CKivConvertDlg::OnBrowseAttachments() {
 
 void CKivConvertDlg::OnManageTemplates() {
   wchar_t name[kTemplateChars] = {};
-  GetDlgItemTextW(m_hWnd, 1039, name, kTemplateChars);
+  GetDlgItemTextW(m_hWnd, IDC_CONVERT_TEMPLATE, name, kTemplateChars);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
   SetCursor(old);
@@ -262,10 +262,10 @@ void CKivConvertDlg::DropAt(POINT point, const wchar_t* path) {
   const struct {
     UINT id;
     DropTarget target;
-  } targets[] = {{1004, DropTarget::Source},
-                 {1008, DropTarget::Cover},
-                 {1012, DropTarget::MergeDocument},
-                 {1011, DropTarget::Attachments}};
+  } targets[] = {{IDC_CONVERT_SOURCE, DropTarget::Source},
+                 {IDC_CONVERT_COVER, DropTarget::Cover},
+                 {IDC_CONVERT_MERGE_DOC, DropTarget::MergeDocument},
+                 {IDC_CONVERT_ATTACHMENTS, DropTarget::Attachments}};
   for (const auto& target : targets) {
     RECT rect;
     ::GetWindowRect(GetDlgItem(target.id), &rect);
@@ -296,18 +296,19 @@ bool CKivConvertDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
   switch (key) {
     case VK_RETURN:
       switch (id) {
-        case 1039:
-          if (::SendMessageW(GetDlgItem(1039), CB_GETDROPPEDSTATE, 0, 0)) return false;
+        case IDC_CONVERT_TEMPLATE:
+          if (::SendMessageW(GetDlgItem(IDC_CONVERT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
           [[fallthrough]];
-        case 1004: case 1006: case 1008: case 1012: case 1011: case 1053: case 1081: case 1082:
-          if (IsWindowEnabled(GetDlgItem(1053))) model_.OnConvert();
+        case IDC_CONVERT_SOURCE: case IDC_CONVERT_OUTPUT: case IDC_CONVERT_COVER: case IDC_CONVERT_MERGE_DOC:
+        case IDC_CONVERT_ATTACHMENTS: case IDC_CONVERT_SUBMIT: case IDC_CONVERT_LUM: case IDC_CONVERT_LUMX:
+          if (IsWindowEnabled(GetDlgItem(IDC_CONVERT_SUBMIT))) model_.OnConvert();
           return true;
-        case 1005: OnBrowseSource(); return true;
-        case 1007: OnBrowseOutput(); return true;
-        case 1013: OnBrowseCover(); return true;
-        case 1010: OnManageTemplates(); return true;
-        case 1015: OnBrowseMergeDocument(); return true;
-        case 1014: OnBrowseAttachments(); return true;
+        case IDC_CONVERT_BROWSE_SOURCE: OnBrowseSource(); return true;
+        case IDC_CONVERT_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+        case IDC_CONVERT_BROWSE_COVER: OnBrowseCover(); return true;
+        case IDC_CONVERT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+        case IDC_CONVERT_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
+        case IDC_CONVERT_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
         default: return true;
       }
     case VK_ESCAPE:

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ConvertPageModel.h"
+#include "ConvertPageRes.h"
 #include "Dialog.h"
 #include "KivAdvanceButton.h"
 #include "KivDynamicButton.h"
@@ -54,9 +55,9 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   void SetCoverImages(int packaged) override;
   void HideAttachmentRow() override;
   void ShowTemplates(int selected) override;
-  bool IsCoverButtonVisible() override { return IsWindowVisible(GetDlgItem(1013)) != FALSE; }
+  bool IsCoverButtonVisible() override { return IsWindowVisible(GetDlgItem(IDC_CONVERT_BROWSE_COVER)) != FALSE; }
   void ClickAdvancedToggle() override;
-  void FocusSource() override { ::SetFocus(GetDlgItem(1004)); }
+  void FocusSource() override { ::SetFocus(GetDlgItem(IDC_CONVERT_SOURCE)); }
   HWND GetOwner() override { return m_hWnd; }
 
   void OnBrowseSource();

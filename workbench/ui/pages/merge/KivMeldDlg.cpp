@@ -56,10 +56,10 @@ CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe*
 CKivMeldDlg::~CKivMeldDlg() = default;
 
 void CKivMeldDlg::DoDataExchange(CDataExchange* exchange) {
-  DdxEdit(exchange, 1051, model_.output, 255);
-  DdxEdit(exchange, 1029, model_.cover);
-  DdxEdit(exchange, 1030, model_.mergeDocument);
-  DdxEdit(exchange, 1031, model_.attachmentText);
+  DdxEdit(exchange, IDC_MERGE_OUTPUT, model_.output, 255);
+  DdxEdit(exchange, IDC_MERGE_COVER, model_.cover);
+  DdxEdit(exchange, IDC_MERGE_MERGE_DOC, model_.mergeDocument);
+  DdxEdit(exchange, IDC_MERGE_ATTACHMENTS, model_.attachmentText);
 }
 
 void CKivMeldDlg::RefreshControls() {
@@ -71,25 +71,25 @@ void CKivMeldDlg::RefreshControls() {
 BOOL CKivMeldDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   model_.LoadAppData();
-  list_.SubclassDlgItem(1040, m_hWnd);
-  HWND types = GetDlgItem(1095);
+  list_.SubclassDlgItem(IDC_MERGE_LIST, m_hWnd);
+  HWND types = GetDlgItem(IDC_MERGE_TYPE);
   for (const CString& item : model_.TypeItems())
     ::SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.GetString()));
   ::SendMessageW(types, CB_SETCURSEL, 0, 0);
   FitToDpi();
   InitListColumns();
-  add_.SubclassDlgItem(1018, m_hWnd);
-  remove_.SubclassDlgItem(1019, m_hWnd);
-  clear_.SubclassDlgItem(1020, m_hWnd);
-  templates_.SubclassDlgItem(1021, m_hWnd);
-  output_.SubclassDlgItem(1022, m_hWnd);
-  cover_.SubclassDlgItem(1032, m_hWnd);
-  mergeDocument_.SubclassDlgItem(1033, m_hWnd);
-  attachments_.SubclassDlgItem(1034, m_hWnd);
-  up_.SubclassDlgItem(1041, m_hWnd);
-  down_.SubclassDlgItem(1042, m_hWnd);
-  submit_.SubclassDlgItem(1036, m_hWnd);
-  advanced_.SubclassDlgItem(1027, m_hWnd);
+  add_.SubclassDlgItem(IDC_MERGE_ADD, m_hWnd);
+  remove_.SubclassDlgItem(IDC_MERGE_REMOVE, m_hWnd);
+  clear_.SubclassDlgItem(IDC_MERGE_REMOVE_ALL, m_hWnd);
+  templates_.SubclassDlgItem(IDC_MERGE_MANAGE_TEMPLATES, m_hWnd);
+  output_.SubclassDlgItem(IDC_MERGE_BROWSE_OUTPUT, m_hWnd);
+  cover_.SubclassDlgItem(IDC_MERGE_BROWSE_COVER, m_hWnd);
+  mergeDocument_.SubclassDlgItem(IDC_MERGE_BROWSE_MERGE_DOC, m_hWnd);
+  attachments_.SubclassDlgItem(IDC_MERGE_BROWSE_ATTACHMENTS, m_hWnd);
+  up_.SubclassDlgItem(IDC_MERGE_MOVE_UP, m_hWnd);
+  down_.SubclassDlgItem(IDC_MERGE_MOVE_DOWN, m_hWnd);
+  submit_.SubclassDlgItem(IDC_MERGE_SUBMIT, m_hWnd);
+  advanced_.SubclassDlgItem(IDC_MERGE_ADVANCED, m_hWnd);
   UpdateButtons();
   SelectTypeItem();
   DragAcceptFiles(m_hWnd, TRUE);
@@ -124,7 +124,7 @@ void CKivMeldDlg::InitListColumns() {
 }
 
 void CKivMeldDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1018)), TRUE);
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_MERGE_ADD)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
 }
 
@@ -144,7 +144,7 @@ void CKivMeldDlg::UpdateButtons() {
 
 void CKivMeldDlg::UpdateMergeDocumentState() {
   bool enabled = !model_.MergeDocumentDisabled();
-  ::EnableWindow(GetDlgItem(1030), enabled);
+  ::EnableWindow(GetDlgItem(IDC_MERGE_MERGE_DOC), enabled);
   mergeDocument_.EnableButton(enabled ? TRUE : FALSE);
 }
 
@@ -164,7 +164,7 @@ void CKivMeldDlg::SetCoverImages() {
 
 void CKivMeldDlg::SelectTypeItem() {
   ++refreshing_;
-  ::SendMessageW(GetDlgItem(1095), CB_SETCURSEL, static_cast<WPARAM>(model_.TypeItem()), 0);
+  ::SendMessageW(GetDlgItem(IDC_MERGE_TYPE), CB_SETCURSEL, static_cast<WPARAM>(model_.TypeItem()), 0);
   --refreshing_;
 }
 
@@ -173,14 +173,14 @@ void CKivMeldDlg::HideAdvancedRows() {
 }
 
 void CKivMeldDlg::ShowCoverRow() {
-  ShowControl(1032, true);
-  ShowControl(1029, true);
+  ShowControl(IDC_MERGE_BROWSE_COVER, true);
+  ShowControl(IDC_MERGE_COVER, true);
 }
 
 void CKivMeldDlg::HideAttachmentRow() {
   if (advanced_.GetToggle()) return;
-  ShowControl(1034, false);
-  ShowControl(1031, false);
+  ShowControl(IDC_MERGE_BROWSE_ATTACHMENTS, false);
+  ShowControl(IDC_MERGE_ATTACHMENTS, false);
 }
 
 int CKivMeldDlg::CheckInputs(int quiet) {
@@ -227,7 +227,7 @@ void CKivMeldDlg::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge* merg
   UpdateMergeDocumentState();
   UpdateButtons();
   if ((!model_.cover.IsEmpty() || !model_.mergeDocument.IsEmpty() || !model_.attachmentText.IsEmpty()) &&
-      !::IsWindowVisible(GetDlgItem(1032))) {
+      !::IsWindowVisible(GetDlgItem(IDC_MERGE_BROWSE_COVER))) {
     advanced_.SetToggle(advanced_.GetToggle() ? 0 : 1);
     OnAdvancedToggle();
     ShowCoverRow();
@@ -282,7 +282,7 @@ void CKivMeldDlg::OnRemoveSources() {
     UpdateButtons();
     UpdateMergeDocumentState();
   }
-  SetDefaultButton(1019);
+  SetDefaultButton(IDC_MERGE_REMOVE);
 }
 
 void CKivMeldDlg::OnClearSources() {
@@ -302,7 +302,7 @@ void CKivMeldDlg::MoveSelectedRow(int d) {
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(model_.FirstSelected()), FALSE);
     UpdateMergeDocumentState();
   }
-  SetDefaultButton(d < 0 ? 1041 : 1042);
+  SetDefaultButton(d < 0 ? IDC_MERGE_MOVE_UP : IDC_MERGE_MOVE_DOWN);
 }
 
 void CKivMeldDlg::OnManageTemplates() {
@@ -323,7 +323,7 @@ void CKivMeldDlg::OnManageTemplates() {
     list_.SetItemText(row, 1, name);
   }
   UpdateButtons();
-  SetDefaultButton(1021);
+  SetDefaultButton(IDC_MERGE_MANAGE_TEMPLATES);
 }
 
 void CKivMeldDlg::OnBrowseOutput() {
@@ -404,7 +404,7 @@ void CKivMeldDlg::OnBrowseAttachments() {
 
 void CKivMeldDlg::OnOutputTypeChanged() {
   RefreshControls();
-  int item = static_cast<int>(::SendMessageW(GetDlgItem(1095), CB_GETCURSEL, 0, 0));
+  int item = static_cast<int>(::SendMessageW(GetDlgItem(IDC_MERGE_TYPE), CB_GETCURSEL, 0, 0));
   if (item < 0) return;
   model_.OutputTypeChosen(item);
   RefreshControls();
@@ -485,7 +485,7 @@ void CKivMeldDlg::OnDropFiles(HDROP drop) {
       ::GetWindowRect(GetDlgItem(id), &rect);
       MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
       if (!(point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom)) continue;
-      if (id == 1040) {
+      if (id == IDC_MERGE_LIST) {
         UpdateData(true);
         ReadSelection();
         model_.DropSources(items);
@@ -567,7 +567,7 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   UINT id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == EN_CHANGE) {
     if (refreshing_) return true;
-    if (id == 1051) {
+    if (id == IDC_MERGE_OUTPUT) {
       ++refreshing_;
       UpdateData(true);
       model_.OutputEdited();
@@ -575,7 +575,7 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       --refreshing_;
       return true;
     }
-    if (id == 1031) {
+    if (id == IDC_MERGE_ATTACHMENTS) {
       ++refreshing_;
       UpdateData(true);
       --refreshing_;
@@ -584,24 +584,24 @@ bool CKivMeldDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     }
     return false;
   }
-  if (code == CBN_SELCHANGE && id == 1095) {
+  if (code == CBN_SELCHANGE && id == IDC_MERGE_TYPE) {
     if (!refreshing_) OnOutputTypeChanged();
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case 1027: OnAdvancedToggle(); return true;
-    case 1018: case IDM_MERGE_ADD: OnAddSources(); return true;
-    case 1019: case IDM_MERGE_REMOVE: OnRemoveSources(); return true;
-    case 1020: case IDM_MERGE_CLEAR: OnClearSources(); return true;
-    case 1021: case IDM_MERGE_TEMPLATES: OnManageTemplates(); return true;
-    case 1022: OnBrowseOutput(); return true;
-    case 1041: case IDM_MERGE_MOVE_UP: OnMoveUp(); return true;
-    case 1042: case IDM_MERGE_MOVE_DOWN: OnMoveDown(); return true;
-    case 1032: OnBrowseCover(); return true;
-    case 1033: OnBrowseMergeDocument(); return true;
-    case 1034: OnBrowseAttachments(); return true;
-    case 1036: OnSubmit(); return true;
+    case IDC_MERGE_ADVANCED: OnAdvancedToggle(); return true;
+    case IDC_MERGE_ADD: case IDM_MERGE_ADD: OnAddSources(); return true;
+    case IDC_MERGE_REMOVE: case IDM_MERGE_REMOVE: OnRemoveSources(); return true;
+    case IDC_MERGE_REMOVE_ALL: case IDM_MERGE_CLEAR: OnClearSources(); return true;
+    case IDC_MERGE_MANAGE_TEMPLATES: case IDM_MERGE_TEMPLATES: OnManageTemplates(); return true;
+    case IDC_MERGE_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+    case IDC_MERGE_MOVE_UP: case IDM_MERGE_MOVE_UP: OnMoveUp(); return true;
+    case IDC_MERGE_MOVE_DOWN: case IDM_MERGE_MOVE_DOWN: OnMoveDown(); return true;
+    case IDC_MERGE_BROWSE_COVER: OnBrowseCover(); return true;
+    case IDC_MERGE_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
+    case IDC_MERGE_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
+    case IDC_MERGE_SUBMIT: OnSubmit(); return true;
     default: return false;
   }
 }
@@ -641,20 +641,21 @@ bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
   switch (key) {
     case VK_RETURN:
       switch (id) {
-        case 1095:
-          if (::SendMessageW(GetDlgItem(1095), CB_GETDROPPEDSTATE, 0, 0)) return false;
+        case IDC_MERGE_TYPE:
+          if (::SendMessageW(GetDlgItem(IDC_MERGE_TYPE), CB_GETDROPPEDSTATE, 0, 0)) return false;
           [[fallthrough]];
-        case 1051: case 1029: case 1030: case 1031: case 1036:
+        case IDC_MERGE_OUTPUT: case IDC_MERGE_COVER: case IDC_MERGE_MERGE_DOC: case IDC_MERGE_ATTACHMENTS:
+        case IDC_MERGE_SUBMIT:
           if (model_.flags.SubmitEnabled()) OnSubmit();
           return true;
-        case 1018: OnAddSources(); return true;
-        case 1022: OnBrowseOutput(); return true;
-        case 1019: OnRemoveSources(); return true;
-        case 1020: OnClearSources(); return true;
-        case 1032: OnBrowseCover(); return true;
-        case 1021: OnManageTemplates(); return true;
-        case 1033: OnBrowseMergeDocument(); return true;
-        case 1034: OnBrowseAttachments(); return true;
+        case IDC_MERGE_ADD: OnAddSources(); return true;
+        case IDC_MERGE_BROWSE_OUTPUT: OnBrowseOutput(); return true;
+        case IDC_MERGE_REMOVE: OnRemoveSources(); return true;
+        case IDC_MERGE_REMOVE_ALL: OnClearSources(); return true;
+        case IDC_MERGE_BROWSE_COVER: OnBrowseCover(); return true;
+        case IDC_MERGE_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+        case IDC_MERGE_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
+        case IDC_MERGE_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
         default: return true;
       }
     case VK_ESCAPE:

@@ -401,21 +401,21 @@ bool CMeldPageModel::DropOnField(UINT id, const wchar_t* path) {
   }
   if (Examine(path) != DropKind::File) return false;
   switch (id) {
-    case 1029:
+    case IDC_MERGE_COVER:
       if (!IsImageFile(path)) {
         Refuse(path, IDS_NOT_SUPPORTED);
         return false;
       }
       cover = path;
       return true;
-    case 1030:
+    case IDC_MERGE_MERGE_DOC:
       if (!IsAcceptedMergeDocument(path)) {
         Refuse(path, IDS_NOT_SUPPORTED);
         return false;
       }
       mergeDocument = path;
       return true;
-    case 1031:
+    case IDC_MERGE_ATTACHMENTS:
       attachmentText = path;
       return true;
     default:

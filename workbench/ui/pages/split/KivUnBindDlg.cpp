@@ -31,18 +31,18 @@ CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
 CKivUnBindDlg::~CKivUnBindDlg() = default;
 
 void CKivUnBindDlg::DoDataExchange(CDataExchange* exchange) {
-  DdxEdit(exchange, 1052, model_.m_source);
-  DdxEdit(exchange, 1029, model_.m_image);
+  DdxEdit(exchange, IDC_SPLIT_SOURCE, model_.m_source);
+  DdxEdit(exchange, IDC_SPLIT_COVER, model_.m_image);
   if (exchange->m_bSaveAndValidate) {
     wchar_t name[kTemplateChars] = {};
-    GetDlgItemTextW(m_hWnd, 1009, name, kTemplateChars);
+    GetDlgItemTextW(m_hWnd, IDC_SPLIT_TEMPLATE, name, kTemplateChars);
     model_.m_templateName = name;
   } else {
-    DdxEdit(exchange, 1009, model_.m_templateName);
+    DdxEdit(exchange, IDC_SPLIT_TEMPLATE, model_.m_templateName);
   }
-  DDX_Check(exchange, 1081, model_.m_lumOutput);
-  DDX_Check(exchange, 1082, model_.m_lumxOutput);
-  DDX_Check(exchange, 1038, model_.m_coverFlag);
+  DDX_Check(exchange, IDC_SPLIT_LUM, model_.m_lumOutput);
+  DDX_Check(exchange, IDC_SPLIT_LUMX, model_.m_lumxOutput);
+  DDX_Check(exchange, IDC_SPLIT_COVER_EVERY, model_.m_coverFlag);
 }
 
 void CKivUnBindDlg::TakeControls() {
@@ -63,22 +63,22 @@ void CKivUnBindDlg::RefreshControls() {
 
 BOOL CKivUnBindDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  list_.SubclassDlgItem(1024, m_hWnd);
+  list_.SubclassDlgItem(IDC_SPLIT_LIST, m_hWnd);
   FitToDpi();
   InitListColumns();
-  source_.SubclassDlgItem(1022, m_hWnd);
-  add_.SubclassDlgItem(1018, m_hWnd);
-  remove_.SubclassDlgItem(1019, m_hWnd);
-  clear_.SubclassDlgItem(1020, m_hWnd);
-  templates_.SubclassDlgItem(1021, m_hWnd);
-  cover_.SubclassDlgItem(1032, m_hWnd);
-  submit_.SubclassDlgItem(1036, m_hWnd);
-  advanced_.SubclassDlgItem(1027, m_hWnd);
+  source_.SubclassDlgItem(IDC_SPLIT_BROWSE_SOURCE, m_hWnd);
+  add_.SubclassDlgItem(IDC_SPLIT_ADD, m_hWnd);
+  remove_.SubclassDlgItem(IDC_SPLIT_REMOVE, m_hWnd);
+  clear_.SubclassDlgItem(IDC_SPLIT_REMOVE_ALL, m_hWnd);
+  templates_.SubclassDlgItem(IDC_SPLIT_MANAGE_TEMPLATES, m_hWnd);
+  cover_.SubclassDlgItem(IDC_SPLIT_BROWSE_COVER, m_hWnd);
+  submit_.SubclassDlgItem(IDC_SPLIT_SUBMIT, m_hWnd);
+  advanced_.SubclassDlgItem(IDC_SPLIT_ADVANCED, m_hWnd);
   model_.Initialise();
   DragAcceptFiles(m_hWnd, TRUE);
   if (model_.FormatPinned()) {
-    ShowControl(1081, false);
-    ShowControl(1082, false);
+    ShowControl(IDC_SPLIT_LUM, false);
+    ShowControl(IDC_SPLIT_LUMX, false);
   }
   model_.RefreshTemplateList();
   source_.SetBitmaps(11066, 11069, 11067, 0);
@@ -105,7 +105,7 @@ void CKivUnBindDlg::InitListColumns() {
 }
 
 void CKivUnBindDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(1052)), TRUE);
+  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_SPLIT_SOURCE)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
 }
 
@@ -128,12 +128,12 @@ void CKivUnBindDlg::UpdateButtons() {
     b.button->EnableButton(b.enabled ? TRUE : FALSE);
     ::RedrawWindow(*b.button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
-  ::EnableWindow(GetDlgItem(1038), model_.CoverFlagEnabled());
+  ::EnableWindow(GetDlgItem(IDC_SPLIT_COVER_EVERY), model_.CoverFlagEnabled());
 }
 
 void CKivUnBindDlg::ShowTemplates(int selected) {
   if (!m_hWnd) return;
-  HWND combo = GetDlgItem(1009);
+  HWND combo = GetDlgItem(IDC_SPLIT_TEMPLATE);
   ++refreshing_;
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
@@ -146,8 +146,8 @@ void CKivUnBindDlg::ShowFormat() {
   if (!m_hWnd) return;
   ::SetWindowTextW(m_hWnd, Text(model_.PageTextId()));
   ++refreshing_;
-  CheckDlgButton(m_hWnd, 1081, model_.m_lumOutput ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(m_hWnd, 1082, model_.m_lumxOutput ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_SPLIT_LUM, model_.m_lumOutput ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_hWnd, IDC_SPLIT_LUMX, model_.m_lumxOutput ? BST_CHECKED : BST_UNCHECKED);
   --refreshing_;
   if (model_.IsPackaged())
     cover_.SetBitmaps(11120, 11123, 11121, 0);
@@ -156,7 +156,7 @@ void CKivUnBindDlg::ShowFormat() {
   cover_.Invalidate(false);
 }
 
-bool CKivUnBindDlg::IsCoverRowVisible() { return ::IsWindowVisible(GetDlgItem(1032)) != FALSE; }
+bool CKivUnBindDlg::IsCoverRowVisible() { return ::IsWindowVisible(GetDlgItem(IDC_SPLIT_BROWSE_COVER)) != FALSE; }
 
 void CKivUnBindDlg::ClickAdvancedToggle() {
   advanced_.SetToggle(advanced_.GetToggle() ? 0 : 1);
@@ -170,7 +170,7 @@ void CKivUnBindDlg::OnAdvancedToggle() {
 
 void CKivUnBindDlg::FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* merges) {
   model_.FillFromJob(jobs, psJobs, merges);
-  ::EnableWindow(GetDlgItem(1038), !model_.m_image.IsEmpty());
+  ::EnableWindow(GetDlgItem(IDC_SPLIT_COVER_EVERY), !model_.m_image.IsEmpty());
   list_.SetFocus();
 }
 
@@ -210,7 +210,7 @@ void CKivUnBindDlg::OnRemoveAll() {
 
 void CKivUnBindDlg::OnManageTemplates() {
   wchar_t name[kTemplateChars] = {};
-  GetDlgItemTextW(m_hWnd, 1009, name, kTemplateChars);
+  GetDlgItemTextW(m_hWnd, IDC_SPLIT_TEMPLATE, name, kTemplateChars);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
   SetCursor(old);
@@ -251,7 +251,7 @@ void CKivUnBindDlg::DropAt(POINT point, const wchar_t* path) {
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
     if (!PtInRect(&rect, point)) continue;
     TakeControls();
-    if (id == 1052)
+    if (id == IDC_SPLIT_SOURCE)
       model_.DropOnSource(path);
     else
       model_.DropOnImage(path);
@@ -275,34 +275,34 @@ bool CKivUnBindDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
   UINT id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == EN_CHANGE) {
     if (refreshing_) return true;
-    if (id != 1052 && id != 1029) return false;
+    if (id != IDC_SPLIT_SOURCE && id != IDC_SPLIT_COVER) return false;
     ++refreshing_;
     UpdateData(true);
     --refreshing_;
-    if (id == 1052) {
+    if (id == IDC_SPLIT_SOURCE) {
       model_.OnSourceChanged();
     } else {
       model_.OnImageChanged();
-      if (model_.m_image.IsEmpty()) CheckDlgButton(m_hWnd, 1038, BST_UNCHECKED);
+      if (model_.m_image.IsEmpty()) CheckDlgButton(m_hWnd, IDC_SPLIT_COVER_EVERY, BST_UNCHECKED);
     }
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case 1027: OnAdvancedToggle(); return true;
-    case 1022: OnBrowseSource(); return true;
-    case 1032: OnBrowseCover(); return true;
-    case 1021: OnManageTemplates(); return true;
-    case 1018: case IDM_SPLIT_ADD: OnAddResult(); return true;
-    case 1019: case IDM_SPLIT_REMOVE: OnRemoveResults(); return true;
-    case 1020: case IDM_SPLIT_CLEAR: OnRemoveAll(); return true;
-    case 1036: OnSubmit(); return true;
-    case 1038:
-      if (!refreshing_) model_.m_coverFlag = IsDlgButtonChecked(m_hWnd, 1038) == BST_CHECKED ? 1 : 0;
+    case IDC_SPLIT_ADVANCED: OnAdvancedToggle(); return true;
+    case IDC_SPLIT_BROWSE_SOURCE: OnBrowseSource(); return true;
+    case IDC_SPLIT_BROWSE_COVER: OnBrowseCover(); return true;
+    case IDC_SPLIT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+    case IDC_SPLIT_ADD: case IDM_SPLIT_ADD: OnAddResult(); return true;
+    case IDC_SPLIT_REMOVE: case IDM_SPLIT_REMOVE: OnRemoveResults(); return true;
+    case IDC_SPLIT_REMOVE_ALL: case IDM_SPLIT_CLEAR: OnRemoveAll(); return true;
+    case IDC_SPLIT_SUBMIT: OnSubmit(); return true;
+    case IDC_SPLIT_COVER_EVERY:
+      if (!refreshing_) model_.m_coverFlag = IsDlgButtonChecked(m_hWnd, IDC_SPLIT_COVER_EVERY) == BST_CHECKED ? 1 : 0;
       return true;
-    case 1081:
-    case 1082:
-      if (!refreshing_) model_.SwitchFormat(id == 1082 ? 1 : 0);
+    case IDC_SPLIT_LUM:
+    case IDC_SPLIT_LUMX:
+      if (!refreshing_) model_.SwitchFormat(id == IDC_SPLIT_LUMX ? 1 : 0);
       return true;
     default: return false;
   }
@@ -327,18 +327,18 @@ bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
     case VK_RETURN:
       if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
       switch (id) {
-        case 1009:
-          if (::SendMessageW(GetDlgItem(1009), CB_GETDROPPEDSTATE, 0, 0)) return false;
+        case IDC_SPLIT_TEMPLATE:
+          if (::SendMessageW(GetDlgItem(IDC_SPLIT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
           [[fallthrough]];
-        case 1052: case 1029: case 1036: case 1081: case 1082:
-          if (IsWindowEnabled(GetDlgItem(1036))) OnSubmit();
+        case IDC_SPLIT_SOURCE: case IDC_SPLIT_COVER: case IDC_SPLIT_SUBMIT: case IDC_SPLIT_LUM: case IDC_SPLIT_LUMX:
+          if (IsWindowEnabled(GetDlgItem(IDC_SPLIT_SUBMIT))) OnSubmit();
           return true;
-        case 1018: OnAddResult(); return true;
-        case 1019: OnRemoveResults(); return true;
-        case 1020: OnRemoveAll(); return true;
-        case 1032: OnBrowseCover(); return true;
-        case 1021: OnManageTemplates(); return true;
-        case 1022: OnBrowseSource(); return true;
+        case IDC_SPLIT_ADD: OnAddResult(); return true;
+        case IDC_SPLIT_REMOVE: OnRemoveResults(); return true;
+        case IDC_SPLIT_REMOVE_ALL: OnRemoveAll(); return true;
+        case IDC_SPLIT_BROWSE_COVER: OnBrowseCover(); return true;
+        case IDC_SPLIT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
+        case IDC_SPLIT_BROWSE_SOURCE: OnBrowseSource(); return true;
         default: return true;
       }
     case VK_ESCAPE:
