@@ -58,6 +58,28 @@ void OpenOptions(CIniFile& ini) {
   ini.SetSection(L"Option");
 }
 
+// The saved-jobs question (mode 0 at close, 1 at start): true when its
+// answer is `answer`. A remembered answer (keepKey TRUE, answerKey) is used
+// without asking; a "remember" tick stores the one given.
+bool AskSavedJobsQuestion(HWND owner, int mode, INT_PTR answer, const wchar_t* keepKey, const wchar_t* answerKey) {
+  CIniFile ini;
+  OpenOptions(ini);
+  wchar_t keep[CIniFile::kReadBufferChars + 1] = {};
+  ini.ReadStringDefault(keepKey, keep, L"FALSE");
+  if (IsTrue(keep)) {
+    int stored = 0;
+    ini.ReadBoolDefault(answerKey, stored, false);
+    return stored != 0;
+  }
+  CKivSaveJobDlg question(owner, mode);
+  bool given = question.DoModal() == answer;
+  if (question.m_remember) {
+    WriteDirTplMapValue(L"Option", keepKey, L"TRUE");
+    WriteDirTplMapValue(L"Option", answerKey, given ? L"TRUE" : L"FALSE");
+  }
+  return given;
+}
+
 }  // namespace
 
 void ComputeLayoutFactors(int w, int h, int bw, int bh, float* fx, float* fy) {
@@ -382,23 +404,7 @@ void CZelvoTavikDlg::CloseCommand() {
       ::InvalidateRect(monitor, nullptr, TRUE);
     }
     if (result_.CountPausedJobs() > 0) {
-      CIniFile ini;
-      OpenOptions(ini);
-      wchar_t keep[CIniFile::kReadBufferChars + 1] = {};
-      ini.ReadStringDefault(L"KeepIgnoreSkipOperation", keep, L"FALSE");
-      bool drop;
-      if (IsTrue(keep)) {
-        int ignore = 0;
-        ini.ReadBoolDefault(L"IgnoreSkip", ignore, false);
-        drop = ignore != 0;
-      } else {
-        CKivSaveJobDlg question(m_hWnd, 0);
-        drop = question.DoModal() == IDOK;
-        if (question.m_remember) {
-          WriteDirTplMapValue(L"Option", L"KeepIgnoreSkipOperation", L"TRUE");
-          WriteDirTplMapValue(L"Option", L"IgnoreSkip", drop ? L"TRUE" : L"FALSE");
-        }
-      }
+      bool drop = AskSavedJobsQuestion(m_hWnd, 0, IDOK, L"KeepIgnoreSkipOperation", L"IgnoreSkip");
       CJobListGuard guard(app->GetJobListLock());
       std::vector<CJobHistoryEntry> entries;
       CPtrArray* pending = app->GetPendingJobs();
@@ -429,24 +435,7 @@ void CZelvoTavikDlg::RestoreJobHistory() {
     if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);
   }
   if (!app->HasPendingJobs()) return;
-  CIniFile ini;
-  OpenOptions(ini);
-  wchar_t keep[CIniFile::kReadBufferChars + 1] = {};
-  ini.ReadStringDefault(L"KeepSkipStartJobOperation", keep, L"FALSE");
-  bool skip;
-  if (IsTrue(keep)) {
-    int stored = 0;
-    ini.ReadBoolDefault(L"SkipStartJob", stored, false);
-    skip = stored != 0;
-  } else {
-    CKivSaveJobDlg question(m_hWnd, 1);
-    skip = question.DoModal() == IDCANCEL;
-    if (question.m_remember) {
-      WriteDirTplMapValue(L"Option", L"KeepSkipStartJobOperation", L"TRUE");
-      WriteDirTplMapValue(L"Option", L"SkipStartJob", skip ? L"TRUE" : L"FALSE");
-    }
-  }
-  if (skip) result_.PauseWaitingJobs();
+  if (AskSavedJobsQuestion(m_hWnd, 1, IDCANCEL, L"KeepSkipStartJobOperation", L"SkipStartJob")) result_.PauseWaitingJobs();
   app->SetUserJobEvent();
 }
 
