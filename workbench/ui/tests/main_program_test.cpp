@@ -314,6 +314,15 @@ void Press(bool click) {
   SendInput(2, input, sizeof(INPUT));
 }
 
+// Input goes to the foreground window of the shared display, which other
+// test programs' windows may take: make `window` the one just before input.
+void BringToFront(HWND window) {
+  for (int i = 0; i < 20 && GetForegroundWindow() != window; ++i) {
+    SetForegroundWindow(window);
+    Sleep(50);
+  }
+}
+
 // The About window goes at the first click on it, or the first key, and
 // the main window then takes the next click at once.
 TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
@@ -335,6 +344,7 @@ TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
     GetWindowRect(about, &rect);
     SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     Sleep(200);
+    BringToFront(about);
     Press(click);
     bool gone = false;
     for (int i = 0; i < 20 && !gone; ++i) {
@@ -352,6 +362,7 @@ TEST_F(MainProgram, AboutWindowGoesAtTheFirstClickOrKey) {
   GetWindowRect(GetDlgItem(window, IDC_MAIN_HELP), &help);
   SetCursorPos((help.left + help.right) / 2, (help.top + help.bottom) / 2);
   Sleep(200);
+  BringToFront(window);
   Press(true);
   HWND menu = nullptr;
   for (int i = 0; i < 40 && !(menu = FindWindowW(L"#32768", nullptr)); ++i) Sleep(50);
