@@ -60,6 +60,23 @@ struct OpenDecoration {
   BLInlineDecoration box;
 };
 
+// The most page items the queue can give: one per character fed (a line
+// break item feeds two) and one per image.
+int64_t QueuedPageItems(const std::vector<StructureItem*>& queue) {
+  int64_t count = 0;
+  for (const StructureItem* item : queue) {
+    if (!item) continue;
+    if (item->type == BL_SI_EMPTY) {
+      count += 2;
+    } else if (item->type == BL_SI_IMAGE) {
+      count += 1;
+    } else if (const ItemPayload* payload = item->Payload()) {
+      count += payload->text.GetLength();
+    }
+  }
+  return count;
+}
+
 void CloseDecoration(CBLStructureDoc* document, OpenDecoration* open) {
   if (open->open && open->box.style) document->AddInlineDecorations(open->box);
   open->open = false;
@@ -203,7 +220,10 @@ static __BLPAGEITEM* MakePageItemStyled(CBLStructureDoc* document, const Structu
     if (payload->link->item) pageItem->target = document->TargetFor(payload->link);
     else if (!payload->link->path.IsEmpty()) pageItem->linkPath = payload->link->path.GetText();
   }
-  if (page) page->AppendFromArena(pageItem);
+  if (page) {
+    page->AppendFromArena(pageItem);
+    document->CountPageItem();
+  }
   return pageItem;
 }
 
@@ -214,6 +234,14 @@ __BLPAGEITEM* MakePageItem(CBLStructureDoc* document, const StructureItem* item,
 
 void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWCURSOR* cursor, bool measure) {
   if (cursor->queue.empty()) return;
+  // The layout library holds a record per character of the block while it
+  // works and the page items stay with the book: a block that would pass
+  // the book's budget is refused before either is made.
+  if (!document->PageItemsFit(QueuedPageItems(cursor->queue))) {
+    document->SetPageLimitReached();
+    cursor->queue.clear();
+    return;
+  }
   int32_t count = 0;
   double height = 0;
   LayoutInline(document, cursor, entry, &count, &height);

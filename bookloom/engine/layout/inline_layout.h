@@ -41,6 +41,8 @@ bool LayoutInline(CBLStructureDoc* document, __BLFLOWCURSOR* cursor, __BLPROCESS
 
 // Lays the queue out and places its lines on the pages below the cursor,
 // or, when measuring, only moves y by the height. The queue is emptied.
+// A queue whose characters would take the book past kBLMaxPageItems is not
+// laid out: the limit is recorded instead.
 void FlushInline(CBLStructureDoc* document, __BLPROCESSORENTRY* entry, __BLFLOWCURSOR* cursor, bool measure);
 
 // The page item for one laid-out item of `item` (coordinates already on

@@ -27,6 +27,16 @@ class BLLayoutState {
 // The most pages a book may have; layout that would pass it stops.
 const int32_t kBLMaxPages = 100000;
 
+// The most page items (one per laid-out character or image) a book may
+// have; layout that would pass it stops as at the page limit. The host
+// contract keeps about 100 bytes of records a character for the whole book
+// in the 32-bit build, and the block being laid out takes about 60 more a
+// character while it is laid out: 8 million stay near 1.3 GB, inside a
+// 32-bit process with room for the rest, where a few hundred megabytes of
+// blanks or one huge paragraph would otherwise take all the memory there
+// is. Real books stay far below it (a 5 MB book has 4.4 million).
+const int64_t kBLMaxPageItems = 8000000;
+
 // What the line placement needs to know about one fed character or object.
 struct __BLRUNINFO {
   int32_t index;       // the structure item's index in the queue
@@ -211,9 +221,14 @@ class CBLStructureDoc final : public IBLStructureDoc {
     delete flow_;
     flow_ = state;
   }
-  // Set once a layout step would have passed kBLMaxPages.
+  // Set once a layout step would have passed kBLMaxPages or
+  // kBLMaxPageItems.
   void SetPageLimitReached() { pageLimit_ = true; }
   bool PageLimitReached() const { return pageLimit_; }
+  // The page items the book's pages hold so far, and whether `more` of
+  // them would still stay within kBLMaxPageItems.
+  void CountPageItem() { ++pageItems_; }
+  bool PageItemsFit(int64_t more) const { return more <= kBLMaxPageItems - pageItems_; }
 
  private:
   CBLStyleTable* styleTable_ = nullptr;
@@ -242,4 +257,5 @@ class CBLStructureDoc final : public IBLStructureDoc {
   std::vector<BLInlineDecoration> inlineDecorations_;
   BLLayoutState* flow_ = nullptr;
   bool pageLimit_ = false;
+  int64_t pageItems_ = 0;
 };

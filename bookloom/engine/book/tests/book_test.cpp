@@ -2,8 +2,11 @@
 // frame documents, and the library start and its count.
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "document_structure.h"
 #include "epub_builder.h"
 #include "library_state.h"
+#include "structure_doc.h"
 #include "test_support.h"
 #include "zip_writer.h"
 
@@ -240,6 +244,43 @@ TEST_F(BookSteps, HostileSizesLeaveTheAnnouncedPagesAndTheCountAlike) {
     book->Paginate();
     EXPECT_EQ(static_cast<int32_t>(counter.pages.size()), book->GetPageCount());
     for (size_t i = 0; i < counter.pages.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i + 1), counter.pages[i]);
+  }
+}
+
+// A small book whose text would pass the page items' budget ends at the
+// page limit before its records take the memory there is, whether one block
+// passes it alone, the book as a whole, or a table cell being measured.
+TEST_F(BookSteps, PageItemBudgetEndsPaginateAtThePageLimit) {
+  const size_t budget = static_cast<size_t>(kBLMaxPageItems);
+  std::string words;
+  while (words.size() < budget) words += "word ";
+  words.resize(budget);
+  words.back() = 'x';  // no blank at the paragraph's end to collapse
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"blanks in pre", "<pre>" + std::string(budget + 1, ' ') + "</pre>"},
+      {"a paragraph after another", "<p>a</p><p>" + words + "</p>"},
+      {"a table cell", "<table><tr><td>" + words + "x</td></tr></table>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookSpec spec;
+    spec.docs.push_back({"a.xhtml", Xhtml(c.body)});
+    std::unique_ptr<CBLBook> book = Book(spec);
+    ASSERT_EQ(0, book->Open(nullptr, nullptr));
+    ASSERT_EQ(0, book->Prepare(0, 0));
+    PROCESS_MEMORY_COUNTERS before = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    EXPECT_EQ(8, book->Paginate());
+    PROCESS_MEMORY_COUNTERS after = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    // A new peak, if any, stays within a fraction of what the records
+    // would take (about a gigabyte here).
+    const size_t bound = 256u << 20;
+    EXPECT_LE(after.PeakPagefileUsage, std::max(before.PeakPagefileUsage, before.PagefileUsage + bound));
+    EXPECT_LE(book->GetPageCount(), 2);
   }
 }
 
