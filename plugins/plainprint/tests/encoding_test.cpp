@@ -180,7 +180,8 @@ TEST(Encoding, PureAsciiFirstChunkFixesAnsi) {
 
 // However many bytes the host hands over per read, the pages come out as with
 // whole reads: a line is wrapped after its last space or punctuation even
-// when a read ended inside that line. Each text is longer than one chunk.
+// when a read ended inside that line, and the encoding is decided on as much
+// text. Each text is longer than one chunk.
 TEST(Encoding, ReadSizeNeverChangesTheLayout) {
   auto repeat = [](const std::string& unit) {
     std::string text;
@@ -197,6 +198,7 @@ TEST(Encoding, ReadSizeNeverChangesTheLayout) {
       {"ANSI, words", repeat("words ")},
       {"GBK", repeat(pptest::Utf8ToAnsi(mixed))},
       {"UTF-8", repeat(mixed)},
+      {"UTF-8 opening with ASCII", repeat("ASCII first " + mixed)},
       {"UTF-16LE", "\xFF\xFE" + pptest::Utf8ToUtf16(repeat(mixed), false)},
   };
   for (const Case& c : cases) {
