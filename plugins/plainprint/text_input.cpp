@@ -6,8 +6,6 @@
 namespace plainprint {
 namespace {
 
-constexpr int kLongestMark = 3;  // EF BB BF
-
 // Converts UTF-16 units to the ANSI code page into the input buffer,
 // followed by a terminating zero byte; returns the length with that zero.
 int WideToInput(CTypesetter* t, const wchar_t* units, int count) {
@@ -107,6 +105,28 @@ void ReportBytesRead(CTypesetter* t, int bytes) {
   if (t->estimate) t->estimate->AddBytesRead(bytes);
 }
 
+// Reads until `room` bytes are in `buffer` or the input ends; the count read.
+// A host may hand over any number of bytes per read, but a chunk's end also
+// ends a run, and a line is wrapped only within its run: chunks are filled
+// whole so that they end where whole reads end them, and neither the layout
+// nor the encoding decided on the first chunk depends on the host's read size.
+int ReadWhole(CTypesetter* t, char* buffer, int room) {
+  int size = 0;
+  while (size < room) {
+    int got = room - size;
+    int result = t->reader(t, buffer + size, &got);
+    if (got < 0) got = 0;
+    if (got > room - size) got = room - size;
+    ReportBytesRead(t, got);
+    if (result == 1 && got == 0) {
+      t->inputEnded = true;
+      break;
+    }
+    size += got;
+  }
+  return size;
+}
+
 }  // namespace
 
 int IsUtf8Text(const char* data, int length) {
@@ -131,23 +151,8 @@ int IsUtf8Text(const char* data, int length) {
 bool ReadChunk(CTypesetter* t) {
   if (t->inputEnded) return false;
   // The raw chunk goes where decoding will not overwrite it before use: the
-  // conversions read it from the scratch copy. Until the encoding is decided,
-  // short reads are joined until a whole byte-order mark could be there (or
-  // the input ends), so a host reading a byte at a time is decoded alike.
-  int size = 0;
-  do {
-    int room = kChunkSize - size;
-    int got = room;
-    int result = t->reader(t, t->input + size, &got);
-    if (got < 0) got = 0;
-    if (got > room) got = room;
-    ReportBytesRead(t, got);
-    if (result == 1 && got == 0) {
-      t->inputEnded = true;
-      break;
-    }
-    size += got;
-  } while (!t->markSeen && !t->utf8 && !t->ansi && size < kLongestMark);
+  // conversions read it from the scratch copy.
+  const int size = ReadWhole(t, t->input, kChunkSize);
   if (t->inputEnded && size == 0) return false;
 
   int length = size;
@@ -166,15 +171,8 @@ bool ReadChunk(CTypesetter* t) {
 bool ReadChunkAfterByte(CTypesetter* t) {
   if (t->inputEnded) return false;
   t->input[0] = *t->readPos;
-  int size = kChunkSize - 1;
-  int result = t->reader(t, t->input + 1, &size);
-  if (size < 0) size = 0;
-  if (size > kChunkSize - 1) size = kChunkSize - 1;
-  ReportBytesRead(t, size);
-  if (result == 1 && size == 0) {
-    t->inputEnded = true;
-    return false;
-  }
+  const int size = ReadWhole(t, t->input + 1, kChunkSize - 1);
+  if (t->inputEnded && size == 0) return false;
   t->readPos = t->input;
   t->dataEnd = t->input + 1 + size;
   return true;

@@ -54,12 +54,12 @@ HRESULT CInkforgeExt::LoadInkforge() {
 
 HRESULT CInkforgeExt::Load() {
   if (engine_) return S_OK;
-  wchar_t folder[260];
   // Without a known install folder nothing is loaded: a bare relative name
   // would load whatever lies in the current directory.
+  std::wstring folder;
   DWORD error = ERROR_PATH_NOT_FOUND;
-  if (printer::ReadInstallDir(printer::kProductKey32, 0, folder, sizeof folder)) {
-    std::wstring bin = std::wstring(folder) + L"bin\\";
+  if (printer::FindInstallFolder(printer::kProductKey32, 0, 520, &folder)) {
+    std::wstring bin = folder + L"bin\\";
     SetCurrentDirectoryW(bin.c_str());
     module_ = LoadLibraryExW((bin + L"Inkforge.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module_) error = GetLastError();

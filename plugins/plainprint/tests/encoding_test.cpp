@@ -177,3 +177,40 @@ TEST(Encoding, PureAsciiFirstChunkFixesAnsi) {
   pptest::Result r = Typeset(text);
   EXPECT_NE(Joined(pptest::Runs(r.ps)).find("中文"), std::string::npos);  // UTF-8 bytes kept as they are
 }
+
+// However many bytes the host hands over per read, the pages come out as with
+// whole reads: a line is wrapped after its last space or punctuation even
+// when a read ended inside that line, and the encoding is decided on as much
+// text. Each text is longer than one chunk.
+TEST(Encoding, ReadSizeNeverChangesTheLayout) {
+  auto repeat = [](const std::string& unit) {
+    std::string text;
+    while (text.size() < 10000) text += unit;
+    return text;
+  };
+  const std::string mixed = "中文字符 mixed with ASCII，再来一些 words ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI, form feeds", repeat("page\f")},
+      {"ANSI, control characters", repeat("ab\x01" "cd ef\x0Bgh \x1B[1m x\x7Fy ")},
+      {"ANSI, words", repeat("words ")},
+      {"GBK", repeat(pptest::Utf8ToAnsi(mixed))},
+      {"UTF-8", repeat(mixed)},
+      {"UTF-8 opening with ASCII", repeat("ASCII first " + mixed)},
+      {"UTF-16LE", "\xFF\xFE" + pptest::Utf8ToUtf16(repeat(mixed), false)},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = pptest::MaskDate(Typeset(c.bytes).ps);
+    std::vector<int> sizes = {8191};
+    for (int n = 1; n <= 17; ++n) sizes.push_back(n);
+    for (int size : sizes) {
+      Options o;
+      o.chunks = {size};
+      pptest::Result r = Typeset(c.bytes, o);
+      EXPECT_EQ(pptest::MaskDate(r.ps), whole) << c.name << ", reads of " << size;
+      EXPECT_EQ(r.bytesReported, static_cast<long long>(c.bytes.size())) << c.name << ", reads of " << size;
+    }
+  }
+}

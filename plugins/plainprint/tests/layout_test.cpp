@@ -47,9 +47,14 @@ TEST(Layout, BodyRuns) {
   std::string wide46;
   for (int i = 0; i < 46; ++i) wide46 += zhong;
   auto filter = [](plugin::TextPlugInParameters* p) { p->FILTER = 1; };
-  Options chunked90, chunked4;
-  chunked90.chunks = {90};
-  chunked4.chunks = {4, 1000};
+  // A chunk is 8192 bytes however the host reads. Zero bytes fill the first
+  // one up to where a case needs its end: each ends an empty run of no width.
+  const std::string zeros8102(8102, '\0'), zeros8186(8186, '\0');
+  auto join = [](std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
   struct Case {
     const char* name;
     std::string text;
@@ -101,15 +106,16 @@ TEST(Layout, BodyRuns) {
       // 85 characters fill a line exactly; the end of the decoded first chunk
       // falls right after them and must not take room on the line.
       {"a chunk's end has no width",
-       "\xE4\xB8\xAD\r\n" + std::string(85, 'x') + "\r\nz",
-       chunked90,
-       {Show(zhong), kLine2, Show(std::string(85, 'x')), Show(""), kLine3, Show("z")}},
+       "\xE4\xB8\xAD\r\n" + zeros8102 + std::string(85, 'x') + "\r\nz",
+       {},
+       join({{Show(zhong), kLine2}, Lines(8102, Show("")),
+             {Show(std::string(85, 'x')), Show(""), kLine3, Show("z")}})},
       // A CR at the end of a decoded chunk breaks the line; the LF opening the
       // next chunk belongs to it and is skipped without width.
       {"CR LF split by a decoded chunk's end",
-       "\xE4\xB8\xAD\r\n" + std::string(85, 'x'),
-       chunked4,
-       {Show(zhong), kLine2, Show(""), Show(std::string(85, 'x'))}},
+       "\xE4\xB8\xAD\r\n" + zeros8186 + "\r\n" + std::string(85, 'x'),
+       {},
+       join({{Show(zhong), kLine2}, Lines(8186, Show("")), {Show(""), kLine3, Show(""), Show(std::string(85, 'x'))}})},
   };
   for (const Case& c : cases) {
     std::string difference;
