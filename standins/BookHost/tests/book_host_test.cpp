@@ -651,6 +651,30 @@ TEST_F(HostPictures, FillsLieUnderBordersAndText) {
   EXPECT_EQ(2 * (y1 - y0), Ink(rgb_, width_, x, y0, x + 2, y1));
 }
 
+// Borders far wider than the page, or far off it: the page is drawn, all
+// covered, and the dump keeps the width the style sheet gave.
+TEST_F(HostPictures, BordersWiderThanThePageCoverIt) {
+  struct Case {
+    const char* css;
+    double width;
+  } cases[] = {
+      {".b { border: 1e6px solid #000 }", 1e6},
+      {".b { border: 1e6px solid #000; margin-left: -1e12px }", 1e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    epubtest::BookSpec spec;
+    spec.docs.push_back({"c.xhtml", epubtest::Xhtml("<p class='b'>boxed</p><p>after <span class='b'>this</span></p>",
+                                                    std::string("<style>") + c.css + "</style>")});
+    Draw(spec.Build(), L"border");
+    const std::string dump = Dump();
+    const size_t path = dump.find("  path piece");
+    ASSERT_NE(std::string::npos, path);
+    EXPECT_DOUBLE_EQ(c.width, std::strtod(dump.c_str() + dump.find(" width ", path) + 7, nullptr));
+    EXPECT_EQ(width_ * height_, Ink(rgb_, width_, 0, 0, width_, height_));
+  }
+}
+
 TEST_F(HostPictures, QuotedFamilyNamesFindTheBooksFont) {
   // The family as a style sheet may write it: in either quotes or bare.
   for (const char* family : {"\"Box Face\"", "'Box Face'", "Box Face"}) {
