@@ -7,8 +7,8 @@
 #   tools/layout-epub.sh <book.epub> [output folder] [BookHost options...]
 # Output goes to out/<book name>/ by default; TAVIK_PAGES chooses the pages
 # drawn (default 1-3). With --quiet (timing: add --timing) the host writes
-# no dump, no calls and no pictures. The exit code is the host's: 0, or the
-# code of the first step that failed.
+# no dump, no calls and no pictures. The host prints each step's result
+# code; the exit code is the host's: 0, or 1 when a step failed.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: tools/layout-epub.sh <book.epub> [output folder] [options]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)

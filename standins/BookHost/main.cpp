@@ -10,9 +10,12 @@
 //
 // Page size and margins in millimetres (A4 and 20 by default), LIST like
 // "1-3,7". --quiet writes neither the dump nor the calls and records no
-// calls: what is left is the library's own work, for timing. Exit code: 0 when the three steps gave 0, else the first
-// failing step's code; 9000 bad command line, 9001 the library could not
-// be loaded or started, 9002 no book could be made.
+// calls: what is left is the library's own work, for timing. Each step's
+// result code is printed ("open 0", ...; -1 for a step not run). Exit code:
+// 0 when the three steps gave 0, else 1 (a result code does not fit the 8
+// bits a shell sees); a bad command line, a library that could not be
+// loaded or started and a book that could not be made also end with 1,
+// with a message.
 #include <windows.h>
 #include <psapi.h>
 
@@ -149,12 +152,13 @@ std::wstring ModuleFolder() {
   return folder.substr(0, folder.rfind(L'\\') + 1);
 }
 
-int Run(const Options& o) {
+// True when the three steps gave 0.
+bool Run(const Options& o) {
   if (o.fixedMetrics) AskFixedMetrics(o.out);
   HMODULE library = LoadLibraryW((ModuleFolder() + L"Bookloom.dll").c_str());
   if (!library) {
     std::fwprintf(stderr, L"BookHost: Bookloom.dll not loaded (%lu)\n", GetLastError());
-    return 9001;
+    return false;
   }
   auto initialize = reinterpret_cast<BL_InitializeFn>(GetProcAddress(library, "BL_Initialize"));
   auto createFile = reinterpret_cast<BL_CreateFileFn>(GetProcAddress(library, "BL_CreateFile"));
@@ -163,9 +167,9 @@ int Run(const Options& o) {
   if (!initialize || !createFile || !deleteFile || !destroy || !initialize(nullptr)) {
     std::fwprintf(stderr, L"BookHost: Bookloom.dll could not be started\n");
     FreeLibrary(library);
-    return 9001;
+    return false;
   }
-  int exitCode = 0;
+  bool succeeded = false;
   {
     CHostProgressSink sink;
     CHostFontProvider provider(o.fonts, o.cjkFont);
@@ -174,9 +178,10 @@ int Run(const Options& o) {
     sink.record = provider.record = !o.quiet;
     IBLBook* book = createFile(o.book.c_str(), o.out.c_str());
     if (!book) {
+      std::fwprintf(stderr, L"BookHost: no book could be made\n");
       destroy();
       FreeLibrary(library);
-      return 9002;
+      return false;
     }
     const double px = o.dpi / 25.4;
     const double rect[4] = {0, 0, o.pageWidth * px, o.pageHeight * px};
@@ -194,7 +199,7 @@ int Run(const Options& o) {
     QueryPerformanceCounter(&t2);
     int32_t paginate = prepare == 0 ? book->Paginate() : -1;
     QueryPerformanceCounter(&t3);
-    exitCode = open != 0 ? open : prepare != 0 ? prepare : paginate;
+    succeeded = open == 0 && prepare == 0 && paginate == 0;
     std::wprintf(L"open %d\nprepare %d\npaginate %d\npages %d\n", open, prepare, paginate, book->GetPageCount());
 
     if (!o.quiet) {
@@ -231,7 +236,7 @@ int Run(const Options& o) {
   }
   destroy();
   FreeLibrary(library);
-  return exitCode;
+  return succeeded;
 }
 
 }  // namespace
@@ -243,7 +248,7 @@ int wmain(int argc, wchar_t** argv) {
                   L"usage: BookHost book.epub [--page WxH] [--margins T,B,L,R] [--dpi N] [--font-size PX]\n"
                   L"       [--out DIR] [--draw 1-3,7] [--timing] [--fixed-metrics] [--fonts DIR]\n"
                   L"       [--cjk-font FILE] [--null-fonts] [--no-image-sizes] [--quiet]\n");
-    return 9000;
+    return 1;
   }
-  return Run(options);
+  return Run(options) ? 0 : 1;
 }

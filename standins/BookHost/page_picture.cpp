@@ -193,16 +193,24 @@ void CPagePainter::PaintImage(void* context, const __BLIMAGEITEM* image) {
 void CPagePainter::PaintPath(void* context, const __BLPATHITEM* path) {
   HDC dc = static_cast<HDC>(context);
   if (!path->elements || path->elementCount <= 0 || (!path->stroke && !path->fill)) return;
+  // Sizes reach the painter as the book's style sheets wrote them, and GDI
+  // does not survive widening a huge pen. What is drawn is clamped: a pen
+  // reaching the page's half perimeter to either side covers the page from
+  // any point on it, and a point moved in from farther than twice that
+  // leaves the page's pixels as they were.
+  const double reach = static_cast<double>(width_) + height_;
+  auto clamp = [](double v, double low, double high) { return v > low ? (v < high ? v : high) : low; };
   BeginPath(dc);
   for (int32_t i = 0; i < path->elementCount; ++i) {
     const __BLPATHELEMENT& e = path->elements[i];
-    const int x = static_cast<int>(std::lround(e.x)), y = static_cast<int>(std::lround(e.y));
+    const int x = static_cast<int>(std::lround(clamp(e.x, -2 * reach, width_ + 2 * reach)));
+    const int y = static_cast<int>(std::lround(clamp(e.y, -2 * reach, height_ + 2 * reach)));
     if (e.command == BL_PATH_MOVE) MoveToEx(dc, x, y, nullptr);
     else if (e.command == BL_PATH_LINE) LineTo(dc, x, y);
     else if (e.command == BL_PATH_CLOSE) CloseFigure(dc);
   }
   EndPath(dc);
-  int width = static_cast<int>(std::lround(path->strokeWidth));
+  int width = static_cast<int>(std::lround(clamp(path->strokeWidth, 0, 2 * reach)));
   DWORD style = path->dash == 2 ? PS_DOT : path->dash == 3 ? PS_DASH : PS_SOLID;
   LOGBRUSH brushInfo = {BS_SOLID, Rgb(path->strokeColour), 0};
   HPEN pen = path->stroke ? ExtCreatePen(PS_GEOMETRIC | style | PS_ENDCAP_FLAT, width > 0 ? width : 1, &brushInfo, 0,

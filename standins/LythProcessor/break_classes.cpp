@@ -32,13 +32,14 @@ struct ClassTable {
     classes[0x0A] = kClassLF;
     // Closing punctuation, iteration and prolonged-sound marks, small kana.
     Each(L"\x3001\x3002\xFF0C\xFF0E\xFF09\x300D\x300F\x3011\x3015\x3009\x300B\x3017\x3019\x301B\xFF5D\xFF3D"
-         L"\xFF01\xFF1F\xFF1A\xFF1B\x30FB\x30FC\x3005\x309D\x309E\x30FD\x30FE\x2019\x201D\xFF61\xFF63\xFF64"
+         L"\xFF01\xFF1F\xFF1A\xFF1B\x30FB\x30FC\x3005\x309D\x309E\x30FD\x30FE\xFF61\xFF63\xFF64"
          L"\x3041\x3043\x3045\x3047\x3049\x3063\x3083\x3085\x3087\x308E\x3095\x3096"
          L"\x30A1\x30A3\x30A5\x30A7\x30A9\x30C3\x30E3\x30E5\x30E7\x30EE\x30F5\x30F6",
          kClassClose);
     Range(0x31F0, 0x31FF, kClassClose);
     Range(0xFF67, 0xFF70, kClassClose);
-    Each(L"\xFF08\x300C\x300E\x3010\x3014\x3008\x300A\x3016\x3018\x301A\xFF5B\xFF3B\x2018\x201C\xFF62",
+    Each(L"\x2019\x201D", kClassCloseQuote);
+    Each(L"([{\xFF08\x300C\x300E\x3010\x3014\x3008\x300A\x3016\x3018\x301A\xFF5B\xFF3B\x2018\x201C\xFF62",
          kClassOpen);
   }
 };

@@ -1,7 +1,9 @@
 // Line-break classes of UTF-16 code units and the rule for a break between
 // two neighbours: after spaces and hyphens, around CJK characters and
 // inline objects, never before closing punctuation or small kana, never
-// after opening punctuation, always after CR or LF.
+// after opening punctuation, always after CR or LF. A closing quotation
+// mark is also an apostrophe: only CJK text or an object may follow it
+// after a break, never a letter of the same word.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ enum BreakClass : uint8_t {
   kClassLow,       // second half, of an ordinary character
   kClassLowIdeographic,
   kClassObject,
+  kClassCloseQuote,  // closing quotation mark or apostrophe: never starts a line
 };
 
 enum BreakRule : uint8_t { kBreakNever, kBreakAllowed, kBreakForced };
@@ -34,7 +37,7 @@ inline uint8_t LowClassOf(uint32_t codePoint) {
 inline BreakRule BreakBetween(uint8_t a, uint8_t b) {
   if (a == kClassLF || (a == kClassCR && b != kClassLF)) return kBreakForced;
   if (b == kClassCR || b == kClassLF || b == kClassSpace || b == kClassLow || b == kClassLowIdeographic ||
-      b == kClassClose)
+      b == kClassClose || b == kClassCloseQuote)
     return kBreakNever;
   if (a == kClassHigh || a == kClassOpen) return kBreakNever;
   if (a == kClassSpace || a == kClassHyphen) return kBreakAllowed;

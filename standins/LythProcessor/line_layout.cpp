@@ -128,7 +128,7 @@ size_t CLineLayout::FindLineEnd(size_t start, double available, bool* forced) co
       if (lastBreak < n) return lastBreak + 1;
       // An overlong word breaks where it overflows, but keeps a closing mark with what precedes it.
       size_t end = j;
-      while (end > start + 1 && items_[end].cls == kClassClose) --end;
+      while (end > start + 1 && (items_[end].cls == kClassClose || items_[end].cls == kClassCloseQuote)) --end;
       return end;
     }
     width += item.advance;

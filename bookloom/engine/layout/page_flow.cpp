@@ -543,11 +543,15 @@ int32_t LayoutSpineDocument(CBLStructureDoc* document, int32_t spine, DocumentSt
   }
   book->firstPageOfSpine[spine] = cursor->page;
 
-  cursor->x0 = document->Margins()[2];
-  cursor->x1 = book->PageWidth() - document->Margins()[3];
-  cursor->y = 0;
-  cursor->collapseMargin = 0;
-  if (structure) FlowItems(document, nullptr, structure->items, cursor, false);
+  // A document without items (its file missing, say) leaves the cursor
+  // where it was: the next document still sees what stands on the page.
+  if (hasItems) {
+    cursor->x0 = document->Margins()[2];
+    cursor->x1 = book->PageWidth() - document->Margins()[3];
+    cursor->y = 0;
+    cursor->collapseMargin = 0;
+    FlowItems(document, nullptr, structure->items, cursor, false);
+  }
 
   if (flow->pageBackgroundKind == BL_COLOUR_VALUE) {
     const int32_t first = book->firstPageOfSpine[spine];

@@ -253,7 +253,8 @@ TEST(BookDump, GoesToTheFileAsThePagesAreRead) {
   EXPECT_NE(std::string::npos, dump.find("\nfirst pages 1\nresources (null)\nstyles (null)\n"));
 }
 
-// The host program run on a book written into a temporary folder.
+// The host program run on a book written into a temporary folder, its
+// standard output kept for Output().
 class HostRun : public ::testing::Test {
  protected:
   int Run(const std::wstring& book, const std::wstring& more = L"") {
@@ -261,28 +262,72 @@ class HostRun : public ::testing::Test {
     std::wstring out = dir_.Path().substr(0, dir_.Path().size() - 1);
     std::wstring command = L"\"" + testsupport::ProgramDir() + L"BookHost.exe\" \"" + book + L"\" --out \"" + out +
                            L"\" --fixed-metrics " + more;
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE output = CreateFileW((dir_ / L"host-output.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return -1;
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = output;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(L'\0');
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", dir_.Path().c_str());
-    int code = testsupport::RunProcess(command, 120000);
+    BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
-    return code;
+    CloseHandle(output);
+    if (!started) return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(pi.hProcess, &code);
+    } else {
+      TerminateProcess(pi.hProcess, 1);
+      code = static_cast<DWORD>(-1);
+    }
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
   }
+  std::string Output() { return testsupport::ReadFileBytes(dir_ / L"host-output.txt"); }
   std::string Dump() { return testsupport::ReadFileBytes(dir_ / L"book.txt"); }
   testsupport::TempDir dir_;
 };
 
-TEST_F(HostRun, ExitCodeIsTheFirstFailingStep) {
-  EXPECT_EQ(6006, Run(dir_ / L"absent.epub"));
+// A shell sees 8 bits of an exit code: the host ends with 1 on any failure
+// and prints each step's own code.
+TEST_F(HostRun, ExitCodeIsOneOnAnyFailureAndEachStepsCodeIsPrinted) {
   std::wstring text = dir_ / L"text.epub";
   testsupport::WriteFileBytes(text, "not an archive");
-  EXPECT_EQ(7209, Run(text));
+  std::wstring good = dir_ / L"latin.epub";
+  epubtest::BookSpec spec;
+  spec.docs.push_back({"c.xhtml", epubtest::Xhtml("<p>words</p>")});
+  testsupport::WriteFileBytes(good, spec.Build());
+  struct Case {
+    std::wstring book, options;
+    int code;
+    const char* output;
+  } cases[] = {
+      {dir_ / L"absent.epub", L"", 1, "open 6006\r\nprepare -1\r\npaginate -1\r\npages 0\r\n"},
+      {text, L"", 1, "open 7209\r\nprepare -1\r\npaginate -1\r\npages 0\r\n"},
+      {text, L"--dpi nonsense", 1, ""},
+      {good, L"", 0, "open 0\r\nprepare 0\r\npaginate 0\r\npages 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Narrow(c.book + L" " + c.options));
+    EXPECT_EQ(c.code, Run(c.book, c.options));
+    EXPECT_EQ(c.output, Output());
+  }
+  Run(text);
   EXPECT_NE(std::string::npos, Dump().find("metadata (null)"));
-  EXPECT_EQ(9000, Run(text, L"--dpi nonsense"));
 }
 
 TEST_F(HostRun, SplitArchivePartFailsOpenCleanly) {
   std::wstring part = testsupport::SourceDir() + L"..\\shared\\testdata\\epub-w3c\\ocf-zip-mult.z01";
   if (!testsupport::FileExists(part)) GTEST_SKIP() << "test publications not found: " << testsupport::Narrow(part);
-  EXPECT_EQ(7209, Run(part));
+  EXPECT_EQ(1, Run(part));
+  EXPECT_EQ(0u, Output().find("open 7209\r\n")) << Output();
 }
 
 TEST_F(HostRun, LinkPathsOutsideTheBookAreOnlyText) {
@@ -606,6 +651,30 @@ TEST_F(HostPictures, FillsLieUnderBordersAndText) {
   EXPECT_EQ(2 * (y1 - y0), Ink(rgb_, width_, x, y0, x + 2, y1));
 }
 
+// Borders far wider than the page, or far off it: the page is drawn, all
+// covered, and the dump keeps the width the style sheet gave.
+TEST_F(HostPictures, BordersWiderThanThePageCoverIt) {
+  struct Case {
+    const char* css;
+    double width;
+  } cases[] = {
+      {".b { border: 1e6px solid #000 }", 1e6},
+      {".b { border: 1e6px solid #000; margin-left: -1e12px }", 1e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    epubtest::BookSpec spec;
+    spec.docs.push_back({"c.xhtml", epubtest::Xhtml("<p class='b'>boxed</p><p>after <span class='b'>this</span></p>",
+                                                    std::string("<style>") + c.css + "</style>")});
+    Draw(spec.Build(), L"border");
+    const std::string dump = Dump();
+    const size_t path = dump.find("  path piece");
+    ASSERT_NE(std::string::npos, path);
+    EXPECT_DOUBLE_EQ(c.width, std::strtod(dump.c_str() + dump.find(" width ", path) + 7, nullptr));
+    EXPECT_EQ(width_ * height_, Ink(rgb_, width_, 0, 0, width_, height_));
+  }
+}
+
 TEST_F(HostPictures, QuotedFamilyNamesFindTheBooksFont) {
   // The family as a style sheet may write it: in either quotes or bare.
   for (const char* family : {"\"Box Face\"", "'Box Face'", "Box Face"}) {
@@ -909,9 +978,10 @@ TEST_F(HostRun, TestPublicationsLayOutWithoutACrash) {
     SCOPED_TRACE(testsupport::Narrow(name));
     std::wstring book = dir_ / (name + L".epub");
     ASSERT_TRUE(testsupport::WriteFileBytes(book, ziptest::BuildZip(ziptest::EntriesOfFolder(CorpusDir() + name))));
+    // A library code, not a crash, a time-out or the host's own failure.
     int code = Run(book);
-    EXPECT_GE(code, 0);
-    EXPECT_LT(code, 9000);  // a library code, not a crash, a time-out or the host's own failure
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+    EXPECT_EQ(0u, Output().find("open ")) << Output();
     std::string dump = Dump();
     DumpFacts facts = ReadFacts(dump, 210, 297);
     EXPECT_TRUE(facts.glyphsOnPages);

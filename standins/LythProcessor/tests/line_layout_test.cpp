@@ -67,6 +67,11 @@ TEST_F(FixedLayout, BreakOpportunities) {
       {L"中中\x3063", 10, 25, {L"中", L"中\x3063"}},  // small kana
       {L"abc中文", 10, 30, {L"abc中", L"文"}},  // Latin next to CJK breaks between them
       {L"well-known fact", 10, 40, {L"well-", L"known ", L"fact"}},
+      // A closing quotation mark is also the apostrophe: the word goes on after it.
+      {L"a doesn\x2019t", 10, 40, {L"a ", L"doesn\x2019t"}},
+      {L"a \x201C" L"b\x201D, c", 10, 25, {L"a ", L"\x201C" L"b\x201D, ", L"c"}},
+      {L"中\x201D中", 10, 20, {L"中\x201D", L"中"}},  // CJK after it may still start a line
+      {L"中(中", 10, 20, {L"中", L"(中"}},  // an opening parenthesis never ends a line
       {std::wstring(30, L'a'), 10, 50, {std::wstring(10, L'a'), std::wstring(10, L'a'), std::wstring(10, L'a')}},
       {L"ab \x3000 cd", 10, 1000, {L"ab \x3000 cd"}},
       {L"\xD840\xDC00\xD840\xDC01", 10, 15, {L"\xD840\xDC00", L"\xD840\xDC01"}},  // pairs stay whole

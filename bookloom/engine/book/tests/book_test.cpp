@@ -187,6 +187,40 @@ TEST_F(BookSteps, FrameDocumentsLoadOnceEachAfterTheirFrameset) {
   EXPECT_EQ(2u, impl->spine.size());
 }
 
+// The characters of a page's text items.
+std::wstring PageText(CBLBook* book, size_t page) {
+  std::wstring text;
+  for (__BLPAGEITEM* item : book->pages[page]->Items())
+    if (item->kind == BL_PAGEITEM_TEXT && item->record) {
+      const __BLTEXTITEM* t = static_cast<__BLTEXTITEM*>(item->record);
+      for (int32_t i = 0; i < t->glyphCount; ++i) text += static_cast<wchar_t>(t->glyphs[i].character);
+    }
+  return text;
+}
+
+// A spine document without structure (its file missing, or an href with a
+// fragment that finds no document) puts nothing on the page and takes
+// nothing off it: the document after it starts on a page of its own.
+TEST_F(BookSteps, TheDocumentAfterASkippedOneStartsAFreshPage) {
+  for (const char* skipped : {"missing.xhtml", "a.xhtml#part"}) {
+    SCOPED_TRACE(skipped);
+    BookSpec spec;
+    spec.docs.push_back({"a.xhtml", Xhtml("<p>first</p>")});
+    spec.docs.push_back({skipped, ""});
+    spec.docs.back().inArchive = false;
+    spec.docs.push_back({"c.xhtml", Xhtml("<p>second</p>")});
+    std::unique_ptr<CBLBook> book = Book(spec);
+    ASSERT_EQ(0, book->Open(nullptr, nullptr));
+    ASSERT_EQ(0, book->Prepare(0, 0));
+    ASSERT_EQ(0, book->Paginate());
+    ASSERT_EQ(2, book->GetPageCount());
+    EXPECT_EQ(L"first", PageText(book.get(), 0));
+    EXPECT_EQ(L"second", PageText(book.get(), 1));
+    EXPECT_EQ(1, book->GetFirstPage(2));
+    EXPECT_EQ(2, book->GetFirstPage(3));
+  }
+}
+
 // Counts the pages the host is told of.
 class PageCounter final : public IBLFontProvider {
  public:

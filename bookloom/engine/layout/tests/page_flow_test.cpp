@@ -189,6 +189,29 @@ TEST_F(PageFlow, ClampRangeKeepsARangeWiderThanNothing) {
   }
 }
 
+// ---- lines ------------------------------------------------------------------
+
+// At any width that holds its longest word, a word goes on after its
+// apostrophe or closing quotation mark on the same line, and an opening
+// parenthesis stays with what it opens.
+TEST_F(PageFlow, LinesBreakNeitherAfterAnApostropheNorAfterAnOpeningParenthesis) {
+  const std::string text = "It doesn’t matter: the package’s scripts (中文 or (see) this) say “don’t”, and we’re done. ";
+  for (int width = 80; width <= 300; width += 6) {
+    SCOPED_TRACE(width);
+    Restart();
+    Open("p { width: " + std::to_string(width) + "px }", "<p>" + text + text + text + "</p>");
+    EXPECT_EQ(0, Layout());
+    const std::vector<Glyph> glyphs = Glyphs();
+    for (size_t i = 0; i + 1 < glyphs.size(); ++i) {
+      const Glyph& a = glyphs[i];
+      const Glyph& b = glyphs[i + 1];
+      const bool bound = a.c == L'(' || ((a.c == 0x2019 || a.c == 0x201D) && std::iswalpha(b.c));
+      if (bound) EXPECT_TRUE(a.page == b.page && a.baseline == b.baseline) << "line break after glyph " << i;
+    }
+    ExpectConserved();
+  }
+}
+
 // ---- pages by division and the page limit ----------------------------------
 
 TEST_F(PageFlow, AdvancePagesStepsLikeTheLoop) {
