@@ -206,7 +206,9 @@ TEST_F(PageFlow, LinesBreakNeitherAfterAnApostropheNorAfterAnOpeningParenthesis)
       const Glyph& a = glyphs[i];
       const Glyph& b = glyphs[i + 1];
       const bool bound = a.c == L'(' || ((a.c == 0x2019 || a.c == 0x201D) && std::iswalpha(b.c));
-      if (bound) EXPECT_TRUE(a.page == b.page && a.baseline == b.baseline) << "line break after glyph " << i;
+      if (bound) {
+        EXPECT_TRUE(a.page == b.page && a.baseline == b.baseline) << "line break after glyph " << i;
+      }
     }
     ExpectConserved();
   }
