@@ -490,6 +490,9 @@ class TreeDecoder {
       // XML has no form for these control characters, not even a reference:
       // written raw they would make text no parser takes.
       if (start[i] < 0x20 && start[i] != '\t' && start[i] != '\n' && start[i] != '\r') throw DecodeFailure();
+      // Nor for U+FFFE and U+FFFF (EF BF BE, EF BF BF).
+      if (start[i] == 0xEF && n - i > 2 && start[i + 1] == 0xBF && (start[i + 2] & 0xFE) == 0xBE)
+        throw DecodeFailure();
       ascii = ascii && start[i] < 0x80;
     }
     if (n > kMaxOutput) throw DecodeFailure();
@@ -585,7 +588,10 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   std::deque<Column> columns;
   std::deque<std::vector<uint8_t>> groupData;
   std::vector<uint8_t> block;
-  if ((flags & 1) && dataLength > 0) {
+  // The encoder writes a values section only with columns in it: a block
+  // length of 0 or less is damage, not a document without values.
+  if ((flags & 1) && dataLength <= 0) return false;
+  if (flags & 1) {
     int64_t tableSize = static_cast<int64_t>(tableLength) - 2;
     if (tableSize <= 0 || needed + dataLength + 2 + tableSize > fileLeft) return false;
     block.resize(static_cast<size_t>(dataLength));

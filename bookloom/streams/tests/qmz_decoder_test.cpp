@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "qmz_codec.h"
 #include "qmz_fixture.h"
@@ -300,6 +301,14 @@ TEST_F(QmzDecode, DamageIsReported) {
 
   ExpectEveryCutFails(f, good);
   ExpectEveryCutFails(f, table);
+
+  // A values section whose data block length is not above 0 is damage, not
+  // a document without values.
+  for (int32_t length : {0, -1, INT32_MIN}) {
+    std::string bad = file;
+    for (int i = 0; i < 4; ++i) bad[39 + i] = static_cast<char>(static_cast<uint32_t>(length) >> (8 * i));
+    EXPECT_FALSE(Decode(f, bad, &xml)) << length;
+  }
 }
 
 TEST_F(QmzDecode, RunawayCountsAndNestingAreBounded) {
@@ -431,6 +440,15 @@ TEST_F(QmzDecode, ControlCharactersAreRefused) {
   for (char control : {'\x01', '\x08', '\x0B', '\x0C', '\x1F'}) {
     c.groups = {{{1, Str(std::string("x") + control)}, {0, Str("")}}};
     EXPECT_TRUE(DecodeFails(f, c)) << static_cast<int>(control);
+  }
+  // Nor U+FFFE and U+FFFF; U+FFFD beside them is a character.
+  c.groups = {{{1, Str("x\xEF\xBF\xBD")}, {0, Str("")}}};
+  EXPECT_EQ(DecodeOk(f, c), kDecl + "<r a=\"x\xEF\xBF\xBD\"></r>");
+  for (const char* noncharacter : {"\xEF\xBF\xBE", "x\xEF\xBF\xBFy"}) {
+    c.groups = {{{1, Str(noncharacter)}, {0, Str("")}}};
+    EXPECT_TRUE(DecodeFails(f, c)) << noncharacter;
+    c.groups = {{{1, Str("")}, {0, Str(noncharacter)}}};
+    EXPECT_TRUE(DecodeFails(f, c)) << noncharacter;
   }
 }
 
