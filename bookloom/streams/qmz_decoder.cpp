@@ -377,13 +377,7 @@ class TreeDecoder {
   TreeDecoder(QMZFilter* filter, const QMZModel* model, IXmlTextWriter* writer)
       : filter_(filter), model_(model), writer_(writer), columnOf_(model->nodes.size(), nullptr) {}
 
-  void SetStructure(const std::vector<uint8_t>* structure) {
-    present_ = structure != nullptr;
-    if (present_) {
-      cursor_ = structure->data();
-      end_ = cursor_ + structure->size();
-    }
-  }
+  void SetStructure(Column* structure) { structure_ = structure; }
   void SetColumns(std::deque<Column>* columns) {
     for (Column& c : *columns)
       if (c.node >= 0 && static_cast<size_t>(c.node) < columnOf_.size() && !columnOf_[static_cast<size_t>(c.node)])
@@ -400,36 +394,48 @@ class TreeDecoder {
   // An absent structure section reads as nothing (codes 0, bitmaps missing);
   // a present one that ends early is damage.
   uint32_t ReadCode() {
+    if (!structure_) return 0;
+    const uint8_t* first = structure_->Peek(1);
+    if (!first) throw DecodeFailure();
+    // A first byte of 0xF0 and above reads as 0 and is not taken.
+    if (*first >= 0xF0) return 0;
+    size_t length = *first < 0x80 ? 1 : *first < 0xC0 ? 2 : *first < 0xE0 ? 3 : 4;
+    const uint8_t* code = structure_->Take(length);
+    if (!code) throw DecodeFailure();
     int consumed = 0;
-    if (!present_) return 0;
-    if (cursor_ >= end_) throw DecodeFailure();
-    uint8_t first = *cursor_;
-    int length = first < 0x80 ? 1 : first < 0xC0 ? 2 : first < 0xE0 ? 3 : first < 0xF0 ? 4 : 0;
-    if (length > end_ - cursor_) throw DecodeFailure();
-    uint32_t value = ByteCoderDecode(cursor_, end_, &consumed);
-    cursor_ += consumed;
-    return value;
+    return ByteCoderDecode(code, code + length, &consumed);
   }
 
+  // A presence bitmap, copied: the structure's window moves on while the
+  // items it governs are read.
+  struct Bitmap {
+    const uint8_t* bits = nullptr;
+    int32_t count = 0;
+    uint8_t inline_[16];
+    std::vector<uint8_t> large;
+  };
+
   // The presence bitmap of `node`; false when it is missing (absent section).
-  bool ReadBitmap(const QMZModelNode* node) {
+  bool ReadBitmap(const QMZModelNode* node, Bitmap* bitmap) {
     int32_t bits = node->OptionalItemCount();
-    bitmap_ = nullptr;
-    bitCount_ = 0;
     if (bits == 0) return true;
+    if (!structure_) return false;
     size_t bytes = (static_cast<size_t>(bits) + 7) / 8;
-    if (!present_ || static_cast<size_t>(end_ - cursor_) < bytes) {
-      if (present_) throw DecodeFailure();
-      return false;
+    const uint8_t* stored = structure_->Take(bytes);
+    if (!stored) throw DecodeFailure();
+    uint8_t* copy = bitmap->inline_;
+    if (bytes > sizeof bitmap->inline_) {
+      bitmap->large.resize(bytes);
+      copy = bitmap->large.data();
     }
-    bitmap_ = cursor_;
-    bitCount_ = bits;
-    cursor_ += bytes;
+    std::memcpy(copy, stored, bytes);
+    bitmap->bits = copy;
+    bitmap->count = bits;
     return true;
   }
 
-  static bool Bit(const uint8_t* bitmap, int32_t count, int32_t i) {
-    return i < count && (bitmap[i / 8] & (0x80 >> (i % 8))) != 0;
+  static bool Bit(const Bitmap& bitmap, int32_t i) {
+    return i < bitmap.count && (bitmap.bits[i / 8] & (0x80 >> (i % 8))) != 0;
   }
 
   // Counts bytes before they are written: the writer produces exactly
@@ -471,10 +477,9 @@ class TreeDecoder {
   }
 
   // Children in list order, each present one decoded its count of times.
-  void DecodeChildren(const QMZModelNode* node, const QMZModelNode* parent, const uint8_t* bitmap,
-                      int32_t bitCount, int32_t bit) {
+  void DecodeChildren(const QMZModelNode* node, const QMZModelNode* parent, const Bitmap& bitmap, int32_t bit) {
     for (const QMZModelNode* c : node->children) {
-      if (c->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+      if (c->Optional() && !Bit(bitmap, bit++)) continue;
       DecodeParticle(c, parent);
     }
   }
@@ -482,16 +487,15 @@ class TreeDecoder {
   void DecodeElement(const QMZModelNode* e, const QMZModelNode* parent) {
     DepthGuard guard(&depth_);
     CountParticle();
-    if (!ReadBitmap(e)) return;
-    const uint8_t* bitmap = bitmap_;
-    int32_t bitCount = bitCount_;
+    Bitmap bitmap;
+    if (!ReadBitmap(e, &bitmap)) return;
     int32_t bit = 0;
     bool element = e->kind == QMZ_KIND_ELEMENT;
     if (element) {
       Spend(2 * NameSize(e->name) + 5);  // "<name" ">" "</name>"
       writer_->StartElement(e->name.c_str());
       for (const QMZModelNode* a : e->attributes) {
-        if (a->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+        if (a->Optional() && !Bit(bitmap, bit++)) continue;
         if (a->kind != QMZ_KIND_ATTRIBUTE) continue;
         Spend(NameSize(a->name) + 4);  // " name=\"" "\""
         writer_->StartAttribute(a->name.c_str());
@@ -500,7 +504,7 @@ class TreeDecoder {
       }
     }
     if (e->text || !e->HasChildList()) WriteValue(e);
-    DecodeChildren(e, e, bitmap, bitCount, bit);
+    DecodeChildren(e, e, bitmap, bit);
     if (element) writer_->EndElement(e->name.c_str());
     if (parent && parent->text) WriteValue(parent);
   }
@@ -509,10 +513,12 @@ class TreeDecoder {
     DepthGuard guard(&depth_);
     CountParticle();
     switch (g->kind) {
-      case QMZ_KIND_SEQUENCE:
-        if (!ReadBitmap(g)) return;
-        DecodeChildren(g, parent, bitmap_, bitCount_, 0);
+      case QMZ_KIND_SEQUENCE: {
+        Bitmap bitmap;
+        if (!ReadBitmap(g, &bitmap)) return;
+        DecodeChildren(g, parent, bitmap, 0);
         return;
+      }
       case QMZ_KIND_CHOICE: {
         uint32_t k = ReadCode();
         if (k == 0 || k > g->children.size()) return;
@@ -622,13 +628,17 @@ class TreeDecoder {
       if (n == 0) n = slice;
       bool ascii = true;
       for (size_t i = 0; i < n; ++i) {
+        uint8_t b = text[i];
+        if (b >= 0x20 && b < 0x80) continue;
         // XML has no form for these control characters, not even a
         // reference: written raw they would make text no parser takes.
-        if (text[i] < 0x20 && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') throw DecodeFailure();
+        if (b < 0x20) {
+          if (b != '\t' && b != '\n' && b != '\r') throw DecodeFailure();
+          continue;
+        }
+        ascii = false;
         // Nor for U+FFFE and U+FFFF (EF BF BE, EF BF BF).
-        if (text[i] == 0xEF && n - i > 2 && text[i + 1] == 0xBF && (text[i + 2] & 0xFE) == 0xBE)
-          throw DecodeFailure();
-        ascii = ascii && text[i] < 0x80;
+        if (b == 0xEF && n - i > 2 && text[i + 1] == 0xBF && (text[i + 2] & 0xFE) == 0xBE) throw DecodeFailure();
       }
       wchar_t* out = filter_->workBuffer;
       int units = static_cast<int>(n);
@@ -652,11 +662,7 @@ class TreeDecoder {
   const QMZModel* model_;
   IXmlTextWriter* writer_;
   std::vector<Column*> columnOf_;
-  bool present_ = false;
-  const uint8_t* cursor_ = nullptr;
-  const uint8_t* end_ = nullptr;
-  const uint8_t* bitmap_ = nullptr;
-  int32_t bitCount_ = 0;
+  Column* structure_ = nullptr;  // null: no structure section
   int depth_ = 0;
   uint64_t output_ = kDeclarationSize;
   uint64_t particles_ = 0;
@@ -705,15 +711,18 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   const int64_t fileLeft = static_cast<int64_t>(s->GetSize());
 
   Budget budget(kMaxInflated);
-  std::vector<uint8_t> structure;
+  std::vector<uint8_t> packedStructure;
+  // Inflated as the tree reads it: structure that inflates far beyond what
+  // the document reads costs its window, not its size. Every byte it
+  // inflates still counts against the budget.
+  Column structure;
   bool hasStructure = (flags & 2) && structureLength > 0;
   int64_t needed = hasStructure ? structureLength : 0;
   if (needed > fileLeft) return false;
   if (hasStructure) {
-    std::vector<uint8_t> packed(static_cast<size_t>(structureLength));
-    if (!ReadExactly(s, packed.data(), structureLength)) return false;
-    if (!InflateBounded(packed.data(), structureLength, budget.Left(), &structure)) return false;
-    budget.Take(structure.size());
+    packedStructure.resize(static_cast<size_t>(structureLength));
+    if (!ReadExactly(s, packedStructure.data(), structureLength)) return false;
+    structure.StartStream(packedStructure.data(), structureLength, &budget, true);
   }
 
   std::deque<Column> columns;
@@ -748,7 +757,9 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   tree.SetColumns(&columns);
   w->StartDocument();
   tree.DecodeTree();
-  // Damage in what the document did not read of a column still counts.
+  // Damage in what the document did not read of the structure or a column
+  // still counts.
+  if (hasStructure && !structure.Finish()) return false;
   for (Column& c : columns)
     if (!c.Finish()) return false;
   w->EndDocument();
