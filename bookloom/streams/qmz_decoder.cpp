@@ -411,7 +411,7 @@ class TreeDecoder {
   struct Bitmap {
     const uint8_t* bits = nullptr;
     int32_t count = 0;
-    uint8_t inline_[16];
+    uint8_t small[16];
     std::vector<uint8_t> large;
   };
 
@@ -423,8 +423,8 @@ class TreeDecoder {
     size_t bytes = (static_cast<size_t>(bits) + 7) / 8;
     const uint8_t* stored = structure_->Take(bytes);
     if (!stored) throw DecodeFailure();
-    uint8_t* copy = bitmap->inline_;
-    if (bytes > sizeof bitmap->inline_) {
+    uint8_t* copy = bitmap->small;
+    if (bytes > sizeof bitmap->small) {
       bitmap->large.resize(bytes);
       copy = bitmap->large.data();
     }
