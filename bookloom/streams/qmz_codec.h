@@ -27,7 +27,7 @@ struct QMZDefinition {
 
 struct QMZFilter {
   QMZDefinition* definition;  // null when no definition path was given
-  wchar_t* workBuffer;        // scratch for decoded strings; grows on demand
+  wchar_t* workBuffer;        // scratch for decoded strings, converted a slice at a time
   int32_t workCapacity;       // in code units
 };
 
@@ -44,7 +44,8 @@ void FreeQMZFilter(QMZFilter* filter);
 // opened. False on any failure: a missing model, version above 1, wrong id,
 // short or damaged sections, damaged zlib data or value table, more columns
 // or groups than the model has nodes, a value table larger than the model
-// allows, structure and group data inflating beyond 256 MiB together,
+// allows, structure and group data, column windows and inflaters holding
+// more than 256 MiB together,
 // structure or values that run past their ends, strings holding control
 // characters XML cannot carry, nesting deeper than 1,000 or more than 256 MiB
 // of XML text (counted as the writer writes it). The destination then holds

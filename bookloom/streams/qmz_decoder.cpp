@@ -23,17 +23,67 @@ constexpr uint64_t kMaxOutput = 256ull << 20;
 // Particle budget: a count that repeats a particle writing nothing is
 // bounded too.
 constexpr uint64_t kMaxParticles = 256ull << 20;
-// Inflated structure and group data together: a few hundred bytes of zlib
-// data must not claim gigabytes.
+// Inflated structure and group data, column windows and the inflaters' own
+// state together: a few hundred bytes of zlib data must not claim gigabytes.
 constexpr uint64_t kMaxInflated = 256ull << 20;
 // The declaration CXmlTextWriter::StartDocument writes.
 constexpr uint64_t kDeclarationSize = 38;
+// A column's window starts at what a few small values need and doubles as
+// the column is read, up to this; it holds no more than one read needs.
+constexpr size_t kFirstWindow = 256;
+constexpr size_t kLargestWindow = 65536;
+// The work buffer a filter is made with: strings are converted a slice of
+// this size at a time.
+constexpr int32_t kWorkUnits = 1024;
 
 struct DecodeFailure {};
 
-// One value column. A standalone column is inflated as its values are
+// What a decode holds besides its input and its output text.
+class Budget {
+ public:
+  explicit Budget(uint64_t bytes) : left_(bytes) {}
+  bool Take(uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+  void Give(uint64_t bytes) { left_ += bytes; }
+  uint64_t Left() const { return left_; }
+
+ private:
+  uint64_t left_;
+};
+
+// zlib's allocation functions for the streaming inflaters: their state and
+// sliding window (about 40 KB each) count against the budget. Each block
+// keeps its size in front, at an offset that keeps zlib's alignment.
+constexpr size_t kBlockHeader = 16;
+
+voidpf BudgetAlloc(voidpf opaque, uInt items, uInt size) {
+  uint64_t bytes = static_cast<uint64_t>(items) * size + kBlockHeader;
+  auto* budget = static_cast<Budget*>(opaque);
+  if (bytes > SIZE_MAX || !budget->Take(bytes)) return Z_NULL;
+  auto* block = static_cast<uint8_t*>(::operator new(static_cast<size_t>(bytes), std::nothrow));
+  if (!block) {
+    budget->Give(bytes);
+    return Z_NULL;
+  }
+  std::memcpy(block, &bytes, sizeof bytes);
+  return block + kBlockHeader;
+}
+
+void BudgetFree(voidpf opaque, voidpf address) {
+  uint8_t* block = static_cast<uint8_t*>(address) - kBlockHeader;
+  uint64_t bytes;
+  std::memcpy(&bytes, block, sizeof bytes);
+  static_cast<Budget*>(opaque)->Give(bytes);
+  ::operator delete(block);
+}
+
+// One value column, or the structure. A stream is inflated as its bytes are
 // taken, through a window that holds only what is being read: a decode never
-// holds every column whole. A group member is a view into its group's bytes.
+// holds a column or the structure whole. A group member is a view into its
+// group's bytes.
 class Column {
  public:
   Column() = default;
@@ -41,13 +91,17 @@ class Column {
   Column& operator=(const Column&) = delete;
   ~Column() {
     if (streaming_) inflateEnd(&z_);
+    ReleaseWindow();
   }
 
   int32_t node = -1;
 
   // The inflater starts at the first read: a column costs nothing until
-  // the document reads it.
-  void StartStream(const uint8_t* data, int64_t length) {
+  // the document reads it. `budget` pays for the window and the inflater;
+  // with `countInflated` every inflated byte is taken from it for good.
+  void StartStream(const uint8_t* data, int64_t length, Budget* budget, bool countInflated = false) {
+    budget_ = budget;
+    countInflated_ = countInflated;
     if (length <= 0) {
       ended_ = true;  // an empty stream is an empty column
       return;
@@ -61,28 +115,35 @@ class Column {
     ended_ = true;
   }
 
-  // The next `size` bytes, or null when the column ends before them.
-  const uint8_t* Take(size_t size) {
+  // The next `size` bytes, valid until the next read, without taking them;
+  // null when the stream ends before them.
+  const uint8_t* Peek(size_t size) {
     if (end_ - begin_ < size && !Fill(size)) return nullptr;
-    const uint8_t* p = bytes_ + begin_;
-    begin_ += size;
+    return bytes_ + begin_;
+  }
+  const uint8_t* Take(size_t size) {
+    const uint8_t* p = Peek(size);
+    if (p) begin_ += size;
     return p;
   }
+  void Skip(size_t size) { begin_ += size; }
 
-  // The next zero-terminated string (*length without the zero byte), or
-  // null when the column ends before its zero byte.
-  const uint8_t* TakeString(size_t* length) {
-    size_t scanned = 0;
+  // The zero-terminated string at the read position, a piece at a time:
+  // *length bytes, and *terminated when its zero byte follows them.
+  // Without the zero byte the piece holds at least `more` bytes. Null when
+  // the stream ends before the zero byte. Nothing is taken.
+  const uint8_t* PeekString(size_t more, size_t* length, bool* terminated) {
     for (;;) {
       const uint8_t* from = bytes_ + begin_;
-      const void* zero = end_ - begin_ > scanned ? std::memchr(from + scanned, 0, end_ - begin_ - scanned) : nullptr;
-      if (zero) {
-        *length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - from);
-        begin_ += *length + 1;
+      size_t held = end_ - begin_;
+      const void* zero = held > 0 ? std::memchr(from, 0, held) : nullptr;
+      if (zero || held >= more) {
+        *terminated = zero != nullptr;
+        *length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - from) : held;
         return from;
       }
-      scanned = end_ - begin_;
-      if (!Fill(scanned + 1)) return nullptr;
+      if (ended_ || failed_) return nullptr;
+      Fill(more);  // what it added is looked at again
     }
   }
 
@@ -98,17 +159,27 @@ class Column {
       }
     }
     ok = ok && !failed_;
-    std::vector<uint8_t>().swap(window_);
+    ReleaseWindow();
     bytes_ = nullptr;
     begin_ = end_ = 0;
     return ok;
   }
 
  private:
+  void ReleaseWindow() {
+    if (!window_) return;
+    window_.reset();
+    budget_->Give(capacity_);
+    capacity_ = 0;
+  }
+
   // Makes at least `need` bytes available from the read position on.
   bool Fill(size_t need) {
     if (ended_ || failed_) return false;
     if (!streaming_) {
+      z_.zalloc = BudgetAlloc;
+      z_.zfree = BudgetFree;
+      z_.opaque = budget_;
       if (inflateInit(&z_) != Z_OK) {
         failed_ = true;
         return false;
@@ -117,20 +188,41 @@ class Column {
       z_.next_in = const_cast<Bytef*>(packed_);
       z_.avail_in = packedLength_;
     }
-    if (begin_ > 0) {
-      std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
+    size_t kept = end_ - begin_;
+    size_t size = capacity_ == 0 ? kFirstWindow : std::min(2 * capacity_, kLargestWindow);
+    size = std::max({size, need, capacity_});
+    if (size > capacity_) {
+      if (!budget_->Take(size)) {
+        failed_ = true;
+        return false;
+      }
+      std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
+      if (!grown) {
+        budget_->Give(size);
+        failed_ = true;
+        return false;
+      }
+      if (kept > 0) std::memcpy(grown.get(), bytes_ + begin_, kept);
+      ReleaseWindow();
+      window_ = std::move(grown);
+      capacity_ = size;
+    } else if (begin_ > 0 && kept > 0) {
+      std::memmove(window_.get(), window_.get() + begin_, kept);
     }
-    size_t want = std::max<size_t>(need, 65536);
-    if (window_.size() < want) window_.resize(std::max(want, 2 * window_.size()));
-    bytes_ = window_.data();
+    bytes_ = window_.get();
+    begin_ = 0;
+    end_ = kept;
     while (end_ < need) {
-      z_.next_out = window_.data() + end_;
-      z_.avail_out = static_cast<uInt>(window_.size() - end_);
+      z_.next_out = window_.get() + end_;
+      z_.avail_out = static_cast<uInt>(capacity_ - end_);
       uInt before = z_.avail_out;
       int r = inflate(&z_, Z_NO_FLUSH);
-      end_ += before - z_.avail_out;
+      size_t produced = before - z_.avail_out;
+      end_ += produced;
+      if (countInflated_ && !budget_->Take(produced)) {
+        failed_ = true;
+        return false;
+      }
       if (r == Z_STREAM_END) {
         ended_ = true;
         inflateEnd(&z_);
@@ -146,12 +238,15 @@ class Column {
   }
 
   z_stream z_{};
+  Budget* budget_ = nullptr;
+  bool countInflated_ = false;
   const uint8_t* packed_ = nullptr;
   uInt packedLength_ = 0;
   bool streaming_ = false;
   bool ended_ = false;
   bool failed_ = false;
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> window_;
+  size_t capacity_ = 0;
   const uint8_t* bytes_ = nullptr;
   size_t begin_ = 0;
   size_t end_ = 0;
@@ -208,10 +303,10 @@ bool InflateBounded(const uint8_t* data, int64_t length, uint64_t limit, std::ve
 // length, M {node, length}}. Every count and length is checked before any
 // column is made; false for a table that does not parse.
 // A column belongs to a node, so there are never more columns (or groups)
-// than the model has nodes; the inflated group data shares `*inflatedLeft`
-// with the structure.
+// than the model has nodes; the inflated group data and the standalone
+// columns' windows and inflaters are paid from `budget`.
 bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_t>& table, size_t nodeCount,
-                     uint64_t* inflatedLeft, std::deque<Column>* columns,
+                     Budget* budget, std::deque<Column>* columns,
                      std::deque<std::vector<uint8_t>>* groupData) {
   const uint64_t tableSize = table.size();
   const uint8_t* t = table.data();
@@ -251,7 +346,7 @@ bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_
     int32_t length = LittleInt(entry + 4);
     columns->emplace_back();
     columns->back().node = LittleInt(entry);
-    columns->back().StartStream(block.data() + dataAt, length);
+    columns->back().StartStream(block.data() + dataAt, length, budget);
     dataAt += static_cast<size_t>(length);
   }
   at = 8 + 8ull * static_cast<uint64_t>(standalone);
@@ -260,8 +355,8 @@ bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_
     int32_t length = LittleInt(t + at + 4);
     at += 8;
     groupData->emplace_back();
-    if (!InflateBounded(block.data() + dataAt, length, *inflatedLeft, &groupData->back())) return false;
-    *inflatedLeft -= groupData->back().size();
+    if (!InflateBounded(block.data() + dataAt, length, budget->Left(), &groupData->back())) return false;
+    budget->Take(groupData->back().size());
     dataAt += static_cast<size_t>(length);
     const std::vector<uint8_t>& bytes = groupData->back();
     size_t taken = 0;
@@ -282,13 +377,7 @@ class TreeDecoder {
   TreeDecoder(QMZFilter* filter, const QMZModel* model, IXmlTextWriter* writer)
       : filter_(filter), model_(model), writer_(writer), columnOf_(model->nodes.size(), nullptr) {}
 
-  void SetStructure(const std::vector<uint8_t>* structure) {
-    present_ = structure != nullptr;
-    if (present_) {
-      cursor_ = structure->data();
-      end_ = cursor_ + structure->size();
-    }
-  }
+  void SetStructure(Column* structure) { structure_ = structure; }
   void SetColumns(std::deque<Column>* columns) {
     for (Column& c : *columns)
       if (c.node >= 0 && static_cast<size_t>(c.node) < columnOf_.size() && !columnOf_[static_cast<size_t>(c.node)])
@@ -305,36 +394,48 @@ class TreeDecoder {
   // An absent structure section reads as nothing (codes 0, bitmaps missing);
   // a present one that ends early is damage.
   uint32_t ReadCode() {
+    if (!structure_) return 0;
+    const uint8_t* first = structure_->Peek(1);
+    if (!first) throw DecodeFailure();
+    // A first byte of 0xF0 and above reads as 0 and is not taken.
+    if (*first >= 0xF0) return 0;
+    size_t length = *first < 0x80 ? 1 : *first < 0xC0 ? 2 : *first < 0xE0 ? 3 : 4;
+    const uint8_t* code = structure_->Take(length);
+    if (!code) throw DecodeFailure();
     int consumed = 0;
-    if (!present_) return 0;
-    if (cursor_ >= end_) throw DecodeFailure();
-    uint8_t first = *cursor_;
-    int length = first < 0x80 ? 1 : first < 0xC0 ? 2 : first < 0xE0 ? 3 : first < 0xF0 ? 4 : 0;
-    if (length > end_ - cursor_) throw DecodeFailure();
-    uint32_t value = ByteCoderDecode(cursor_, end_, &consumed);
-    cursor_ += consumed;
-    return value;
+    return ByteCoderDecode(code, code + length, &consumed);
   }
 
+  // A presence bitmap, copied: the structure's window moves on while the
+  // items it governs are read.
+  struct Bitmap {
+    const uint8_t* bits = nullptr;
+    int32_t count = 0;
+    uint8_t small[16];
+    std::vector<uint8_t> large;
+  };
+
   // The presence bitmap of `node`; false when it is missing (absent section).
-  bool ReadBitmap(const QMZModelNode* node) {
+  bool ReadBitmap(const QMZModelNode* node, Bitmap* bitmap) {
     int32_t bits = node->OptionalItemCount();
-    bitmap_ = nullptr;
-    bitCount_ = 0;
     if (bits == 0) return true;
+    if (!structure_) return false;
     size_t bytes = (static_cast<size_t>(bits) + 7) / 8;
-    if (!present_ || static_cast<size_t>(end_ - cursor_) < bytes) {
-      if (present_) throw DecodeFailure();
-      return false;
+    const uint8_t* stored = structure_->Take(bytes);
+    if (!stored) throw DecodeFailure();
+    uint8_t* copy = bitmap->small;
+    if (bytes > sizeof bitmap->small) {
+      bitmap->large.resize(bytes);
+      copy = bitmap->large.data();
     }
-    bitmap_ = cursor_;
-    bitCount_ = bits;
-    cursor_ += bytes;
+    std::memcpy(copy, stored, bytes);
+    bitmap->bits = copy;
+    bitmap->count = bits;
     return true;
   }
 
-  static bool Bit(const uint8_t* bitmap, int32_t count, int32_t i) {
-    return i < count && (bitmap[i / 8] & (0x80 >> (i % 8))) != 0;
+  static bool Bit(const Bitmap& bitmap, int32_t i) {
+    return i < bitmap.count && (bitmap.bits[i / 8] & (0x80 >> (i % 8))) != 0;
   }
 
   // Counts bytes before they are written: the writer produces exactly
@@ -376,10 +477,9 @@ class TreeDecoder {
   }
 
   // Children in list order, each present one decoded its count of times.
-  void DecodeChildren(const QMZModelNode* node, const QMZModelNode* parent, const uint8_t* bitmap,
-                      int32_t bitCount, int32_t bit) {
+  void DecodeChildren(const QMZModelNode* node, const QMZModelNode* parent, const Bitmap& bitmap, int32_t bit) {
     for (const QMZModelNode* c : node->children) {
-      if (c->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+      if (c->Optional() && !Bit(bitmap, bit++)) continue;
       DecodeParticle(c, parent);
     }
   }
@@ -387,16 +487,15 @@ class TreeDecoder {
   void DecodeElement(const QMZModelNode* e, const QMZModelNode* parent) {
     DepthGuard guard(&depth_);
     CountParticle();
-    if (!ReadBitmap(e)) return;
-    const uint8_t* bitmap = bitmap_;
-    int32_t bitCount = bitCount_;
+    Bitmap bitmap;
+    if (!ReadBitmap(e, &bitmap)) return;
     int32_t bit = 0;
     bool element = e->kind == QMZ_KIND_ELEMENT;
     if (element) {
       Spend(2 * NameSize(e->name) + 5);  // "<name" ">" "</name>"
       writer_->StartElement(e->name.c_str());
       for (const QMZModelNode* a : e->attributes) {
-        if (a->Optional() && !Bit(bitmap, bitCount, bit++)) continue;
+        if (a->Optional() && !Bit(bitmap, bit++)) continue;
         if (a->kind != QMZ_KIND_ATTRIBUTE) continue;
         Spend(NameSize(a->name) + 4);  // " name=\"" "\""
         writer_->StartAttribute(a->name.c_str());
@@ -405,7 +504,7 @@ class TreeDecoder {
       }
     }
     if (e->text || !e->HasChildList()) WriteValue(e);
-    DecodeChildren(e, e, bitmap, bitCount, bit);
+    DecodeChildren(e, e, bitmap, bit);
     if (element) writer_->EndElement(e->name.c_str());
     if (parent && parent->text) WriteValue(parent);
   }
@@ -414,10 +513,12 @@ class TreeDecoder {
     DepthGuard guard(&depth_);
     CountParticle();
     switch (g->kind) {
-      case QMZ_KIND_SEQUENCE:
-        if (!ReadBitmap(g)) return;
-        DecodeChildren(g, parent, bitmap_, bitCount_, 0);
+      case QMZ_KIND_SEQUENCE: {
+        Bitmap bitmap;
+        if (!ReadBitmap(g, &bitmap)) return;
+        DecodeChildren(g, parent, bitmap, 0);
         return;
+      }
       case QMZ_KIND_CHOICE: {
         uint32_t k = ReadCode();
         if (k == 0 || k > g->children.size()) return;
@@ -479,50 +580,89 @@ class TreeDecoder {
     }
   }
 
+  // The last character boundary at or before `length`: a lead byte whose
+  // sequence runs past the end starts the next piece.
+  static size_t CharacterBoundary(const uint8_t* text, size_t length) {
+    for (size_t back = 1; back <= 3 && back <= length; ++back) {
+      uint8_t b = text[length - back];
+      if (b < 0x80) return length;
+      if (b >= 0xC0) {
+        size_t sequence = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return sequence > back ? length - back : length;
+      }
+    }
+    return length;
+  }
+
+  // A string goes out in pieces as its column is read: neither the column's
+  // window nor the work buffer holds it whole, however long it is.
   void WriteString(Column* c) {
-    size_t n = 0;
-    const uint8_t* start = c->TakeString(&n);
-    if (!start) throw DecodeFailure();
-    if (n == 0) return;
-    const char* text = reinterpret_cast<const char*>(start);
-    bool ascii = true;
-    for (size_t i = 0; i < n; ++i) {
-      // XML has no form for these control characters, not even a reference:
-      // written raw they would make text no parser takes.
-      if (start[i] < 0x20 && start[i] != '\t' && start[i] != '\n' && start[i] != '\r') throw DecodeFailure();
-      ascii = ascii && start[i] < 0x80;
+    size_t more = 1;
+    for (;;) {
+      size_t length = 0;
+      bool terminated = false;
+      const uint8_t* piece = c->PeekString(more, &length, &terminated);
+      if (!piece) throw DecodeFailure();
+      size_t whole = terminated ? length : CharacterBoundary(piece, length);
+      WriteText(piece, whole);
+      c->Skip(whole + (terminated ? 1 : 0));
+      if (terminated) return;
+      more = length - whole + 1;  // the cut character and at least one byte more
     }
-    if (n > kMaxOutput) throw DecodeFailure();
-    int units = ascii ? static_cast<int>(n) : MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0);
-    if (units <= 0) return;
-    if (filter_->workCapacity < units + 1) {
-      int32_t capacity = (units + 1 + 7) / 8 * 8;
-      wchar_t* grown = new (std::nothrow) wchar_t[static_cast<size_t>(capacity)];
-      if (!grown) throw DecodeFailure();
+  }
+
+  // Whole characters of UTF-8 text, through the filter's work buffer a
+  // slice at a time.
+  void WriteText(const uint8_t* text, size_t length) {
+    if (filter_->workCapacity < kWorkUnits) {
+      wchar_t* buffer = new (std::nothrow) wchar_t[kWorkUnits];
+      if (!buffer) throw DecodeFailure();
       delete[] filter_->workBuffer;
-      filter_->workBuffer = grown;
-      filter_->workCapacity = capacity;
+      filter_->workBuffer = buffer;
+      filter_->workCapacity = kWorkUnits;
     }
-    wchar_t* out = filter_->workBuffer;
-    if (ascii) {
-      for (size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(start[i]);
-    } else {
-      MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), out, units);
+    // A slice of n bytes converts to n code units at most.
+    const size_t slice = static_cast<size_t>(filter_->workCapacity) - 1;
+    while (length > 0) {
+      size_t n = length <= slice ? length : CharacterBoundary(text, slice);
+      if (n == 0) n = slice;
+      bool ascii = true;
+      for (size_t i = 0; i < n; ++i) {
+        uint8_t b = text[i];
+        if (b >= 0x20 && b < 0x80) continue;
+        // XML has no form for these control characters, not even a
+        // reference: written raw they would make text no parser takes.
+        if (b < 0x20) {
+          if (b != '\t' && b != '\n' && b != '\r') throw DecodeFailure();
+          continue;
+        }
+        ascii = false;
+        // Nor for U+FFFE and U+FFFF (EF BF BE, EF BF BF).
+        if (b == 0xEF && n - i > 2 && text[i + 1] == 0xBF && (text[i + 2] & 0xFE) == 0xBE) throw DecodeFailure();
+      }
+      wchar_t* out = filter_->workBuffer;
+      int units = static_cast<int>(n);
+      if (ascii) {
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(text[i]);
+      } else {
+        units = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(text), static_cast<int>(n), out,
+                                    filter_->workCapacity - 1);
+      }
+      if (units > 0) {
+        out[units] = L'\0';
+        Spend(XmlTextSize(out, static_cast<size_t>(units), true));
+        writer_->WriteText16(out, units);
+      }
+      text += n;
+      length -= n;
     }
-    out[units] = L'\0';
-    Spend(XmlTextSize(out, static_cast<size_t>(units), true));
-    writer_->WriteText16(out, units);
   }
 
   QMZFilter* filter_;
   const QMZModel* model_;
   IXmlTextWriter* writer_;
   std::vector<Column*> columnOf_;
-  bool present_ = false;
-  const uint8_t* cursor_ = nullptr;
-  const uint8_t* end_ = nullptr;
-  const uint8_t* bitmap_ = nullptr;
-  int32_t bitCount_ = 0;
+  Column* structure_ = nullptr;  // null: no structure section
   int depth_ = 0;
   uint64_t output_ = kDeclarationSize;
   uint64_t particles_ = 0;
@@ -570,22 +710,28 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   // Lengths are checked against the file before anything is allocated.
   const int64_t fileLeft = static_cast<int64_t>(s->GetSize());
 
-  uint64_t inflatedLeft = kMaxInflated;
-  std::vector<uint8_t> structure;
+  Budget budget(kMaxInflated);
+  std::vector<uint8_t> packedStructure;
+  // Inflated as the tree reads it: structure that inflates far beyond what
+  // the document reads costs its window, not its size. Every byte it
+  // inflates still counts against the budget.
+  Column structure;
   bool hasStructure = (flags & 2) && structureLength > 0;
   int64_t needed = hasStructure ? structureLength : 0;
   if (needed > fileLeft) return false;
   if (hasStructure) {
-    std::vector<uint8_t> packed(static_cast<size_t>(structureLength));
-    if (!ReadExactly(s, packed.data(), structureLength)) return false;
-    if (!InflateBounded(packed.data(), structureLength, inflatedLeft, &structure)) return false;
-    inflatedLeft -= structure.size();
+    packedStructure.resize(static_cast<size_t>(structureLength));
+    if (!ReadExactly(s, packedStructure.data(), structureLength)) return false;
+    structure.StartStream(packedStructure.data(), structureLength, &budget, true);
   }
 
   std::deque<Column> columns;
   std::deque<std::vector<uint8_t>> groupData;
   std::vector<uint8_t> block;
-  if ((flags & 1) && dataLength > 0) {
+  // The encoder writes a values section only with columns in it: a block
+  // length of 0 or less is damage, not a document without values.
+  if ((flags & 1) && dataLength <= 0) return false;
+  if (flags & 1) {
     int64_t tableSize = static_cast<int64_t>(tableLength) - 2;
     if (tableSize <= 0 || needed + dataLength + 2 + tableSize > fileLeft) return false;
     block.resize(static_cast<size_t>(dataLength));
@@ -603,7 +749,7 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
       table.swap(inflated);
     }
     if (table.size() > tableLimit) return false;
-    if (!ParseValueTable(block, table, model->nodes.size(), &inflatedLeft, &columns, &groupData)) return false;
+    if (!ParseValueTable(block, table, model->nodes.size(), &budget, &columns, &groupData)) return false;
   }
 
   TreeDecoder tree(f, model, w);
@@ -611,7 +757,9 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
   tree.SetColumns(&columns);
   w->StartDocument();
   tree.DecodeTree();
-  // Damage in what the document did not read of a column still counts.
+  // Damage in what the document did not read of the structure or a column
+  // still counts.
+  if (hasStructure && !structure.Finish()) return false;
   for (Column& c : columns)
     if (!c.Finish()) return false;
   w->EndDocument();

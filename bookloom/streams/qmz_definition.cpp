@@ -54,6 +54,14 @@ class DefinitionReader {
     }
     return true;
   }
+  // As Indices, each node at most once: the encoder matches an entry that
+  // stands twice in one list differently from how the decoder reads it.
+  bool DistinctIndices(std::vector<QMZModelNode>& nodes, std::vector<QMZModelNode*>* list) {
+    if (!Indices(nodes, list)) return false;
+    std::vector<QMZModelNode*> sorted(*list);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -62,6 +70,38 @@ class DefinitionReader {
 
 constexpr size_t kIdOffset = 22;
 constexpr size_t kSmallestRecord = 7;  // an attribute with an empty name
+// The nesting the decoder reads; the encoder searches nested groups by
+// recursion, so a longer chain of groups would overflow its stack.
+constexpr int32_t kMaxGroupChain = 1000;
+
+bool IsNameStart(uint32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(uint32_t c) {
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The decoder writes names as they are: one that is not an XML name would
+// make text no parser takes.
+bool IsXmlName(const std::wstring& name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    uint32_t c = static_cast<uint16_t>(name[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(name[++i]) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+    if (i == 0 ? !IsNameStart(c) : !IsNameChar(c)) return false;
+  }
+  return true;
+}
 
 bool ReadNode(DefinitionReader& in, std::vector<QMZModelNode>& nodes, QMZModelNode* node) {
   uint8_t kind;
@@ -69,7 +109,7 @@ bool ReadNode(DefinitionReader& in, std::vector<QMZModelNode>& nodes, QMZModelNo
   node->kind = kind;
   if (kind == QMZ_KIND_ATTRIBUTE || kind == QMZ_KIND_ELEMENT) {
     uint8_t type;
-    if (!in.Name(&node->name) || !in.Byte(&type)) return false;
+    if (!in.Name(&node->name) || !IsXmlName(node->name) || !in.Byte(&type)) return false;
     node->valueType = type;
   }
   if (kind == QMZ_KIND_ATTRIBUTE) {
@@ -81,10 +121,10 @@ bool ReadNode(DefinitionReader& in, std::vector<QMZModelNode>& nodes, QMZModelNo
   }
   if (kind == QMZ_KIND_ELEMENT) {
     uint8_t text;
-    if (!in.Byte(&text) || !in.Indices(nodes, &node->attributes)) return false;
+    if (!in.Byte(&text) || !in.DistinctIndices(nodes, &node->attributes)) return false;
     node->text = text != 0;
   }
-  if (kind != QMZ_KIND_ATTRIBUTE && !in.Indices(nodes, &node->children)) return false;
+  if (kind != QMZ_KIND_ATTRIBUTE && !in.DistinctIndices(nodes, &node->children)) return false;
   return true;
 }
 
@@ -151,6 +191,33 @@ bool GroupCycles(const QMZModel& model) {
   return false;
 }
 
+// True when a chain of groups nested in groups is longer than the encoder
+// can walk. Runs after GroupCycles: the groups hold no cycle.
+bool GroupChainTooDeep(const QMZModel& model) {
+  auto isGroup = [](const QMZModelNode* n) { return n->kind >= QMZ_KIND_SEQUENCE && n->kind <= QMZ_KIND_ALL; };
+  std::vector<int32_t> depth(model.nodes.size(), 0);  // 0: not yet known
+  for (const QMZModelNode& start : model.nodes) {
+    if (!isGroup(&start) || depth[static_cast<size_t>(start.index)] != 0) continue;
+    std::vector<std::pair<const QMZModelNode*, size_t>> stack{{&start, 0}};
+    while (!stack.empty()) {
+      auto& top = stack.back();
+      const QMZModelNode* node = top.first;
+      if (top.second < node->children.size()) {
+        const QMZModelNode* child = node->children[top.second++];
+        if (isGroup(child) && depth[static_cast<size_t>(child->index)] == 0) stack.push_back({child, 0});
+        continue;
+      }
+      int32_t deepest = 0;
+      for (const QMZModelNode* child : node->children)
+        if (isGroup(child)) deepest = std::max(deepest, depth[static_cast<size_t>(child->index)]);
+      if (deepest + 1 > kMaxGroupChain) return true;
+      depth[static_cast<size_t>(node->index)] = deepest + 1;
+      stack.pop_back();
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<QMZModel> ParseModel(const std::vector<uint8_t>& bytes) {
   auto model = std::make_unique<QMZModel>();
   DefinitionReader in(bytes, kIdOffset + 16);
@@ -169,7 +236,7 @@ std::unique_ptr<QMZModel> ParseModel(const std::vector<uint8_t>& bytes) {
       if (c->Optional()) ++node.optionalChildCount;
     }
   }
-  if (RequiredContentCycles(*model) || GroupCycles(*model)) return nullptr;
+  if (RequiredContentCycles(*model) || GroupCycles(*model) || GroupChainTooDeep(*model)) return nullptr;
   std::sort(model->roots.begin(), model->roots.end(),
             [](const QMZModelNode* a, const QMZModelNode* b) { return a->name < b->name; });
   return model;

@@ -6,7 +6,9 @@
 // terminator). Loading checks the file as it goes: counts and name lengths
 // against the file's size, node and root indices inside the table, kinds 1
 // to 5, child lists naming attributes, and required content that contains
-// its own ancestor, and groups that contain themselves through groups alone.
+// its own ancestor, and groups that contain themselves through groups alone;
+// names that are not XML names, a node listed twice in one attribute or
+// child list, and groups nested in groups more than 1,000 deep.
 // A file that fails any check gives no model.
 #pragma once
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "qmz_codec.h"
 #include "qmz_fixture.h"
@@ -205,6 +206,19 @@ TEST_F(QmzDecode, RejectedDefinitionsGiveNoModel) {
        Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Group(4, {1, 2}, 0), Elem(L"b", 4)}, {0})},
       {"optional sequence and choice containing each other",
        Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Group(3, {2}, 0), Group(4, {3, 1}, 0, -1), Elem(L"b", 4)}, {0})},
+      // The encoder would take these, and the decoder refuse or garble what it wrote.
+      {"child listed twice", Definition(Id('R'), {Elem(L"r", 4, {}, {1, 1}), Elem(L"b", 4, {}, {}, 0, -1)}, {0})},
+      {"attribute listed twice", Definition(Id('R'), {Elem(L"r", 4, {1, 1}), Attr(L"a", 1, false)}, {0})},
+      {"alternative listed twice",
+       Definition(Id('R'), {Elem(L"r", 4, {}, {1}), Group(4, {2, 2}), Elem(L"b", 4)}, {0})},
+      {"empty element name", Definition(Id('R'), {Elem(L"", 4)}, {0})},
+      {"element name with U+0012", Definition(Id('R'), {Elem(L"a\x12", 4)}, {0})},
+      {"element name U+007F", Definition(Id('R'), {Elem(L"\x7F", 4)}, {0})},
+      {"element name starting with a digit", Definition(Id('R'), {Elem(L"1a", 4)}, {0})},
+      {"element name with a lone surrogate", Definition(Id('R'), {Elem(L"a\xD800", 4)}, {0})},
+      {"empty attribute name", Definition(Id('R'), {Elem(L"r", 4, {1}), Attr(L"", 1, false)}, {0})},
+      {"attribute name with a space", Definition(Id('R'), {Elem(L"r", 4, {1}), Attr(L"a b", 1, false)}, {0})},
+      {"groups nested 1,001 deep", GroupChain('R', 1001)},
   };
   for (const auto& c : cases) {
     QMZFilter* f = Filter(c.bytes, L"bad.qmd");
@@ -212,6 +226,12 @@ TEST_F(QmzDecode, RejectedDefinitionsGiveNoModel) {
     EXPECT_EQ(f->definition->model, nullptr) << c.what;
     EXPECT_TRUE(DecodeFails(f, BasicCompact('R'))) << c.what;
   }
+  // Names outside ASCII, with a prefix, digits, dots and hyphens are XML names.
+  QMZFilter* names = Filter(
+      Definition(Id('N'), {Elem(L"\u00E9t\u00E9", 4, {1}), Attr(L"ns:a-b.c_1", 1, false)}, {0}), L"names.qmd");
+  EXPECT_NE(names->definition->model, nullptr);
+  QMZFilter* chain = Filter(GroupChain('C', 1000), L"chain.qmd");
+  EXPECT_NE(chain->definition->model, nullptr);
   // A broken file does not claim its id: a good one with that id loads after it.
   QMZFilter* f = Filter(good, L"good.qmd");
   ASSERT_NE(f->definition->model, nullptr);
@@ -281,6 +301,14 @@ TEST_F(QmzDecode, DamageIsReported) {
 
   ExpectEveryCutFails(f, good);
   ExpectEveryCutFails(f, table);
+
+  // A values section whose data block length is not above 0 is damage, not
+  // a document without values.
+  for (int32_t length : {0, -1, INT32_MIN}) {
+    std::string bad = file;
+    for (int i = 0; i < 4; ++i) bad[39 + i] = static_cast<char>(static_cast<uint32_t>(length) >> (8 * i));
+    EXPECT_FALSE(Decode(f, bad, &xml)) << length;
+  }
 }
 
 TEST_F(QmzDecode, RunawayCountsAndNestingAreBounded) {
@@ -412,6 +440,15 @@ TEST_F(QmzDecode, ControlCharactersAreRefused) {
   for (char control : {'\x01', '\x08', '\x0B', '\x0C', '\x1F'}) {
     c.groups = {{{1, Str(std::string("x") + control)}, {0, Str("")}}};
     EXPECT_TRUE(DecodeFails(f, c)) << static_cast<int>(control);
+  }
+  // Nor U+FFFE and U+FFFF; U+FFFD beside them is a character.
+  c.groups = {{{1, Str("x\xEF\xBF\xBD")}, {0, Str("")}}};
+  EXPECT_EQ(DecodeOk(f, c), kDecl + "<r a=\"x\xEF\xBF\xBD\"></r>");
+  for (const char* noncharacter : {"\xEF\xBF\xBE", "x\xEF\xBF\xBFy"}) {
+    c.groups = {{{1, Str(noncharacter)}, {0, Str("")}}};
+    EXPECT_TRUE(DecodeFails(f, c)) << noncharacter;
+    c.groups = {{{1, Str("")}, {0, Str(noncharacter)}}};
+    EXPECT_TRUE(DecodeFails(f, c)) << noncharacter;
   }
 }
 

@@ -269,4 +269,21 @@ TEST_F(QmzEncode, NestingTheDecoderRefusesIsNotEncoded) {
   }
 }
 
+// The encoder searches nested groups by recursion: a definition nesting
+// more than it can walk is refused when it loads, one at the limit encodes.
+TEST_F(QmzEncode, DeepChainsOfGroupsAreRefusedWhenLoaded) {
+  std::wstring path = dir_ / L"deep.qmd";
+  ASSERT_TRUE(WriteFileBytes(path, GroupChain('D', 10000)));
+  QMZFilter* deep = CreateQMZFilter(path.c_str());
+  filters_.push_back(deep);
+  ASSERT_EQ(deep->definition->model, nullptr);
+  const std::string xml = "<r><a>1</a><a>2</a></r>";
+  std::wstring in = dir_ / L"src.xml", out = dir_ / L"deep.qmz";
+  ASSERT_TRUE(WriteFileBytes(in, xml));
+  EXPECT_FALSE(EncodeQMZFile(in.c_str(), deep, out.c_str()));
+
+  QMZFilter* limit = Filter(GroupChain('E', 1000));
+  EXPECT_EQ(RoundTrip(limit, xml), kDecl + "<r><a>1</a><a>2</a></r>");
+}
+
 }  // namespace

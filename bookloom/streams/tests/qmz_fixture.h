@@ -88,6 +88,15 @@ inline std::string Definition(const std::string& id, const std::vector<Node>& no
   return out;
 }
 
+// r > (seq? > seq? > ... `depth` optional sequences), a* (int): the encoder
+// searches the whole chain for each a.
+inline std::string GroupChain(char id, int depth) {
+  std::vector<Node> nodes = {Elem(L"r", 4, {}, {2, 1}), Elem(L"a", 1, {}, {}, 0, -1)};
+  for (int i = 0; i < depth; ++i)
+    nodes.push_back(Group(3, i + 1 < depth ? std::vector<int32_t>{i + 3} : std::vector<int32_t>{}, 0));
+  return Definition(Id(id), nodes, {0});
+}
+
 // Structure bytes.
 inline std::string Code(uint32_t v) {
   ByteCode c = ByteCoderEncode(v);

@@ -1,6 +1,6 @@
 // The compact XML codec under hostile input, with the heap it holds measured
 // by the allocation probe: a damaged file may be refused or decoded, but it
-// must never cost much more memory than its own size.
+// must never cost much more memory than its own size and the text it gives.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -81,9 +81,12 @@ class QmzHostile : public testing::Test {
   }
   void TearDown() override { FreeQMZFilter(filter_); }
 
-  // Decodes `compact` through a writer that keeps its text in memory (the
-  // text is counted too); *peak gets the most heap held meanwhile.
-  bool Decode(const std::string& compact, size_t* peak) {
+  // Decodes `compact` through a writer that only counts its text;
+  // *peak gets the most heap held meanwhile, *bound what it may hold.
+  bool Decode(const std::string& compact, size_t* peak, size_t* bound = nullptr) {
+    return DecodeWith(filter_, compact, peak, bound);
+  }
+  bool DecodeWith(QMZFilter* filter, const std::string& compact, size_t* peak, size_t* bound) {
     std::wstring in = dir_ / L"in.qmz";
     EXPECT_TRUE(WriteFileBytes(in, compact));
     allocprobe::Scope scope;
@@ -92,9 +95,15 @@ class QmzHostile : public testing::Test {
     bool ok;
     {
       CXmlTextWriter writer(&text);
-      ok = DecodeQMZStream(&source, &writer, filter_);
+      ok = DecodeQMZStream(&source, &writer, filter);
     }
     *peak = scope.Get().peak;
+    // Its input twice over, a record and a small window per column (a column
+    // belongs to a model node), and of what it inflates no more than the
+    // text it gives.
+    if (bound)
+      *bound = 2 * compact.size() + static_cast<size_t>(text.written) + 1024 * filter->definition->model->nodes.size() +
+               (1u << 20);
     return ok;
   }
 
@@ -104,7 +113,7 @@ class QmzHostile : public testing::Test {
 
 // Mutants of every kind: bytes of the stored file changed, header words
 // replaced, and the structure, columns and table changed before they are
-// compressed again. Each one may cost at most twice its size plus 4 MB.
+// compressed again. Each one stays within its bound.
 TEST_F(QmzHostile, MutantsStayWithinTheirMemoryBound) {
   const Compact good = HostileCompact();
   const std::string file = Build(good);
@@ -178,10 +187,11 @@ TEST_F(QmzHostile, MutantsStayWithinTheirMemoryBound) {
   }
 
   int decoded = 0;
+  size_t bound = 0;
   for (size_t i = 0; i < mutants.size(); ++i) {
     const std::string& m = mutants[i];
-    if (Decode(m, &peak)) ++decoded;
-    EXPECT_LE(peak, 2 * m.size() + (4u << 20)) << "mutant " << i << " of " << m.size() << " bytes";
+    if (Decode(m, &peak, &bound)) ++decoded;
+    EXPECT_LE(peak, bound) << "mutant " << i << " of " << m.size() << " bytes";
   }
   EXPECT_GT(decoded, 0);
   EXPECT_LT(decoded, static_cast<int>(mutants.size()));
@@ -194,9 +204,65 @@ TEST_F(QmzHostile, HundredsOfTinyColumnsAreRefusedCheaply) {
   for (int i = 0; i < 300; ++i) c.standalone.push_back({3, ""});
   c.standalone.push_back({3, "x"});
   std::string file = Build(c);
-  size_t peak = 0;
-  EXPECT_FALSE(Decode(file, &peak));
-  EXPECT_LE(peak, 2 * file.size() + (4u << 20));
+  size_t peak = 0, bound = 0;
+  EXPECT_FALSE(Decode(file, &peak, &bound));
+  EXPECT_LE(peak, bound);
+}
+
+// Structure that inflates to 32 MiB, of which the document reads two bytes,
+// costs a window, not its size; it still counts against the limit.
+TEST_F(QmzHostile, StructureIsInflatedAsItIsRead) {
+  Compact c = HostileCompact();
+  c.structureBytes += std::string(32u << 20, '\0');
+  std::string file = Build(c);
+  EXPECT_LT(file.size(), 64u << 10);
+  size_t peak = 0, bound = 0;
+  EXPECT_TRUE(Decode(file, &peak, &bound));
+  EXPECT_LE(peak, bound);
+}
+
+// One string of 16 MiB, stored in 16 KB: decoded, refused when its zero byte
+// is missing, and either way held a piece at a time, not whole, and not
+// kept in the filter afterwards.
+TEST_F(QmzHostile, LongStringsAreWrittenAPieceAtATime) {
+  Compact c = HostileCompact();
+  const std::string text(16u << 20, 'x');
+  for (bool terminated : {true, false}) {
+    c.standalone = {{3, Str("one") + Str("two") + text + (terminated ? std::string(1, '\0') : "")}};
+    std::string file = Build(c);
+    EXPECT_LT(file.size(), 64u << 10);
+    size_t peak = 0, bound = 0;
+    EXPECT_EQ(Decode(file, &peak, &bound), terminated);
+    EXPECT_LE(peak, bound) << terminated;
+    EXPECT_LE(filter_->workCapacity, 1024) << terminated;
+  }
+}
+
+// A column read once costs about what it holds: a few thousand standalone
+// columns of one short value each.
+TEST_F(QmzHostile, ManySmallColumnsCostLittleEach) {
+  const int kColumns = 3000;
+  std::vector<Node> nodes = {Elem(L"r", 4)};
+  std::vector<int32_t> children;
+  Compact c;
+  c.id = Id('W');
+  c.structure = true;
+  c.structureBytes = Bits(std::string(kColumns, '1'));
+  for (int i = 1; i <= kColumns; ++i) {
+    nodes.push_back(Elem(L"e" + std::to_wstring(i), 4, {}, {}, 0));
+    children.push_back(i);
+    c.standalone.push_back({i, Str("v")});
+  }
+  nodes[0].children = children;
+  std::wstring path = dir_ / L"wide.qmd";
+  ASSERT_TRUE(WriteFileBytes(path, Definition(Id('W'), nodes, {0})));
+  QMZFilter* wide = CreateQMZFilter(path.c_str());
+  ASSERT_NE(wide->definition->model, nullptr);
+  std::string file = Build(c);
+  size_t peak = 0, bound = 0;
+  EXPECT_TRUE(DecodeWith(wide, file, &peak, &bound));
+  EXPECT_LE(peak, bound);
+  FreeQMZFilter(wide);
 }
 
 // Closed levels give their bytes back: a document 900 levels deep, each
