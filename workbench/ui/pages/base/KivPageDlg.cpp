@@ -111,7 +111,7 @@ HBRUSH CKivPageDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
 
 bool CKivPageDlg::PreTranslateMessage(MSG* message) {
   if (message->message != WM_KEYDOWN) return false;
-  if (message->wParam == VK_F1 && helpContext_) {
+  if (message->wParam == VK_F1) {
     // Consumed: the main window's F1 (the product web page) is not the
     // help a page asks for.
     OpenHelp();
@@ -123,6 +123,6 @@ bool CKivPageDlg::PreTranslateMessage(MSG* message) {
 
 void CKivPageDlg::OpenHelp() {
   CString help = HelpFolder() + L"HELP\\ZelTavikHelp.chm";
-  if (!UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, helpContext_))
-    UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
+  if (helpContext_ && UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, helpContext_)) return;
+  UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
 }

@@ -21,7 +21,8 @@ struct CPageLayout {
 
 class CKivPageDlg : public CDialog {
  public:
-  // helpContext 0: the page has no help of its own and leaves F1 alone.
+  // helpContext 0: the page has no help topic of its own; F1 opens the
+  // help's general topic.
   CKivPageDlg(UINT templateId, UINT helpContext) : templateId_(templateId), helpContext_(helpContext) {}
 
   // A hidden child page of parent; the layout values are the main window's.
@@ -52,8 +53,8 @@ class CKivPageDlg : public CDialog {
   // the box.
   UINT FocusedId(HWND focus);
 
-  // Keys the page handles itself (WM_KEYDOWN only; F1 is the base's): true
-  // when consumed.
+  // Keys the page handles itself (WM_KEYDOWN only; F1 is the base's, and
+  // never reaches the main window): true when consumed.
   virtual bool OnPageKey(WPARAM key, HWND focus, UINT id) = 0;
   virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
   // The folder the help file lies under.

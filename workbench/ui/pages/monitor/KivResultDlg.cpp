@@ -769,7 +769,11 @@ bool CKivResultDlg::PreTranslateMessage(MSG* message) {
       if (message->hwnd == openButton_.m_hWnd) OpenResult();
       return true;
     }
-    if (message->wParam == VK_F1) ShowHelp();
+    if (message->wParam == VK_F1) {
+      // Consumed: the main window's F1 would open the product web page as well.
+      ShowHelp();
+      return true;
+    }
   }
   return CDialog::PreTranslateMessage(message);
 }
