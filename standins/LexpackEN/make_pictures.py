@@ -408,7 +408,7 @@ def main():
     rc = ["// Generated from %s and %s: do not edit." % (os.path.basename(listing), os.path.basename(texts_rc))]
     with open(listing, encoding="utf-8") as f:
         rows = [fields for fields in (raw.split("#", 1)[0].split() for raw in f) if fields]
-    # The menus' labels share one font, chosen for the longest of them.
+    # The menus' labels share one font, the one in which the longest fits.
     menus = [r for r in rows if r[3] == "header"]
     menus_font = None
     if menus:

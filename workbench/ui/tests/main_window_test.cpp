@@ -34,7 +34,9 @@ class TestMainDlg : public CZelvoTavikDlg {
   std::vector<UINT> commands;
   bool noPicture = false;
   using CZelvoTavikDlg::PreTranslateMessage;
-  HBITMAP GetBackgroundBitmap() override { return noPicture ? nullptr : CZelvoTavikDlg::GetBackgroundBitmap(); }
+  HBITMAP GetBackgroundBitmap() override {
+    return noPicture ? nullptr : CZelvoTavikDlg::GetBackgroundBitmap();
+  }
 
  protected:
   void OnMenuCommand(UINT id) override { commands.push_back(id); }
@@ -572,7 +574,8 @@ TEST_F(MainWindow, KeptJobsWaitForTheAnswerWhateverArrives) {
   bool takenBeforeAnswer = false;
   OnModal([&](CDialog* question) {
     // Another program sends a document while the question is on screen.
-    COPYDATASTRUCT data = {7, static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)), const_cast<wchar_t*>(line.c_str())};
+    const DWORD bytes = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    COPYDATASTRUCT data = {7, bytes, const_cast<wchar_t*>(line.c_str())};
     EXPECT_EQ(1, SendMessageW(dialog.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
     EXPECT_EQ(1u, JobFilesWritten(sandbox_.standins.Path(), source));
     // Woken, the execution thread would take the first kept job at once.
