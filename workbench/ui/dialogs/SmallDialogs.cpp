@@ -54,8 +54,10 @@ bool CPromptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPromptDialog::OnRename() {
-  // Command-line conversions write packaged e-books: those are the names to see.
-  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", m_hWnd);
+  // Command-line conversions write packaged e-books: those are the names to
+  // see, named in the interface's language as the pages' own dialogs do.
+  CString filter = L"LUMX " + LoadText(IDS_FILES) + L"(*.lumx)|*.lumx|";
+  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, filter, m_hWnd);
   if (save.DoModal() != IDOK) return;
   m_target = save.GetPathName();
   m_rename = 1;
@@ -96,9 +98,10 @@ bool CResetFontDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-INT_PTR CResetFontDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_HELP) return FALSE;
-  return OpenHelp() ? TRUE : FALSE;
+bool CResetFontDialog::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& result) {
+  if (message != WM_HELP || !OpenHelp()) return false;
+  result = TRUE;
+  return true;
 }
 
 bool IsUsableFontFolder(const wchar_t* path) { return PathNamesSomething(path); }

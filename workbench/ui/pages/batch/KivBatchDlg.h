@@ -63,6 +63,7 @@ class CKivBatchDlg : public CKivPageDlg {
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  CString HelpFolder() override { return host_->GetProgramFolder(); }
 
  private:
   void InitList();

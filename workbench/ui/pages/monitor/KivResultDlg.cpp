@@ -7,6 +7,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cwchar>
@@ -769,7 +770,11 @@ bool CKivResultDlg::PreTranslateMessage(MSG* message) {
       if (message->hwnd == openButton_.m_hWnd) OpenResult();
       return true;
     }
-    if (message->wParam == VK_F1) ShowHelp();
+    if (message->wParam == VK_F1) {
+      // Consumed: the main window's F1 would open the product web page as well.
+      ShowHelp();
+      return true;
+    }
   }
   return CDialog::PreTranslateMessage(message);
 }
@@ -803,12 +808,13 @@ int CKivResultDlg::StopRunningJob() {
   return stopped;
 }
 
-int CKivResultDlg::PauseWaitingJobs() {
+int CKivResultDlg::PauseWaitingJobs(const std::vector<CQueuedJob*>* only) {
   int found = 0;
   OnPageThread([&] {
     HoldQueue();
     for (int row = 0, rows = list_.GetItemCount(); row < rows; ++row) {
       if (list_.GetItemImage(row) != kRowWaiting) continue;
+      if (only && std::find(only->begin(), only->end(), RowJob(row)) == only->end()) continue;
       ++found;
       MarkPaused(RowJob(row), 1);
       SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));

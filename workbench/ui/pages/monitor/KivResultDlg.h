@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 #include "Controls.h"
 #include "Dialog.h"
@@ -70,10 +71,14 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   // empty path, else 1 (also when no such row has the path).
   int RemoveQueueRow(const wchar_t* sourcePath);
 
-  // For the main window's closing.
+  // For the main window's closing and start.
   int StopRunningJob();
-  int PauseWaitingJobs();
+  // Pauses the waiting rows (of the given jobs only, when given).
+  int PauseWaitingJobs(const std::vector<CQueuedJob*>* only = nullptr);
   int CountPausedJobs();
+  // The execution thread takes no job from HoldQueue until ReleaseQueue.
+  void HoldQueue();
+  void ReleaseQueue();
 
   // The counters: succeeded, failed, waiting, paused.
   int GetSucceeded() const { return succeeded_; }
@@ -149,8 +154,6 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   void ShowSourceInExplorer();
   void ShowContextMenu();
   void ShowHelp();
-  void HoldQueue();
-  void ReleaseQueue();
 
   IMonitorPageHost* host_;
   IMonitorAppSide* app_;
