@@ -15,6 +15,7 @@
 #include "FileWait.h"
 #include "FolderScan.h"
 #include "JobQueueManage.h"
+#include "MonitorLines.h"
 #include "PathTests.h"
 #include "ResourceHandle.h"
 #include "TestInstallTree.h"
@@ -356,6 +357,23 @@ TEST_F(WatchFoldersTest, CallbackIgnoresErrorFoldersAndScansPathsWithoutExtensio
   // Its removal takes the entries below it.
   EXPECT_EQ(Deliver(source_ / L"v1.2", L"", 2), 1);
   EXPECT_EQ(QueuedJobs().size(), 1u);
+}
+
+// Each added path ends by clearing the registry of output names: report.doc
+// arriving while report.pdf waits as report.lumx was queued as report.lumx
+// too, and two jobs wrote one e-book.
+TEST_F(WatchFoldersTest, AnArrivingDocumentNeverTakesAWaitingOutput) {
+  host_.inputMasks = {L"*.doc"};
+  Watch(true);
+  Manager().SetFileWaitSleep([](DWORD) {});
+  Source(L"report.pdf");
+  Source(L"report.doc");
+  EXPECT_EQ(Deliver(source_ / L"report.pdf", L"", 1), 1);
+  EXPECT_EQ(Deliver(source_ / L"report.doc", L"", 1), 1);
+  std::vector<Queued> queued = QueuedJobs();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].output, output_ / L"report.lumx");
+  EXPECT_EQ(queued[1].output, output_ / L"report(1).lumx");
 }
 
 // A count far beyond the keys present once read keys for ever (2147483647)
