@@ -376,6 +376,41 @@ TEST_F(WatchFoldersTest, AnArrivingDocumentNeverTakesAWaitingOutput) {
   EXPECT_EQ(queued[1].output, output_ / L"report(1).lumx");
 }
 
+// An entry holds paths of at most 259 characters; a longer source or output
+// is not queued, and the monitor says which path was passed over.
+TEST_F(WatchFoldersTest, ADocumentWithAPathTooLongIsSkippedWithAMonitorLine) {
+  ConverterMasks("*.doc");
+  const std::wstring deep = std::wstring(120, L'd') + L"\\" + std::wstring(120, L'e') + L"\\long.doc";
+  const std::wstring longDestination = out_ + L"\\" + std::wstring(250, L'x');
+  const struct {
+    const char* name;
+    std::wstring relative;    // below the watched folder
+    std::wstring destination;
+    std::wstring reported;
+  } cases[] = {
+      {"long source", deep, out_, source_ / deep},
+      {"long output", L"short.doc", longDestination, longDestination + L"\\short.lum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.batch.RemoveAllMappings();
+    Watch();
+    wcscpy(host_.batch.GetMapping(0)->Destination, c.destination.c_str());
+    Manager().SetFileWaitSleep([](DWORD) {});
+    Source(c.relative);
+    const std::wstring source = source_ / c.relative;
+    ASSERT_EQ(GetFileAttributesW(source.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    ASSERT_GE(c.reported.size(), 260u);
+
+    CMonitorLines monitor;
+    EXPECT_EQ(manager_->OnPathAdded(source.c_str()), 1);
+    EXPECT_TRUE(host_.attempts.empty());
+    std::vector<CMonitorLines::Line> lines = monitor.With(c.reported);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].type, 3);
+  }
+}
+
 // A count far beyond the keys present once read keys for ever (2147483647)
 // at every start and scan.
 TEST_F(WatchFoldersTest, NoConvertMasksEndAtTheFirstMissingKey) {
