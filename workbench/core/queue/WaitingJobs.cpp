@@ -153,6 +153,16 @@ bool StartsWithNoCase(const wchar_t* text, const std::wstring& prefix) {
              CSTR_EQUAL;
 }
 
+// `path` is "<base>.<extension>" or "<base>(<n>).<extension>" by its look:
+// the character after the base is tested first, as this runs for every
+// waiting entry.
+bool IsFormOf(const wchar_t* path, const std::wstring& base) {
+  const size_t length = base.size();
+  if (wcsnlen(path, length + 1) != length + 1 || (path[length] != L'.' && path[length] != L'(')) return false;
+  return CompareStringOrdinal(path, static_cast<int>(length), base.c_str(), static_cast<int>(length), TRUE) ==
+         CSTR_EQUAL;
+}
+
 }  // namespace
 
 void ReportPathTooLong(const wchar_t* path) {
@@ -198,7 +208,7 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
       if (other->userFlag == userFlag && other->sourceItems && wcscmp(other->sourceItems->sourcePath, source) == 0)
         return 1;
       for (const CJobTargetItem* target = other->targetItems; target; target = target->next) {
-        if (StartsWithNoCase(target->outputPath, base)) held.insert(UpperPath(target->outputPath));
+        if (IsFormOf(target->outputPath, base)) held.insert(UpperPath(target->outputPath));
       }
     }
   }
