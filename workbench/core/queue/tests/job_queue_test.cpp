@@ -338,6 +338,17 @@ TEST_F(JobQueueTest, PastTheLastNumberNothingIsQueued) {
   MakeJobFilePath(L"full.doc", path);
   EXPECT_STREQ(path, L"");
 
+  // Numbers freed meanwhile are found again, below the last one handed out
+  // too.
+  for (int n : {9999, 5}) {
+    const std::wstring freed = JobFolder() + L"full.doc-" + std::to_wstring(n) + L".xml";
+    ASSERT_TRUE(DeleteFileW(freed.c_str()));
+    MakeJobFilePath(L"full.doc", path);
+    EXPECT_EQ(std::wstring(path), freed);
+    ASSERT_TRUE(WriteFileBytes(path, ""));
+    ReleaseJobFileName(path);
+  }
+
   CJobDescription d = Description(L"C:\\in\\full.doc", L"D:\\out\\full.lum");
   EXPECT_EQ(manager_.SubmitJob(d), 0);
   EXPECT_EQ(jobs_.AddJob(L"C:\\in\\full.doc", L"D:\\out\\full.lum", nullptr, nullptr, nullptr, 0, 0), 0);
