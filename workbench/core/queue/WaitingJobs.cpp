@@ -401,12 +401,12 @@ void CWaitingJobs::MakeUniqueOutputName(wchar_t* path) {
   std::wstring stem, extension;
   SplitFileName(text, &stem, &extension);
   if (stem.empty() || extension.size() <= 1) return;
-  {
-    CSectionGuard names(namesSection_);
-    if (outputNames_.find(text) == outputNames_.end()) {
-      outputNames_.emplace(text, 0);
-      return;
-    }
+  // One step with the numbering (the section is re-entered there), so a
+  // clear from another thread cannot come between.
+  CSectionGuard names(namesSection_);
+  if (outputNames_.find(text) == outputNames_.end()) {
+    outputNames_.emplace(text, 0);
+    return;
   }
   std::wstring numbered;
   if (NextNumberedOutputName(text.c_str(), &numbered)) wcscpy(path, numbered.c_str());
