@@ -39,8 +39,8 @@ std::wstring FileNameOf(const wchar_t* path) {
 // Per name it remembers the number after the last one handed out, so the
 // k-th document of one name (scan.ps in k folders) starts there instead of
 // probing the k-1 taken names before it. Numbers freed below it are found
-// again once the numbers above run out, or at once when a name handed out
-// is given up unwritten.
+// again once the numbers above run out; a name handed out and given up
+// unwritten is handed out again at once.
 class CJobFileIndex {
  public:
   CJobFileIndex() { InitializeCriticalSection(&section_); }
@@ -97,11 +97,11 @@ class CJobFileIndex {
     EnterCriticalSection(&section_);
     auto held = reserved_.find(Key(name));
     if (held != reserved_.end()) {
-      // Given up unwritten: the next document of the name may have it.
-      if (GetFileAttributesW((folder_ + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        int& next = nextNumber_[held->second.first];
-        if (held->second.second < next) next = held->second.second;
-      }
+      // The next document of the name starts at this number again: given up
+      // unwritten, it is free; written, one probe of the disk passes it. No
+      // probe here, so documents named apart never ask the disk.
+      int& next = nextNumber_[held->second.first];
+      if (held->second.second < next) next = held->second.second;
       reserved_.erase(held);
     }
     LeaveCriticalSection(&section_);
