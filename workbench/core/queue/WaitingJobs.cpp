@@ -153,14 +153,18 @@ bool StartsWithNoCase(const wchar_t* text, const std::wstring& prefix) {
              CSTR_EQUAL;
 }
 
-// `path` is "<base>.<extension>" or "<base>(<n>).<extension>" by its look:
-// the character after the base is tested first, as this runs for every
-// waiting entry.
-bool IsFormOf(const wchar_t* path, const std::wstring& base) {
+// `path` is "<base>.<extension>" or "<base>(<n>).<extension>" by its look
+// (case ignored). This runs for every waiting entry at every queued document:
+// the character after the base is tested first, then the base from its end,
+// where outputs of one folder differ. Reading up to the base's length stays
+// inside the entry's fixed path buffer, and a terminator in the way fails.
+bool IsFormOf(const wchar_t (&path)[kPathChars], const std::wstring& base) {
   const size_t length = base.size();
-  if (wcsnlen(path, length + 1) != length + 1 || (path[length] != L'.' && path[length] != L'(')) return false;
-  return CompareStringOrdinal(path, static_cast<int>(length), base.c_str(), static_cast<int>(length), TRUE) ==
-         CSTR_EQUAL;
+  if (length + 1 >= kPathChars || (path[length] != L'.' && path[length] != L'(')) return false;
+  for (size_t i = length; i-- > 0;) {
+    if (path[i] != base[i] && CompareStringOrdinal(&path[i], 1, &base[i], 1, TRUE) != CSTR_EQUAL) return false;
+  }
+  return true;
 }
 
 }  // namespace
