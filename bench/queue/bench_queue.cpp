@@ -1,6 +1,8 @@
 // AddJob of N watch-folder documents of one folder (distinct names) against
 // creating and writing N files of the same size with CreateFileW/WriteFile,
-// in the same run; N = 1,000 and 4,000, best of three rounds each.
+// in the same run; N = 1,000 and 4,000, best of three rounds each. Then
+// AddJob of 2,000 documents of one name (scan.ps in 2,000 folders) against
+// 2,000 named apart, best of three rounds each.
 //   tools/wine-run.sh build/win64/bin/bench_queue.exe
 #include <windows.h>
 
@@ -75,6 +77,26 @@ double QueueRound(int n, const std::wstring& temp, DWORD* fileSize) {
   return seconds;
 }
 
+// One round of queuing n documents, each in a folder of its own: all named
+// scan.ps, or named apart (scan0.ps, scan1.ps, ...). Seconds.
+double FolderRound(int n, const std::wstring& temp, bool oneName) {
+  testsupport::RemoveTree(temp + L"Tavik");
+  CBenchHost host;
+  CWaitingJobs jobs(&host);
+  const double start = Now();
+  for (int i = 0; i < n; ++i) {
+    const std::wstring name = oneName ? L"scan" : L"scan" + std::to_wstring(i);
+    const std::wstring folder = L"folder" + std::to_wstring(i) + L"\\";
+    std::wstring source = L"C:\\watch\\" + folder + name + L".ps";
+    std::wstring output = L"D:\\out\\" + folder + name + L".lum";
+    if (jobs.AddJob(source.c_str(), output.c_str(), L"Default", L"D:\\out", nullptr, 0, 0) != 1) {
+      fwprintf(stderr, L"AddJob failed at %d\n", i);
+      return -1;
+    }
+  }
+  return Now() - start;
+}
+
 double WriteRound(int n, const std::wstring& folder, DWORD size) {
   testsupport::RemoveTree(folder);
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -108,5 +130,13 @@ int main() {
     wprintf(L"N=%d: AddJob %.1f us/entry, CreateFileW+WriteFile %.1f us/file (%lu bytes), ratio %.2f\n", n,
             queued * 1e6 / n, written * 1e6 / n, static_cast<unsigned long>(size), queued / written);
   }
+  const int n = 2000;
+  double oneName = 1e9, apart = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    oneName = std::min(oneName, FolderRound(n, temp, true));
+    apart = std::min(apart, FolderRound(n, temp, false));
+  }
+  wprintf(L"N=%d in folders of their own: one name %.1f us/entry, named apart %.1f us/entry, ratio %.2f\n", n,
+          oneName * 1e6 / n, apart * 1e6 / n, oneName / apart);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "FolderOps.h"
 #include "PathTests.h"
+#include "WaitingJobs.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ std::vector<CString> SplitMasks(const CString& text) {
     start = end + 1;
   }
   return masks;
+}
+
+// The extension test on the file name alone: the path's may be too long for
+// the path tests, and such a document must still reach the length check.
+bool NameHasExtension(const CString& name, const CString& extension) {
+  const int dot = name.ReverseFind(L'.');
+  return dot >= 0 && name.Mid(dot + 1).CompareNoCase(extension) == 0;
 }
 
 bool IsHidden(const wchar_t* path) {
@@ -148,7 +156,7 @@ void CFolderScan::ScanTree(const CString& maskText, const CString& root, bool re
       if (search == INVALID_HANDLE_VALUE) continue;
       do {
         // A pattern also matches longer extensions ("*.doc" finds a.docx).
-        if (!HasExtension(folder + found.cFileName, extension)) continue;
+        if (!NameHasExtension(found.cFileName, extension)) continue;
         manager_->SetPairScanning(true);
         AddFound(relative, found.cFileName, extension, waitForFile);
       } while (!manager_->IsStopping() && FindNextFileW(search, &found));
@@ -165,7 +173,7 @@ void CFolderScan::AddFile(const CString& maskText, const wchar_t* file) {
   if (!StartsWithNoCase(folder, root_)) return;
   for (const CString& mask : MasksOf(maskText)) {
     const CString extension = MaskExtension(mask);
-    if (!HasExtension(path, extension)) continue;
+    if (!NameHasExtension(path.Mid(slash + 1), extension)) continue;
     AddFound(folder.Mid(root_.GetLength()), path.Mid(slash + 1), extension, true);
     return;
   }
@@ -186,8 +194,12 @@ void CFolderScan::AddFound(const CString& relative, const CString& name, const C
   if (!relative.IsEmpty()) subfolder = L"\\" + relative.Left(relative.GetLength() - 1);
 
   if (!FileExists(source) || IsHidden(source)) return;
-  // A longer path would be cut short in the entry and name another file.
-  if (source.GetLength() >= kPathChars || output.GetLength() >= kPathChars) return;
+  // A longer path would be cut short in the entry and name another file;
+  // the monitor says which document was passed over.
+  if (source.GetLength() >= kPathChars || output.GetLength() >= kPathChars) {
+    ReportPathTooLong(source.GetLength() >= kPathChars ? source : output);
+    return;
+  }
   if (waitForFile && !manager_->WaitForComplete(source)) return;
   if (manager_->IsStopping()) return;
   manager_->GetHost()->AddJob(source, output, pair_.Template, pair_.Destination, subfolder, 0, pair_.LUMXTemplate);

@@ -35,6 +35,12 @@ std::wstring FileNameOf(const wchar_t* path) {
 // handed out counts without the disk until its caller has written the file
 // (Release): two threads queuing report.doc at once get two names. Only the
 // running instance writes the folder.
+//
+// Per name it remembers the number after the last one handed out, so the
+// k-th document of one name (scan.ps in k folders) starts there instead of
+// probing the k-1 taken names before it. Numbers freed below it are found
+// again once the numbers above run out; a name handed out and given up
+// unwritten is handed out again at once.
 class CJobFileIndex {
  public:
   CJobFileIndex() { InitializeCriticalSection(&section_); }
@@ -48,9 +54,11 @@ class CJobFileIndex {
     int exists = 0;
     auto found = byStem_.find(stem);
     if (found != byStem_.end()) {
-      std::set<std::wstring> keys = found->second;
-      for (const std::wstring& key : keys) {
-        if (StillThere(folder, key)) {
+      std::set<std::wstring>& keys = found->second;
+      // StillThere may take the key in hand out of the set, never another.
+      for (auto key = keys.begin(); key != keys.end();) {
+        const std::wstring name = *key++;
+        if (StillThere(folder, name)) {
           exists = 1;
           break;
         }
@@ -60,23 +68,42 @@ class CJobFileIndex {
     return exists;
   }
 
-  // The name is taken (case ignored) and held until Release, whether or
-  // not its file exists; false when it is taken already.
-  bool Reserve(const std::wstring& folder, const std::wstring& name) {
+  // The first free one of "<fileName>.xml", "<fileName>-1.xml", ... from the
+  // number remembered for the name, taken (case ignored) and held until
+  // Release whether or not its file exists. False when all are taken.
+  bool ReserveNext(const std::wstring& folder, const std::wstring& fileName, std::wstring* name) {
     EnterCriticalSection(&section_);
     Use(folder);
-    const bool free = !(names_.count(Key(name)) != 0 && StillThere(folder, Key(name)));
-    if (free) {
-      Insert(name);
-      reserved_.insert(Key(name));
+    const std::wstring base = Key(fileName);
+    int& next = nextNumber_[base];
+    bool found = false;
+    for (int start : {next, 0}) {
+      for (int n = start; n <= kLastJobFileNumber && !found; ++n) {
+        *name = n == 0 ? fileName + L".xml" : fileName + L"-" + std::to_wstring(n) + L".xml";
+        if (Take(folder, *name)) {
+          reserved_[Key(*name)] = {base, n};
+          next = n + 1;
+          found = true;
+        }
+      }
+      if (found || start == 0) break;
     }
+    if (!found) name->clear();
     LeaveCriticalSection(&section_);
-    return free;
+    return found;
   }
 
   void Release(const std::wstring& name) {
     EnterCriticalSection(&section_);
-    reserved_.erase(Key(name));
+    auto held = reserved_.find(Key(name));
+    if (held != reserved_.end()) {
+      // The next document of the name starts at this number again: given up
+      // unwritten, it is free; written, one probe of the disk passes it. No
+      // probe here, so documents named apart never ask the disk.
+      int& next = nextNumber_[held->second.first];
+      if (held->second.second < next) next = held->second.second;
+      reserved_.erase(held);
+    }
     LeaveCriticalSection(&section_);
   }
 
@@ -89,6 +116,14 @@ class CJobFileIndex {
     const std::wstring key = Key(name);
     names_[key] = name;
     byStem_[StemOf(StemOf(name))].insert(key);
+  }
+  // Takes the name unless the index holds it and its file (or reservation)
+  // is still there.
+  bool Take(const std::wstring& folder, const std::wstring& name) {
+    const std::wstring key = Key(name);
+    if (names_.count(key) != 0 && StillThere(folder, key)) return false;
+    Insert(name);
+    return true;
   }
   bool StillThere(const std::wstring& folder, const std::wstring& key) {
     auto found = names_.find(key);
@@ -105,6 +140,7 @@ class CJobFileIndex {
     names_.clear();
     byStem_.clear();
     reserved_.clear();
+    nextNumber_.clear();
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"*.xml").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -118,7 +154,10 @@ class CJobFileIndex {
   std::wstring folder_;
   std::map<std::wstring, std::wstring> names_;             // upper-cased name -> name
   std::map<std::wstring, std::set<std::wstring>> byStem_;  // stem -> upper-cased names
-  std::set<std::wstring> reserved_;                         // upper-cased names handed out, not yet written
+  // Upper-cased names handed out, not yet written -> their upper-cased file
+  // name and number.
+  std::map<std::wstring, std::pair<std::wstring, int>> reserved_;
+  std::map<std::wstring, int> nextNumber_;  // upper-cased file name -> number to try first
 };
 
 CJobFileIndex& JobFileIndex() {
@@ -141,13 +180,9 @@ void MakeJobFilePath(const wchar_t* name, wchar_t* out) {
   CString folderText;
   if (!GetJobFileFolder(folderText)) return;
   const std::wstring folder = folderText.GetString();
-  const std::wstring fileName = FileNameOf(name);
-  std::wstring candidate = fileName + L".xml";
+  std::wstring candidate;
   // The test and the taking are one step: no other thread gets the name.
-  for (int n = 1; !JobFileIndex().Reserve(folder, candidate); ++n) {
-    if (n > kLastJobFileNumber) return;
-    candidate = fileName + L"-" + std::to_wstring(n) + L".xml";
-  }
+  if (!JobFileIndex().ReserveNext(folder, FileNameOf(name), &candidate)) return;
   if (folder.size() + candidate.size() >= kPathChars) {
     JobFileIndex().Release(candidate);
     return;

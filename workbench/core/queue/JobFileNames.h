@@ -10,10 +10,12 @@ bool GetJobFileFolder(CString& folder);
 
 // The job-file path for `name` (a path or a bare file name) into `out` (260
 // characters): the first of "<name>.xml", "<name>-1.xml", ... "<name>-9999.xml"
-// that is not taken. Empty when all are taken or the folder is unknown. The
-// name is reserved for the caller, so no other call hands it out before the
-// file exists: the caller writes the file (or gives up) and then calls
-// ReleaseJobFileName.
+// that is not taken, counted from the number after the last one this process
+// handed out for the name (from the start again when those run out), so n
+// documents of one name stay linear. Empty when all are taken or the folder
+// is unknown. The name is reserved for the caller, so no other call hands it
+// out before the file exists: the caller writes the file (or gives up, which
+// frees its number for the next call) and then calls ReleaseJobFileName.
 void MakeJobFilePath(const wchar_t* name, wchar_t* out);
 // Ends the reservation of a name MakeJobFilePath handed out; from then on the
 // name counts while its file exists.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <set>
 
 #include "EngineCallbacks.h"
 #include "JobChains.h"
@@ -33,13 +34,6 @@ CString Wide(const char* text) {
 }
 
 bool TooLong(const char* text) { return text && Wide(text).GetLength() >= kPathChars; }
-
-// A job refused for a path too long: the path and string 251 as an error
-// line of the job messages.
-void ReportPathTooLong(const CString& path) {
-  std::unique_ptr<char[]> ansi(WideToAnsi(path + L" " + LoadResourceText(kIdsPathTooLong)));
-  if (ansi) EngineMessageCallback(ansi.get(), 3);
-}
 
 // The records a parse returned, given back to the converter exactly once.
 class CParsedJob {
@@ -139,6 +133,19 @@ void SplitFileName(const std::wstring& path, std::wstring* stem, std::wstring* e
   *extension = dot == std::wstring::npos ? L"" : name.substr(dot);
 }
 
+// The path less the extension of its file name.
+std::wstring WithoutExtension(const wchar_t* path) {
+  std::wstring text(path, wcsnlen(path, kPathChars - 1)), stem, extension;
+  SplitFileName(text, &stem, &extension);
+  return text.substr(0, text.size() - extension.size());
+}
+
+// A path as the file system compares it: case ignored.
+std::wstring UpperPath(const wchar_t* path) {
+  CString upper(path);
+  return upper.MakeUpper().GetString();
+}
+
 bool StartsWithNoCase(const wchar_t* text, const std::wstring& prefix) {
   const size_t length = prefix.size();
   return wcsnlen(text, kPathChars) >= length &&
@@ -146,7 +153,26 @@ bool StartsWithNoCase(const wchar_t* text, const std::wstring& prefix) {
              CSTR_EQUAL;
 }
 
+// `path` is "<base>.<extension>" or "<base>(<n>).<extension>" by its look
+// (case ignored). This runs for every waiting entry at every queued document:
+// the character after the base is tested first, then the base from its end,
+// where outputs of one folder differ. Reading up to the base's length stays
+// inside the entry's fixed path buffer, and a terminator in the way fails.
+bool IsFormOf(const wchar_t (&path)[kPathChars], const std::wstring& base) {
+  const size_t length = base.size();
+  if (length + 1 >= kPathChars || (path[length] != L'.' && path[length] != L'(')) return false;
+  for (size_t i = length; i-- > 0;) {
+    if (path[i] != base[i] && CompareStringOrdinal(&path[i], 1, &base[i], 1, TRUE) != CSTR_EQUAL) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void ReportPathTooLong(const wchar_t* path) {
+  std::unique_ptr<char[]> ansi(WideToAnsi(CString(path) + L" " + LoadResourceText(kIdsPathTooLong)));
+  if (ansi) EngineMessageCallback(ansi.get(), 3);
+}
 
 CWaitingJobs::CWaitingJobs(IJobQueueHost* host) : host_(host) {
   InitializeCriticalSection(&addSection_);
@@ -169,6 +195,12 @@ int CWaitingJobs::AddJob(const wchar_t* source, const wchar_t* output, const wch
 
 int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, const wchar_t* templateName,
                               const wchar_t* destination, const wchar_t* subfolder, int userFlag, int packaged) {
+  // Outputs of the waiting entries that this output or a numbered form of
+  // it could name (one file whatever the case), taken with the duplicate
+  // test: the registry forgets its names at the end of every scan and added
+  // path while these entries still wait to write theirs.
+  const std::wstring base = WithoutExtension(output);
+  std::set<std::wstring> held;
   {
     CJobListGuard guard(host_->GetJobListLock());
     CPtrArray* waiting = host_->GetPendingJobs();
@@ -179,6 +211,9 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
       // then write one e-book.
       if (other->userFlag == userFlag && other->sourceItems && wcscmp(other->sourceItems->sourcePath, source) == 0)
         return 1;
+      for (const CJobTargetItem* target = other->targetItems; target; target = target->next) {
+        if (IsFormOf(target->outputPath, base)) held.insert(UpperPath(target->outputPath));
+      }
     }
   }
 
@@ -192,6 +227,17 @@ int CWaitingJobs::AddDocument(const wchar_t* source, const wchar_t* output, cons
     outputNames_.emplace(outputCopy, 0);
   }
   if (!jobFile[0]) return 0;
+  // Numbered on while a waiting entry holds the name; a number that does not
+  // fit would leave the shared name, so the document is refused instead.
+  while (held.count(UpperPath(outputCopy)) != 0) {
+    std::wstring numbered;
+    if (!NextNumberedOutputName(output, &numbered)) {
+      ReportPathTooLong(numbered.empty() ? output : numbered.c_str());
+      ReleaseJobFileName(jobFile);
+      return 0;
+    }
+    CopyPath(outputCopy, numbered.c_str());
+  }
 
   const CString templateText = IsEmpty(templateName) ? LoadResourceText(kStandardTemplateString) : CString(templateName);
   int written = packaged ? WriteParameterXmlLumx(source, outputCopy, templateText, jobFile)
@@ -359,15 +405,27 @@ void CWaitingJobs::MakeUniqueOutputName(wchar_t* path) {
   std::wstring stem, extension;
   SplitFileName(text, &stem, &extension);
   if (stem.empty() || extension.size() <= 1) return;
+  // One step with the numbering (the section is re-entered there), so a
+  // clear from another thread cannot come between.
   CSectionGuard names(namesSection_);
-  auto found = outputNames_.find(text);
-  if (found == outputNames_.end()) {
+  if (outputNames_.find(text) == outputNames_.end()) {
     outputNames_.emplace(text, 0);
     return;
   }
-  const int count = ++found->second;
-  std::wstring numbered = text.substr(0, text.size() - extension.size()) + L"(" + std::to_wstring(count) + L")" + extension;
-  if (numbered.size() < kPathChars) wcscpy(path, numbered.c_str());
+  std::wstring numbered;
+  if (NextNumberedOutputName(text.c_str(), &numbered)) wcscpy(path, numbered.c_str());
+}
+
+bool CWaitingJobs::NextNumberedOutputName(const wchar_t* path, std::wstring* numbered) {
+  numbered->clear();
+  const std::wstring text(path, wcsnlen(path, kPathChars - 1));
+  std::wstring stem, extension;
+  SplitFileName(text, &stem, &extension);
+  if (stem.empty() || extension.size() <= 1) return false;
+  CSectionGuard names(namesSection_);
+  const int count = ++outputNames_[text];
+  *numbered = text.substr(0, text.size() - extension.size()) + L"(" + std::to_wstring(count) + L")" + extension;
+  return numbered->size() < kPathChars;
 }
 
 void CWaitingJobs::ClearOutputNames() {

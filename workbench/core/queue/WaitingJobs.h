@@ -33,11 +33,17 @@ class CWaitingJobs {
   int RemoveJob(const wchar_t* path, int userFlag);
 
   // D:\out\a.lum the second time within one scan becomes D:\out\a(1).lum,
-  // the third time a(2).lum; `path` holds 260 characters.
+  // the third time a(2).lum; `path` holds 260 characters. A document is
+  // never given the output of a waiting entry: it is numbered on, or
+  // refused when the number would not fit into 259 characters.
   void MakeUniqueOutputName(wchar_t* path);
   void ClearOutputNames();
 
  private:
+  // The next numbered form of `path` by the registry's count, which it
+  // raises; false when the path has no stem or extension (numbered stays
+  // empty) or the numbered path does not fit.
+  bool NextNumberedOutputName(const wchar_t* path, std::wstring* numbered);
   int AddDocument(const wchar_t* source, const wchar_t* output, const wchar_t* templateName,
                   const wchar_t* destination, const wchar_t* subfolder, int userFlag, int packaged);
   int AddSavedJob(const wchar_t* source, const wchar_t* destination, const wchar_t* subfolder, int userFlag,
@@ -52,3 +58,7 @@ class CWaitingJobs {
   CRITICAL_SECTION namesSection_;
   std::map<std::wstring, int> outputNames_;
 };
+
+// A document or job refused for a path of 260 characters or more: the path
+// and string 251 as an error line of the job messages.
+void ReportPathTooLong(const wchar_t* path);

@@ -19,6 +19,7 @@
 #include "JobDescriptionAnsi.h"
 #include "JobFileNames.h"
 #include "JobQueueManage.h"
+#include "MonitorLines.h"
 #include "ParameterXml.h"
 #include "ResourceHandle.h"
 #include "TestQueueHost.h"
@@ -337,6 +338,17 @@ TEST_F(JobQueueTest, PastTheLastNumberNothingIsQueued) {
   MakeJobFilePath(L"full.doc", path);
   EXPECT_STREQ(path, L"");
 
+  // Numbers freed meanwhile are found again, below the last one handed out
+  // too.
+  for (int n : {9999, 5}) {
+    const std::wstring freed = JobFolder() + L"full.doc-" + std::to_wstring(n) + L".xml";
+    ASSERT_TRUE(DeleteFileW(freed.c_str()));
+    MakeJobFilePath(L"full.doc", path);
+    EXPECT_EQ(std::wstring(path), freed);
+    ASSERT_TRUE(WriteFileBytes(path, ""));
+    ReleaseJobFileName(path);
+  }
+
   CJobDescription d = Description(L"C:\\in\\full.doc", L"D:\\out\\full.lum");
   EXPECT_EQ(manager_.SubmitJob(d), 0);
   EXPECT_EQ(jobs_.AddJob(L"C:\\in\\full.doc", L"D:\\out\\full.lum", nullptr, nullptr, nullptr, 0, 0), 0);
@@ -443,6 +455,47 @@ TEST_F(JobQueueTest, ASecondScanQueuesNoWaitingDocumentAgain) {
   EXPECT_STREQ(static_cast<CQueuedJob*>(host_.waiting.GetAt(0))->targetItems->outputPath, L"D:\\out\\report.lumx");
   EXPECT_STREQ(static_cast<CQueuedJob*>(host_.waiting.GetAt(1))->targetItems->outputPath,
                L"D:\\out\\report(1).lumx");
+}
+
+// The registry of output names restarts with every scan and every added
+// path; a document queued after that got the name a waiting entry holds, and
+// two jobs wrote one e-book.
+TEST_F(JobQueueTest, ANameAWaitingEntryHoldsIsNeverHandedOut) {
+  ASSERT_EQ(jobs_.AddJob(L"D:\\in\\report.pdf", L"D:\\out\\report.lumx", nullptr, nullptr, nullptr, 0, 1), 1);
+  const struct {
+    const wchar_t* source;
+    const wchar_t* output;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"D:\\in\\report.txt", L"D:\\out\\report.lumx", L"D:\\out\\report(1).lumx"},
+      // Numbered past every name that waits, not only the first.
+      {L"D:\\in\\report.doc", L"D:\\out\\report.lumx", L"D:\\out\\report(2).lumx"},
+      // No job file of this stem (stems compare with case), yet the same
+      // file as a waiting output, and so are its first two numbers.
+      {L"D:\\in\\REPORT.rtf", L"D:\\out\\REPORT.lumx", L"D:\\out\\REPORT(3).lumx"},
+  };
+  for (const auto& c : cases) {
+    jobs_.ClearOutputNames();
+    ASSERT_EQ(jobs_.AddJob(c.source, c.output, nullptr, nullptr, nullptr, 0, 1), 1) << Narrow(c.source);
+    CQueuedJob* job = static_cast<CQueuedJob*>(host_.waiting.GetAt(host_.waiting.GetSize() - 1));
+    EXPECT_STREQ(job->targetItems->outputPath, c.expected) << Narrow(c.source);
+  }
+
+  // A 258-character output has no room for "(1)": the document is refused
+  // with a line on the monitor rather than share the name.
+  CMonitorLines monitor;
+  const std::wstring longOutput = L"D:\\" + std::wstring(248, L'o') + L"\\a.lumx";
+  ASSERT_EQ(longOutput.size(), 258u);
+  ASSERT_EQ(jobs_.AddJob(L"D:\\in\\a.pdf", longOutput.c_str(), nullptr, nullptr, nullptr, 0, 1), 1);
+  jobs_.ClearOutputNames();
+  const int waiting = host_.waiting.GetSize();
+  const size_t rows = host_.rows.size();
+  EXPECT_EQ(jobs_.AddJob(L"D:\\in\\a.doc", longOutput.c_str(), nullptr, nullptr, nullptr, 0, 1), 0);
+  EXPECT_EQ(host_.waiting.GetSize(), waiting);
+  EXPECT_EQ(host_.rows.size(), rows);
+  std::vector<CMonitorLines::Line> lines = monitor.With(std::wstring(248, L'o') + L"\\a(1).lumx");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].type, 3);
 }
 
 // A name counts as taken from the moment it is handed out, not once its file

@@ -15,6 +15,7 @@
 #include "FileWait.h"
 #include "FolderScan.h"
 #include "JobQueueManage.h"
+#include "MonitorLines.h"
 #include "PathTests.h"
 #include "ResourceHandle.h"
 #include "TestInstallTree.h"
@@ -356,6 +357,58 @@ TEST_F(WatchFoldersTest, CallbackIgnoresErrorFoldersAndScansPathsWithoutExtensio
   // Its removal takes the entries below it.
   EXPECT_EQ(Deliver(source_ / L"v1.2", L"", 2), 1);
   EXPECT_EQ(QueuedJobs().size(), 1u);
+}
+
+// Each added path ends by clearing the registry of output names: report.doc
+// arriving while report.pdf waits as report.lumx was queued as report.lumx
+// too, and two jobs wrote one e-book.
+TEST_F(WatchFoldersTest, AnArrivingDocumentNeverTakesAWaitingOutput) {
+  host_.inputMasks = {L"*.doc"};
+  Watch(true);
+  Manager().SetFileWaitSleep([](DWORD) {});
+  Source(L"report.pdf");
+  Source(L"report.doc");
+  EXPECT_EQ(Deliver(source_ / L"report.pdf", L"", 1), 1);
+  EXPECT_EQ(Deliver(source_ / L"report.doc", L"", 1), 1);
+  std::vector<Queued> queued = QueuedJobs();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].output, output_ / L"report.lumx");
+  EXPECT_EQ(queued[1].output, output_ / L"report(1).lumx");
+}
+
+// An entry holds paths of at most 259 characters; a longer source or output
+// is not queued, and the monitor says which path was passed over.
+TEST_F(WatchFoldersTest, ADocumentWithAPathTooLongIsSkippedWithAMonitorLine) {
+  ConverterMasks("*.doc");
+  const std::wstring deep = std::wstring(120, L'd') + L"\\" + std::wstring(120, L'e') + L"\\long.doc";
+  const std::wstring longDestination = out_ + L"\\" + std::wstring(250, L'x');
+  const struct {
+    const char* name;
+    std::wstring relative;    // below the watched folder
+    std::wstring destination;
+    std::wstring reported;
+  } cases[] = {
+      {"long source", deep, out_, source_ / deep},
+      {"long output", L"short.doc", longDestination, longDestination + L"\\short.lum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.batch.RemoveAllMappings();
+    Watch();
+    wcscpy(host_.batch.GetMapping(0)->Destination, c.destination.c_str());
+    Manager().SetFileWaitSleep([](DWORD) {});
+    Source(c.relative);
+    const std::wstring source = source_ / c.relative;
+    ASSERT_EQ(GetFileAttributesW(source.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    ASSERT_GE(c.reported.size(), 260u);
+
+    CMonitorLines monitor;
+    EXPECT_EQ(manager_->OnPathAdded(source.c_str()), 1);
+    EXPECT_TRUE(host_.attempts.empty());
+    std::vector<CMonitorLines::Line> lines = monitor.With(c.reported);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].type, 3);
+  }
 }
 
 // A count far beyond the keys present once read keys for ever (2147483647)
