@@ -15,9 +15,11 @@
 #include "IniFile.h"
 #include "JobHistory.h"
 #include "Layout.h"
+#include "PathConstants.h"
 #include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
+#include "StringIds.h"
 #include "UiSeams.h"
 #include "UiThreadCall.h"
 #include "ZelvoTavikApp.h"
@@ -410,7 +412,9 @@ void CZelvoTavikDlg::CloseCommand() {
       CPtrArray* pending = app->GetPendingJobs();
       for (int i = 0; pending && i < pending->GetSize(); ++i)
         entries.push_back(JobHistoryEntryOf(*static_cast<CQueuedJob*>(pending->GetAt(i))));
-      SaveJobHistory(entries, drop);
+      CStringArray notKept;
+      SaveJobHistory(entries, drop, &notKept);
+      for (int i = 0; i < notKept.GetSize(); ++i) app->WriteDayLogLine(notKept[i], kIdsJobNotKept);
     }
   }
   EndDialog(IDCANCEL);
@@ -424,12 +428,19 @@ void CZelvoTavikDlg::RestoreJobHistory() {
   CString work;
   if (GetWorkTempFolder(work) && work.GetLength() > 0 && work.GetString()[work.GetLength() - 1] == L'\\')
     work = work.Left(work.GetLength() - 1);
+  wchar_t userData[kPathChars] = {};
+  GetUserDataFolder(userData);
+  const CString kept = CString(userData) + L"ParamTPL\\";
   for (int i = 0; i < jobFiles.GetSize(); ++i) {
     const CString& file = jobFiles[i];
     if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) continue;
-    // A file that cannot be moved is queued where it lies.
-    CString moved;
-    bool wasMoved = MoveFileToFolder(file, work, moved);
+    // Only a file the workbench kept is moved; any other (the user's own
+    // saved job, named by an older history) is queued where it lies, as a
+    // file that cannot be moved is: the clean-up after its job leaves it.
+    CString moved = file;
+    const int slash = file.ReverseFind(L'\\');
+    const bool ours = slash + 1 == kept.GetLength() && file.Left(slash + 1).CompareNoCase(kept) == 0;
+    bool wasMoved = ours && MoveFileToFolder(file, work, moved);
     // The work folder is emptied at stop: a job that cannot be queued goes
     // back where it was kept, so it is not lost.
     if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);
