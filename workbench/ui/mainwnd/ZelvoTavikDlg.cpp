@@ -12,7 +12,6 @@
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
-#include "IniFile.h"
 #include "JobHistory.h"
 #include "Layout.h"
 #include "PathConstants.h"
@@ -54,25 +53,19 @@ HBITMAP LoadDib(UINT id) {
 
 bool IsTrue(const wchar_t* text) { return lstrcmpiW(text, L"TRUE") == 0; }
 
-// [Option] of the per-user dirtpl.map.
-void OpenOptions(CIniFile& ini) {
-  ini.Open(GetDirTplMapPath());
-  ini.SetSection(L"Option");
-}
-
 // The saved-jobs question (mode 0 at close, 1 at start): true when its
 // answer is `answer`. A remembered answer (keepKey TRUE, answerKey) is used
 // without asking; a "remember" tick stores the one given.
 bool AskSavedJobsQuestion(HWND owner, int mode, INT_PTR answer, const wchar_t* keepKey, const wchar_t* answerKey) {
-  CIniFile ini;
-  OpenOptions(ini);
-  wchar_t keep[CIniFile::kReadBufferChars + 1] = {};
-  ini.ReadStringDefault(keepKey, keep, L"FALSE");
-  if (IsTrue(keep)) {
-    int stored = 0;
-    ini.ReadBoolDefault(answerKey, stored, false);
-    return stored != 0;
-  }
+  // [Option] of the per-user dirtpl.map, through the map's reader under its
+  // lock: a read through the profile functions held the map open and kept
+  // the workbench's writes from replacing it.
+  bool remembered = false, stored = false;
+  ReadDirTplMap([&](const CMapFile& map) {
+    remembered = IsTrue(map.Get(L"Option", keepKey, L"FALSE").c_str());
+    stored = IsTrue(map.Get(L"Option", answerKey, L"FALSE").c_str());
+  });
+  if (remembered) return stored;
   CKivSaveJobDlg question(owner, mode);
   bool given = question.DoModal() == answer;
   if (question.m_remember) {
