@@ -9,6 +9,7 @@
 #include "FileDialog.h"
 #include "FolderOps.h"
 #include "ParameterXml.h"
+#include "SettingsFileLock.h"
 #include "TemplateManageDlg.h"
 #include "UiSeams.h"
 #include "exchange_folder.h"
@@ -131,8 +132,12 @@ bool CCommClass::HasOcrPlugin() {
   return true;
 }
 
+// The map is the workbench's too: it is read and written under the lock the
+// workbench takes, so that neither writes back what the other was changing.
 std::wstring CCommClass::ReadLastTemplate() {
-  return ReadSetting(TemplateMapPath(), L"FileHistory", L"ParamTpl", LoadText(IDS_TPL_STANDARD).c_str());
+  const std::wstring map = TemplateMapPath();
+  CSettingsFileLock lock(map.c_str());
+  return ReadSetting(map, L"FileHistory", L"ParamTpl", LoadText(IDS_TPL_STANDARD).c_str());
 }
 
 void CCommClass::WriteJobFiles(int32_t jobId, const wchar_t* destination, const wchar_t* templateName, int32_t view,
@@ -186,7 +191,9 @@ int32_t CCommClass::EditTemplates(wchar_t* name) {
   int32_t result = (dialog->TemplatesChanged() || dialog->TemplateFilesChanged()) ? -1 : 1;
   if (const wchar_t* chosen = dialog->GetTemplateName()) lstrcpynW(name, chosen, kNameChars);
   release(dialog);
-  WritePrivateProfileStringW(L"FileHistory", L"ParamTpl", name, TemplateMapPath().c_str());
+  const std::wstring map = TemplateMapPath();
+  CSettingsFileLock lock(map.c_str());
+  if (lock.Held()) WritePrivateProfileStringW(L"FileHistory", L"ParamTpl", name, map.c_str());
   return result;
 }
 

@@ -290,6 +290,37 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   EXPECT_EQ(left, 0);
 }
 
+// Another program holds the map open for the whole run: the job's id cannot
+// be stored, and the job once ran under the id the last job had.
+TEST_F(ProgramTest, AJobWhoseIdCannotBeStoredFailsWithAMessage) {
+  TempDir documents;
+  const std::wstring sample = documents / L"sample.ps", sampleOut = documents / L"sample.lum";
+  ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
+  SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + sampleOut).c_str());
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[FileHistory]\r\nJobID=20042\r\n");
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  const std::wstring dayLogPath = tree_.UserDataFolder() + L"log\\" + Widen(DateName());
+  for (int i = 0; i < 600 && ReadFileBytes(dayLogPath).find(" Conversion failed after ") == std::string::npos; ++i)
+    Sleep(100);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+  CloseHandle(held);
+
+  const std::string dayLog = ReadFileBytes(dayLogPath);
+  EXPECT_NE(dayLog.find("Succeeded: 0, failed: 1, run time: "), std::string::npos) << dayLog;
+  const std::string jobLog = ReadFileBytes(documents / L"sample.log");
+  EXPECT_NE(jobLog.find(ResourceText(298) + ResourceText(392)), std::string::npos) << jobLog;
+  EXPECT_FALSE(FileExists(sampleOut));
+  EXPECT_FALSE(Contains(Log(L"Ferrywell"), "RunJob 0"));
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"JobID"), L"20042");
+}
+
 TEST_F(ProgramTest, StopWritesTheSettingsWithTheOptionsFontFoldersLast) {
   // No font folders stored: the batch settings read "C:\\Temp", the options
   // record its own defaults, and the record's values are the ones that stay.
@@ -310,6 +341,26 @@ TEST_F(ProgramTest, StopWritesTheSettingsWithTheOptionsFontFoldersLast) {
   EXPECT_EQ(ReadKey(map, L"FileHistory", L"BatchToLumx"), L"TRUE");
   // A run that made no job leaves the job id alone.
   EXPECT_EQ(ReadKey(map, L"FileHistory", L"JobID"), L"20042");
+}
+
+// No room beside the map for its copy: the stop once wrote the map in place,
+// cut first, and said nothing.
+TEST_F(ProgramTest, AMapThatCannotBeWrittenStaysAsItWasAndIsNamedInTheDayLog) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[FileHistory]\r\nJobID=20042\r\nDirectory=D:\\in\r\n");
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  ASSERT_TRUE(CreateDirectoryW((map + L".new").c_str(), nullptr));
+  const std::string before = ReadFileBytes(map);
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+  RemoveDirectoryW((map + L".new").c_str());
+
+  EXPECT_TRUE(ReadFileBytes(map) == before);
+  std::string dayLog = ReadFileBytes(tree_.UserDataFolder() + L"log\\" + Widen(DateName()));
+  EXPECT_NE(dayLog.find("dirtpl.map could not be written; the settings file keeps its earlier contents.\r\n"),
+            std::string::npos)
+      << dayLog;
 }
 
 TEST_F(ProgramTest, StartRewritesTheTemplateMap) {

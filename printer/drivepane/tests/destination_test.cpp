@@ -9,10 +9,12 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Destination.h"
 #include "DriveTree.h"
+#include "SettingsFileLock.h"
 #include "UiSeams.h"
 #include "exchange_folder.h"
 #include "resource.h"
@@ -312,6 +314,32 @@ TEST_F(DestinationTest, TemplateManagerAnswersAndFailures) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], "CreateTemplateManageDLG parent=null");
   EXPECT_NE(std::find(log.begin(), log.end(), "ReleaseTemplateManageDLG set"), log.end());
+}
+
+// The workbench writes the same map: the choice is written under the lock
+// both take, after the workbench's write that holds it.
+TEST_F(DestinationTest, TheChosenTemplateIsWrittenUnderTheMapLock) {
+  CreateDirectoryW(CCommClass::UserFolder().c_str(), nullptr);
+  CreateDirectoryW((CCommClass::UserFolder() + L"ParamTpl").c_str(), nullptr);
+  tree_.SetEngine(L"TavikUI.dll", L"TavikUI.dll");
+  testsupport::SetStandinControl(tree_.Logs(), L"TavikUI", "GetTemplateName", "chosen");
+  const std::wstring map = CCommClass::TemplateMapPath();
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread workbench([&] {
+    CSettingsFileLock lock(map.c_str());
+    SetEvent(held);
+    Sleep(300);
+    WritePrivateProfileStringW(L"FileHistory", L"ParamTpl", L"workbench", map.c_str());
+  });
+  WaitForSingleObject(held, INFINITE);
+  wchar_t name[MAX_PATH] = L"mine";
+  {
+    CCommClass comm;
+    EXPECT_EQ(comm.EditTemplates(name), 1);
+  }
+  workbench.join();
+  CloseHandle(held);
+  EXPECT_EQ(CCommClass::ReadLastTemplate(), L"chosen");
 }
 
 // The job dialog for real: its look, then the OK checks in order.

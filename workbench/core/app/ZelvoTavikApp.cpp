@@ -208,6 +208,7 @@ bool CZelvoTavikApp::InitEnvironment() {
 
   if (!dayLog_) dayLog_ = new CDayLog(CString(userData) + L"log\\");
   dayLog_->Open();
+  SetDirTplMapFailureReport(&ReportMapNotWritten);
 
   jobParameters_ = new CJobParameters;
   pendingJobs_ = new CPtrArray;
@@ -269,8 +270,18 @@ void CZelvoTavikApp::StopWorkerThreads() {
 }
 
 int CZelvoTavikApp::RunJob(CQueuedJob* job, HWND /*window*/, int runNumber) {
-  NextJobId(currentJobId_);
+  // An id that could not be stored would be handed out again.
+  if (NextJobId(currentJobId_) < 0) return RefuseQueuedJob(this, job, runNumber, LoadResourceText(kIdsJobIdNotStored));
   return RunQueuedJob(this, diskThread_, job, runNumber);
+}
+
+void CZelvoTavikApp::WriteDayLogLine(const wchar_t* path, unsigned textId) {
+  COutput* log = dayLog_ ? dayLog_->Get() : nullptr;
+  if (log) log->WriteLogText(CString(path) + L" " + LoadResourceText(textId) + L"\r\n");
+}
+
+void CZelvoTavikApp::ReportMapNotWritten(const wchar_t* mapPath) {
+  if (CZelvoTavikApp* app = Get()) app->WriteDayLogLine(mapPath, kIdsMapNotWritten);
 }
 
 int CZelvoTavikApp::GetPageCount(const wchar_t* path) { return ::GetPageCount(path); }
@@ -362,6 +373,7 @@ void CZelvoTavikApp::ExitInstance() {
   delete jobParameters_;
   jobParameters_ = nullptr;
 
+  SetDirTplMapFailureReport(nullptr);
   if (dayLog_) {
     dayLog_->WriteFooter();
     delete dayLog_;

@@ -90,6 +90,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   }
   bool IsEnglishUi() const { return englishUi_; }
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
+  // "<path> <text of textId>" as a line of the day log, when it is open.
+  void WriteDayLogLine(const wchar_t* path, unsigned textId);
   CDayLog* GetDayLogWriter() override { return dayLog_; }
   CInfoWindowManage* GetInfoWindowManage() override { return messages_; }
   // Walks of either list hold the job-list lock (CJobListGuard).
@@ -182,6 +184,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   // are never looked up in the current directory.
   CString OwnLibraryPath(const wchar_t* name) const;
   void DeleteJobList(CPtrArray*& list);
+  // The map's failure report: a line in the day log.
+  static void ReportMapNotWritten(const wchar_t* mapPath);
 
   MainWindowRunner runMainWindow_ = nullptr;
   HMODULE tavikUi_ = nullptr;

@@ -41,3 +41,6 @@ constexpr unsigned kIdsHours = 338;                 // elapsed-time units
 constexpr unsigned kIdsMinutes = 339;
 constexpr unsigned kIdsSeconds = 340;
 constexpr unsigned kIdsDayLogTotals = 341;          // day log footer: successes, failures, run time
+constexpr unsigned kIdsMapNotWritten = 390;         // after a settings file's path: it could not be written
+constexpr unsigned kIdsJobNotKept = 391;            // after a job file's path: it could not be kept for the next start
+constexpr unsigned kIdsJobIdNotStored = 392;        // a job that got no stored id does not run

@@ -122,11 +122,19 @@ void CJobProcess::WriteEndEntry(COutput* log, bool ok, DWORD elapsedMs) {
   log->WriteLogText(entry);
 }
 
-int CJobProcess::Run(int runNumber) { return RunFramed(runNumber, true); }
+int CJobProcess::Run(int runNumber) { return RunFramed(runNumber, nullptr); }
 
-int CJobProcess::RunUnprepared(int runNumber) { return RunFramed(runNumber, false); }
+int CJobProcess::RunUnprepared(int runNumber) {
+  if (!job_) return -1;
+  return RunFramed(runNumber, CString(job_->jobFile) + L" " + LoadResourceText(kIdsSourceMissing));
+}
 
-int CJobProcess::RunFramed(int runNumber, bool prepared) {
+int CJobProcess::RunRefused(CQueuedJob* job, int runNumber, const wchar_t* reason) {
+  job_ = job;
+  return RunFramed(runNumber, reason);
+}
+
+int CJobProcess::RunFramed(int runNumber, const wchar_t* refusal) {
   if (!job_) return -1;
   CJobParameters* current = host_->GetJobParameters();
   if (current) {
@@ -148,10 +156,10 @@ int CJobProcess::RunFramed(int runNumber, bool prepared) {
   if (COutput* log = dayLog ? dayLog->Get() : nullptr) WriteStartEntry(log, start);
 
   int result;
-  if (prepared) {
+  if (!refusal) {
     result = Dispatch(runNumber);
   } else {
-    PostJobText(CString(job_->jobFile) + L" " + LoadResourceText(kIdsSourceMissing), 3);
+    PostJobText(refusal, 3);
     result = kResultCheckFailed;
   }
 
@@ -269,4 +277,11 @@ int RunQueuedJob(IJobRunHost* host, CCheckDiskSpaceThread* disk, CQueuedJob* job
     if (!log.IsEmpty()) DeleteFileW(log);
   }
   return result;
+}
+
+int RefuseQueuedJob(IJobRunHost* host, CQueuedJob* job, int runNumber, const wchar_t* reason) {
+  if (!job) return -1;
+  CJobProcess process(host);
+  if (IJobRunMonitor* monitor = host->GetJobRunMonitor()) monitor->SetCurrentJob(job);
+  return process.RunRefused(job, runNumber, reason);
 }

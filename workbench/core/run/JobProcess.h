@@ -44,6 +44,9 @@ class CJobProcess {
   int Run(int runNumber);
   // Run's frame around a failed preparation: the job fails with 3502.
   int RunUnprepared(int runNumber);
+  // Run's frame around a job that must not run: reason is posted as an
+  // error and the job fails with 3502. Nothing is prepared or cleaned up.
+  int RunRefused(CQueuedJob* job, int runNumber, const wchar_t* reason);
   int Dispatch(int runNumber);
   void Finish(int result, int paused);
 
@@ -68,7 +71,8 @@ class CJobProcess {
   const CString& GetLastJobPath() const { return lastJobFile_; }
 
  private:
-  int RunFramed(int runNumber, bool prepared);
+  // refusal null: the job runs; else it fails with that message.
+  int RunFramed(int runNumber, const wchar_t* refusal);
   void CleanWorkFiles();
   // The job files of the waiting list, upper-cased.
   std::set<std::wstring> WaitingJobFiles();
@@ -97,6 +101,11 @@ class CJobProcess {
 // One job from the execution thread: preparation, run, finish, and the
 // per-job log deleted after success. -1 for a null job.
 int RunQueuedJob(IJobRunHost* host, CCheckDiskSpaceThread* disk, CQueuedJob* job, int runNumber);
+
+// A job that must not run (no id could be stored for it): it fails with
+// 3502 and reason as its message, in the job monitor and the day log; its
+// files and source stay as they are. -1 for a null job.
+int RefuseQueuedJob(IJobRunHost* host, CQueuedJob* job, int runNumber, const wchar_t* reason);
 
 // Program end: releases LUMXCore when a job left it initialised.
 void ReleaseLumxCoreAtStop();

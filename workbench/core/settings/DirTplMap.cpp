@@ -113,24 +113,69 @@ CMapFile& SharedMap() {
   return *map;
 }
 
+DirTplMapFailureFn g_reportFailure = nullptr;
+
+// How often, and how far apart, a read that another writer cut and a write
+// that the file refused are tried again.
+const int kReadAttempts = 20;
+const int kWriteAttempts = 20;
+const DWORD kReadPauseMs = 10;
+const DWORD kWritePauseMs = 50;
+
+bool IsReadOnlyMap(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// The map as another writer left it whole. The profile functions rewrite it
+// in place: for a moment it is empty or cut, or it changes while it is read.
+// Such a read is taken again; a map that stays empty is empty. False when no
+// whole read could be had.
+bool LoadWhole(CMapFile& map, const wchar_t* path) {
+  for (int attempt = 1;; ++attempt) {
+    const bool read = map.Load(path);
+    const bool empty = map.LoadedStamp().exists && map.LoadedStamp().size == 0;
+    if (read && map.Settled() && !empty) return true;
+    if (attempt == kReadAttempts) return read && map.Settled();
+    Sleep(kReadPauseMs);
+  }
+}
+
 }  // namespace
 
-CDirTplMapGuard::CDirTplMapGuard() : guard_(MapLock()) {}
+CDirTplMapGuard::CDirTplMapGuard() : guard_(MapLock()), fileLock_(GetDirTplMapPath()) {}
+
+void SetDirTplMapFailureReport(DirTplMapFailureFn report) { g_reportFailure = report; }
 
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   CDirTplMapGuard guard;
   const CString target = GetDirTplMapPath();
   const CString work = target + L".new";
-  DWORD attributes = GetFileAttributesW(target);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if (IsReadOnlyMap(target)) return false;
   CMapFile& map = SharedMap();
-  if (!map.Load(target)) return false;
-  edit(map);
-  if (!map.IsChanged()) return true;
-  if (map.Save(work) && MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  DeleteFileW(work);
-  // No room beside it: in place, as the profile functions would.
-  return map.Save(target);
+  for (int attempt = 1; guard.HoldsFile() && LoadWhole(map, target); ++attempt) {
+    edit(map);
+    if (!map.IsChanged()) return true;
+    // Only the copy is ever written: a disk too full for it leaves the map
+    // as it was, never cut.
+    if (!map.Save(work)) {
+      DeleteFileW(work);
+      break;
+    }
+    // A writer outside the lock (the profile functions) that changed the
+    // map since it was read keeps its change: the edit is made again on
+    // what it wrote. One that holds the map open makes the move fail for
+    // a moment.
+    CMapFileStamp now;
+    if (ReadMapFileStamp(target, &now) && now == map.LoadedStamp() &&
+        MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DeleteFileW(work);
+    if (attempt == kWriteAttempts) break;
+    Sleep(kWritePauseMs);
+  }
+  if (g_reportFailure) g_reportFailure(target);
+  return false;
 }
 
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
@@ -140,7 +185,7 @@ bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar
 void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read) {
   CDirTplMapGuard guard;
   CMapFile& map = SharedMap();
-  map.Load(GetDirTplMapPath());  // a map that cannot be read reads as empty
+  LoadWhole(map, GetDirTplMapPath());  // a map that cannot be read reads as empty
   read(map);
 }
 
@@ -247,21 +292,55 @@ void SaveBatchSettings(const CBatchSettings* settings) {
   });
 }
 
+namespace {
+
+const int kFirstJobId = 20000;
+const int kJobIds = 10000;
+
+// next comes after last in the round of ids (within half a round): an older
+// id put back by another writer does not.
+bool ComesAfter(int next, int last) {
+  const int distance = ((next - last) % kJobIds + kJobIds) % kJobIds;
+  return distance > 0 && distance < kJobIds / 2;
+}
+
+}  // namespace
+
 int NextJobId(int& jobId) {
   // The read and the write are one step under the lock: two threads never
   // hand out the same id.
   CDirTplMapGuard guard;
-  auto next = [&jobId](const CMapFile& map) {
+  // The last id this process handed out from the map at that path (under
+  // the lock).
+  static CString* givenFrom = new CString;
+  static int lastGiven = 0;
+  const CString path = GetDirTplMapPath();
+  if (givenFrom->CompareNoCase(path) != 0) {
+    *givenFrom = path;
+    lastGiven = 0;
+  }
+  int next = kFirstJobId;
+  auto pick = [&next](const CMapFile& map) {
     CMapReader ini(map, kFileHistory);
-    int last = 19999;
-    ini.ReadIntDefault(L"JobID", last, 19999);
-    if (last > 29998 || last < 19999) last = 19999;
-    jobId = last + 1;
+    int last = kFirstJobId - 1;
+    ini.ReadIntDefault(L"JobID", last, kFirstJobId - 1);
+    if (last > kFirstJobId + kJobIds - 2 || last < kFirstJobId - 1) last = kFirstJobId - 1;
+    next = last + 1;
   };
+  // A read-only map is never written: every job of the run gets its id.
+  if (IsReadOnlyMap(path)) {
+    ReadDirTplMap(pick);
+    jobId = next;
+    return jobId;
+  }
   bool written = RewriteDirTplMap([&](CMapFile& map) {
-    next(map);
-    map.Set(kFileHistory, L"JobID", std::to_wstring(jobId).c_str());
+    pick(map);
+    if (lastGiven && !ComesAfter(next, lastGiven))
+      next = lastGiven == kFirstJobId + kJobIds - 1 ? kFirstJobId : lastGiven + 1;
+    map.Set(kFileHistory, L"JobID", std::to_wstring(next).c_str());
   });
-  if (!written) ReadDirTplMap(next);
+  // An id that is not stored would be handed out again.
+  if (!written) return -1;
+  lastGiven = jobId = next;
   return jobId;
 }

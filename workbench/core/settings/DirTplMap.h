@@ -5,15 +5,20 @@
 //
 // ParamTpl\dirtpl.map under the per-user data folder: the options record
 // ([FileHistory]), the batch settings ([Option], [DirTemplate]) and the job
-// ids. No routine reports a failure: a missing file or key reads as the
-// defaults, a read-only file silently keeps its contents.
+// ids. A missing file or key reads as the defaults, a read-only file
+// silently keeps its contents; a write that fails otherwise leaves the map
+// as it was and is told to the failure report (the day log).
 //
-// Every write of the map in this process holds one lock (CDirTplMapGuard)
-// and goes through RewriteDirTplMap: the whole file is read, changed in
-// memory, written to a copy beside it ("dirtpl.map.new") and moved over it.
-// So a job id taken on the execution thread is never lost to a page saving
-// its history at the same moment, and a process ended half-way leaves the
-// old file or the new one, never one cut short. The file is written as
+// Every read and write of the map holds one lock (CDirTplMapGuard): within
+// this process, and across the processes of the suite that write the map
+// (Drivepane). Writes go through RewriteDirTplMap: the whole file is read,
+// changed in memory, written to a copy beside it ("dirtpl.map.new") and
+// moved over it. So a job id taken on the execution thread is never lost to
+// a page saving its history at the same moment, and a process ended
+// half-way leaves the old file or the new one, never one cut short. Writers
+// that do not take the lock (the profile functions rewrite the map in place)
+// are survived: a read they cut is read again, and a map they changed after
+// it was read is read and edited again before it is replaced. The file is written as
 // UTF-16 with a byte-order mark (an older map in the system code page is
 // read and then rewritten so). A rewrite that changes nothing writes nothing.
 // The map is read from the disk for every call (another program may change
@@ -25,24 +30,35 @@
 #include "BatchSettings.h"
 #include "MapFile.h"
 #include "SectionGuard.h"
+#include "SettingsFileLock.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
 #include "ZelvoTavikOptions.h"
 
-// Holds the map's lock of this process for a scope (recursive).
+// Holds the map's lock for a scope (recursive): this process's, then the
+// one across processes.
 class CDirTplMapGuard {
  public:
   CDirTplMapGuard();
+  // The lock across processes could not be had: nothing may be written.
+  bool HoldsFile() const { return fileLock_.Held(); }
 
  private:
   CSectionGuard guard_;
+  CSettingsFileLock fileLock_;
 };
 
+// Told the map's path when a write of it failed (not for a read-only map).
+typedef void (*DirTplMapFailureFn)(const wchar_t* mapPath);
+void SetDirTplMapFailureReport(DirTplMapFailureFn report);
+
 // Under the lock: reads the map, lets edit change it (without calling the
-// routines of this file) and writes it back as described above. False when
-// it could not be written: a read-only map (edit is not called), or one that
-// cannot be read or written. True also when the edit changed nothing (then
-// nothing is written).
+// routines of this file; it may be called again when another writer changed
+// the map meanwhile) and writes it back as described above; a write the file
+// refuses (held open by another program) is tried again for about a second.
+// False when it could not be written: a read-only map (edit is not called),
+// or one that cannot be read or written whole (reported). True also when
+// the edit changed nothing (then nothing is written).
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
 // One key through RewriteDirTplMap.
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
@@ -74,5 +90,9 @@ CBatchSettings* LoadOptions(CStringArray* refusedPaths = nullptr);
 void SaveBatchSettings(const CBatchSettings* settings);
 
 // The next job id, 20000 to 29999 and round again; stored as [FileHistory]
-// JobID. A stored value outside 19999..29998 restarts the count at 20000.
+// JobID. A stored value outside 19999..29998 restarts the count at 20000. An
+// id is never handed out twice by a process (within half a round), even when
+// another writer puts an older JobID back. -1, with jobId unchanged, when
+// the id could not be stored: the job must not run under it. A read-only map
+// is not written: every job then gets the same id.
 int NextJobId(int& jobId);

@@ -46,16 +46,16 @@ bool IsDirectlyIn(const wchar_t* path, const CString& folder) {
          CompareStringOrdinal(path, length, folder.GetString(), length, TRUE) == CSTR_EQUAL;
 }
 
-// Keeps the entry's job file in the kept folder: the workbench's own file is
-// moved, the user's copied. True with the kept path in `kept`.
-bool KeepJobFile(const wchar_t* jobFile, const CString& workFolder, const CString& folder, CString& kept) {
+// Copies the entry's job file into the kept folder: true with the copy's
+// path in `kept`. False, with `kept` the file's own path, when there is
+// nothing to copy (the file is already there, or gone) or the copy failed.
+bool CopyJobFile(const wchar_t* jobFile, const CString& folder, CString& kept) {
   kept = jobFile;
   // Already there (kept before and never run): decided without asking the
   // file system, which for thousands of entries took longer than the map.
   if (IsDirectlyIn(jobFile, folder)) return false;
   if (GetFileAttributesW(jobFile) == INVALID_FILE_ATTRIBUTES) return false;
   const CString target = KeptTarget(folder, jobFile);
-  if (IsBelow(jobFile, workFolder)) return MoveFileToPath(jobFile, folder, target, kept);
   if (target.CompareNoCase(jobFile) == 0) return false;
   CreateFolderChain(folder);
   if (!CopyFileW(jobFile, target, TRUE)) return false;
@@ -63,34 +63,61 @@ bool KeepJobFile(const wchar_t* jobFile, const CString& workFolder, const CStrin
   return true;
 }
 
+// An entry as it is to be recorded.
+struct CKeptJob {
+  CJobHistoryEntry* entry;
+  CString path;
+  bool copied;
+  bool own;  // the workbench's file: the original goes once the copy is recorded
+};
+
 }  // namespace
 
-int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused) {
+int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStringArray* notKept) {
   wchar_t user[kPathChars] = {};
   GetUserDataFolder(user);
   CString keptFolder = CString(user) + L"ParamTPL";
   CString workFolder;
   GetWorkTempFolder(workFolder);
 
+  // Copies first: a file is moved (its original deleted) only once the map
+  // records where it went, so a map that cannot be written loses no job.
+  std::vector<CKeptJob> kept;
   CMapSectionText history;
-  int written = 0;
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
-    CString path;
-    if (KeepJobFile(entry.jobFile, workFolder, keptFolder, path)) lstrcpynW(entry.jobFile, path, kPathChars);
-    history.Add(L"JobFile", written, entry.jobFile);
-    history.Add(L"JobTime", written, entry.dateText ? entry.dateText : L"");
-    ++written;
+    CKeptJob job = {&entry, CString(), false, IsBelow(entry.jobFile, workFolder)};
+    job.copied = CopyJobFile(entry.jobFile, keptFolder, job.path);
+    // The user's own file (a saved job from a watched folder) is never
+    // recorded where it lies: the next start would take it into the work
+    // folder, and the clean-up after its job would delete it.
+    if (!job.copied && !job.own && !IsDirectlyIn(entry.jobFile, keptFolder) &&
+        GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES) {
+      if (notKept) notKept->Add(CString(entry.jobFile));
+      continue;
+    }
+    history.Add(L"JobFile", static_cast<int>(kept.size()), job.path);
+    history.Add(L"JobTime", static_cast<int>(kept.size()), entry.dateText ? entry.dateText : L"");
+    kept.push_back(job);
   }
+  if (kept.empty()) return 0;
   // One write for the whole section: a key at a time rewrote the file twice
   // per kept job.
-  if (written > 0) {
-    RewriteDirTplMap([&](CMapFile& map) {
-      map.ReplaceSection(L"JobHistory", history);
-      map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
-    });
+  const int written = static_cast<int>(kept.size());
+  const bool recorded = RewriteDirTplMap([&](CMapFile& map) {
+    map.ReplaceSection(L"JobHistory", history);
+    map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
+  });
+  for (const CKeptJob& job : kept) {
+    if (!job.copied) continue;
+    if (!recorded) {
+      DeleteFileW(job.path);
+      continue;
+    }
+    if (job.own) DeleteFileW(job.entry->jobFile);
+    lstrcpynW(job.entry->jobFile, job.path, kPathChars);
   }
-  return written;
+  return recorded ? written : 0;
 }
 
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {
@@ -98,15 +125,16 @@ void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {
     const std::wstring countText = map.Get(L"Option", L"JobHistoryCount", L"");
     int count = countText.empty() ? 0 : static_cast<int>(wcstol(countText.c_str(), nullptr, 10));
     if (count > kMaxMapEntries) count = kMaxMapEntries;
-    // As a 259-character read buffer gives them; a missing key gives
-    // "pszDefault".
+    // A missing key gives "pszDefault".
     auto read = [&map](const wchar_t* name, int i) {
       wchar_t key[64];
       swprintf(key, 64, L"%ls%d", name, i);
       const wchar_t* value;
       size_t length;
       if (!map.Find(L"JobHistory", key, &value, &length)) return CString(kIniMissing);
-      return CString(std::wstring(value, length < 258 ? length : 258));
+      // Whole up to the 259 characters a job file's path may have.
+      const size_t most = kPathChars - 1;
+      return CString(std::wstring(value, length < most ? length : most).c_str());
     };
     for (int i = 0; i < count; ++i) {
       jobFiles.Add(read(L"JobFile", i));

@@ -16,13 +16,18 @@ struct CJobHistoryEntry {
 };
 
 // For every entry in order, skipping running entries and, when skipPaused,
-// paused ones: moves the job file into the per-user "ParamTPL" folder and
-// writes JobFile<i> and JobTime<i>. A file that cannot be moved keeps its old
-// path, in the entry and in the history, so the job is not lost. When at
-// least one entry was written, [Option] JobHistoryCount gets their number.
-// Returns the number written.
-int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused);
+// paused ones: keeps the job file in the per-user "ParamTPL" folder and
+// writes JobFile<i> and JobTime<i>. The workbench's own job file (in its work
+// folder) is moved there, the user's own (a saved job from a watched folder)
+// copied; the entry receives the kept path. A file is moved only once the
+// map records it: when the map cannot be written, nothing is moved, the
+// entries keep their paths and 0 is returned. An own file that cannot be
+// copied keeps its old path; a user's file that cannot be copied is left out
+// and its path added to notKept (when given). When at least one entry was
+// written, [Option] JobHistoryCount gets their number. Returns the number
+// written.
+int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStringArray* notKept = nullptr);
 
-// Reads [Option] JobHistoryCount entries of JobFile<i> and JobTime<i>; a
-// missing key gives "pszDefault".
+// Reads [Option] JobHistoryCount entries of JobFile<i> and JobTime<i>, each
+// up to 259 characters; a missing key gives "pszDefault".
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes);

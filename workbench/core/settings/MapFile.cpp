@@ -158,7 +158,31 @@ class CFileWriter {
   bool ok_ = true;
 };
 
+unsigned long long Join(DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; }
+
+bool StampOf(HANDLE file, CMapFileStamp* stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  stamp->exists = true;
+  stamp->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  stamp->written = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 }  // namespace
+
+bool ReadMapFileStamp(const wchar_t* path, CMapFileStamp* stamp) {
+  *stamp = CMapFileStamp();
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  stamp->exists = true;
+  stamp->size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+  stamp->written = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
 
 std::wstring MapKey(const std::wstring& name) {
   std::wstring key = name;
@@ -186,21 +210,26 @@ bool CMapFile::Load(const wchar_t* path) {
   sections_.clear();
   preambleBegin_ = preambleEnd_ = 0;
   changed_ = false;
+  stamp_ = CMapFileStamp();
+  settled_ = true;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < 0x40000000;
-  const size_t bytes = ok ? static_cast<size_t>(size.QuadPart) : 0;
+  bool ok = StampOf(file, &stamp_) && stamp_.size < 0x40000000;
+  const size_t bytes = ok ? static_cast<size_t>(stamp_.size) : 0;
   if (ok && bytes > 0) {
     // Read straight into the text: a UTF-16 file needs no conversion.
     Reserve((bytes + 1) / 2);
     DWORD read = 0;
     ok = ReadFile(file, text_.get(), static_cast<DWORD>(bytes), &read, nullptr) && read == bytes;
   }
+  // A writer that rewrites the file in place may have cut or changed it
+  // while it was read.
+  CMapFileStamp after;
+  settled_ = ok && StampOf(file, &after) && after == stamp_;
   CloseHandle(file);
   if (!ok) return false;
   const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.get());

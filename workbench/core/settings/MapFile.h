@@ -25,6 +25,20 @@
 
 typedef std::vector<std::pair<std::wstring, std::wstring>> CMapEntries;
 
+// A file's size and last write time: what tells whether another writer
+// changed it since it was read.
+struct CMapFileStamp {
+  bool exists = false;
+  unsigned long long size = 0, written = 0;
+  bool operator==(const CMapFileStamp& other) const {
+    return exists == other.exists && size == other.size && written == other.written;
+  }
+  bool operator!=(const CMapFileStamp& other) const { return !(*this == other); }
+};
+// The stamp of the file at path as it is now; false when it cannot be looked
+// at (a missing file is a stamp: exists false).
+bool ReadMapFileStamp(const wchar_t* path, CMapFileStamp* stamp);
+
 // The lines of a whole section, built one by one for ReplaceSection: the
 // keys and values go straight into the text that is written.
 class CMapSectionText {
@@ -51,6 +65,10 @@ class CMapFile {
   // A missing file reads as empty: true. False when it exists but cannot be
   // read (the object is then empty).
   bool Load(const wchar_t* path);
+  // The file as Load found it; Settled is false when it changed while it
+  // was read (another writer was rewriting it: what was read may be cut).
+  const CMapFileStamp& LoadedStamp() const { return stamp_; }
+  bool Settled() const { return settled_; }
   // Writes the whole file (UTF-16 with byte-order mark, CRLF line ends for
   // what was edited), flushed to the disk; false when it cannot be written
   // completely.
@@ -117,6 +135,8 @@ class CMapFile {
   size_t preambleBegin_ = 0, preambleEnd_ = 0;  // lines before the first section
   std::vector<CSection> sections_;
   bool changed_ = false;
+  CMapFileStamp stamp_;
+  bool settled_ = true;
   mutable size_t lastSection_ = 0;  // the section asked last: asked again mostly
   mutable std::wstring scratch_;
 };

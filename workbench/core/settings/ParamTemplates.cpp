@@ -113,9 +113,20 @@ void AddMatching(const wchar_t* pattern, CStringArray& names, const wchar_t* ext
   });
 }
 
+// Through the map's reader under its lock: a profile-function read held the
+// map open, and the map could not be replaced meanwhile.
 CString MappedFile(const wchar_t* name) {
   if (!name || !*name) return CString();
-  return ReadKey(GetDirTplMapPath(), kMapSection, name, L"", CIniFile::kReadBufferChars);
+  CString file;
+  ReadDirTplMap([&](const CMapFile& map) {
+    const wchar_t* value;
+    size_t length;
+    if (!map.Find(kMapSection, name, &value, &length)) return;
+    // As the 259-character read buffer gives it.
+    const size_t most = CIniFile::kReadBufferChars - 1;
+    file = CString(std::wstring(value, length < most ? length : most).c_str());
+  });
+  return file;
 }
 
 }  // namespace

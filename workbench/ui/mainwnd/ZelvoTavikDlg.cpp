@@ -12,12 +12,13 @@
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
-#include "IniFile.h"
 #include "JobHistory.h"
 #include "Layout.h"
+#include "PathConstants.h"
 #include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
+#include "StringIds.h"
 #include "UiSeams.h"
 #include "UiThreadCall.h"
 #include "ZelvoTavikApp.h"
@@ -52,25 +53,19 @@ HBITMAP LoadDib(UINT id) {
 
 bool IsTrue(const wchar_t* text) { return lstrcmpiW(text, L"TRUE") == 0; }
 
-// [Option] of the per-user dirtpl.map.
-void OpenOptions(CIniFile& ini) {
-  ini.Open(GetDirTplMapPath());
-  ini.SetSection(L"Option");
-}
-
 // The saved-jobs question (mode 0 at close, 1 at start): true when its
 // answer is `answer`. A remembered answer (keepKey TRUE, answerKey) is used
 // without asking; a "remember" tick stores the one given.
 bool AskSavedJobsQuestion(HWND owner, int mode, INT_PTR answer, const wchar_t* keepKey, const wchar_t* answerKey) {
-  CIniFile ini;
-  OpenOptions(ini);
-  wchar_t keep[CIniFile::kReadBufferChars + 1] = {};
-  ini.ReadStringDefault(keepKey, keep, L"FALSE");
-  if (IsTrue(keep)) {
-    int stored = 0;
-    ini.ReadBoolDefault(answerKey, stored, false);
-    return stored != 0;
-  }
+  // [Option] of the per-user dirtpl.map, through the map's reader under its
+  // lock: a read through the profile functions held the map open and kept
+  // the workbench's writes from replacing it.
+  bool remembered = false, stored = false;
+  ReadDirTplMap([&](const CMapFile& map) {
+    remembered = IsTrue(map.Get(L"Option", keepKey, L"FALSE").c_str());
+    stored = IsTrue(map.Get(L"Option", answerKey, L"FALSE").c_str());
+  });
+  if (remembered) return stored;
   CKivSaveJobDlg question(owner, mode);
   bool given = question.DoModal() == answer;
   if (question.m_remember) {
@@ -410,7 +405,9 @@ void CZelvoTavikDlg::CloseCommand() {
       CPtrArray* pending = app->GetPendingJobs();
       for (int i = 0; pending && i < pending->GetSize(); ++i)
         entries.push_back(JobHistoryEntryOf(*static_cast<CQueuedJob*>(pending->GetAt(i))));
-      SaveJobHistory(entries, drop);
+      CStringArray notKept;
+      SaveJobHistory(entries, drop, &notKept);
+      for (int i = 0; i < notKept.GetSize(); ++i) app->WriteDayLogLine(notKept[i], kIdsJobNotKept);
     }
   }
   EndDialog(IDCANCEL);
@@ -424,15 +421,22 @@ void CZelvoTavikDlg::RestoreJobHistory() {
   CString work;
   if (GetWorkTempFolder(work) && work.GetLength() > 0 && work.GetString()[work.GetLength() - 1] == L'\\')
     work = work.Left(work.GetLength() - 1);
+  wchar_t userData[kPathChars] = {};
+  GetUserDataFolder(userData);
+  const CString keptFolder = CString(userData) + L"ParamTPL\\";
   // The kept jobs wait for the answer, whatever wakes the execution thread
   // meanwhile (a command line from another program, its wait's time-out).
   result_.HoldQueue();
   for (int i = 0; i < jobFiles.GetSize(); ++i) {
     const CString& file = jobFiles[i];
     if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) continue;
-    // A file that cannot be moved is queued where it lies.
-    CString moved;
-    bool wasMoved = MoveFileToFolder(file, work, moved);
+    // Only a file the workbench kept is moved; any other (the user's own
+    // saved job, named by an older history) is queued where it lies, as a
+    // file that cannot be moved is: the clean-up after its job leaves it.
+    CString moved = file;
+    const int slash = file.ReverseFind(L'\\');
+    const bool ours = slash + 1 == keptFolder.GetLength() && file.Left(slash + 1).CompareNoCase(keptFolder) == 0;
+    bool wasMoved = ours && MoveFileToFolder(file, work, moved);
     // The work folder is emptied at stop: a job that cannot be queued goes
     // back where it was kept, so it is not lost.
     if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);

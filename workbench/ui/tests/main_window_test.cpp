@@ -478,6 +478,35 @@ TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
   }
 }
 
+// A full disk at close: the user's saved job could not be copied, and the
+// history named the file itself, which the next start took away.
+TEST_F(MainWindow, AUsersJobThatCannotBeKeptIsLeftOutAndNamedInTheDayLog) {
+  SetOption(L"KeepIgnoreSkipOperation", L"TRUE");
+  SetOption(L"IgnoreSkip", L"FALSE");
+  const std::wstring saved = SavedJob(L"mine.job", "C:\\in\\a.doc");
+  HANDLE held = INVALID_HANDLE_VALUE;
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    ASSERT_EQ(1, app_.AddJobFile(saved.c_str(), L"2026-12-14"));
+    // Held without sharing, as a copy that fails for want of room.
+    held = CreateFileW(saved.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+  });
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CloseHandle(held);
+  EXPECT_EQ(L"<none>", History(L"JobFile0"));
+  app_.ExitInstance();
+  EXPECT_EQ(testsupport::ReadFileBytes(saved), JobText("C:\\in\\a.doc"));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[32];
+  wsprintfW(name, L"log\\%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  const std::string dayLog = testsupport::ReadFileBytes(tree_.UserDataFolder() + name);
+  EXPECT_NE(std::string::npos,
+            dayLog.find(Narrow(saved) + " could not be kept for the next start and is left where it is.\r\n"))
+      << dayLog;
+}
+
 TEST_F(MainWindow, ClosingWithoutWaitingJobsAsksNothing) {
   TestMainDlg dialog;
   Run(dialog, [&](TestMainDlg& main) { SendMessageW(main.m_hWnd, WM_COMMAND, IDCANCEL, 0); });
@@ -502,9 +531,15 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
   };
   for (const Case& c : cases) {
     DeleteFileW(MapFile().c_str());
-    std::wstring first = SavedJob(L"first.job", "C:\\in\\a.doc");
-    std::wstring third = SavedJob(L"third.job", "C:\\in\\c.doc");
-    SetOption(L"JobHistoryCount", L"3");
+    // Kept by the workbench at its last close, and the user's own saved job
+    // named by an older history.
+    const std::wstring first = tree_.UserDataFolder() + L"ParamTPL\\first.job";
+    const std::wstring third = tree_.UserDataFolder() + L"ParamTPL\\third.job";
+    testsupport::WriteFileBytes(first, JobText("C:\\in\\a.doc"));
+    testsupport::WriteFileBytes(third, JobText("C:\\in\\c.doc"));
+    const std::wstring mine = SavedJob(L"mine.job", "C:\\in\\d.doc");
+    SetOption(L"JobHistoryCount", L"4");
+    WritePrivateProfileStringW(L"JobHistory", L"JobFile3", mine.c_str(), MapFile().c_str());
     WritePrivateProfileStringW(L"JobHistory", L"JobFile0", first.c_str(), MapFile().c_str());
     WritePrivateProfileStringW(L"JobHistory", L"JobTime0", L"2026-12-1", MapFile().c_str());
     WritePrivateProfileStringW(L"JobHistory", L"JobFile1", (saved_ / L"gone.job").c_str(), MapFile().c_str());
@@ -530,20 +565,24 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
       CKivJobQueueListCtrl& list = main.GetResultPage().GetList();
       for (int row = 0; row < list.GetItemCount(); ++row)
         rows.push_back(reinterpret_cast<CQueuedJob*>(list.GetItemData(row))->sourceItems->sourcePath);
-      EXPECT_EQ((std::vector<std::wstring>{L"C:\\in\\a.doc", L"C:\\in\\c.doc"}), rows) << c.name;
+      EXPECT_EQ((std::vector<std::wstring>{L"C:\\in\\a.doc", L"C:\\in\\c.doc", L"C:\\in\\d.doc"}), rows) << c.name;
       if (c.paused) {
         std::vector<int> paused;
         std::vector<std::wstring> files = PendingJobFiles(app_, &paused);
-        ASSERT_EQ(2u, files.size()) << c.name;
-        EXPECT_EQ((std::vector<int>{1, 1}), paused) << c.name;
+        ASSERT_EQ(3u, files.size()) << c.name;
+        EXPECT_EQ((std::vector<int>{1, 1, 1}), paused) << c.name;
         EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\first.job").c_str(), files[0].c_str())) << Narrow(files[0]);
         EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\third.job").c_str(), files[1].c_str())) << Narrow(files[1]);
+        // The user's file is queued where it lies: only the workbench's own
+        // files are moved into the work folder, which is emptied.
+        EXPECT_EQ(0, lstrcmpiW(mine.c_str(), files[2].c_str())) << Narrow(files[2]);
       }
     });
     EXPECT_EQ(std::wstring(c.storedSkip), Option(L"SkipStartJob")) << c.name;
     EXPECT_EQ(L"TRUE", Option(L"KeepSkipStartJobOperation")) << c.name;
     EXPECT_FALSE(Exists(first)) << "moved into the work folder";
     app_.ExitInstance();
+    EXPECT_TRUE(Exists(mine)) << c.name;
   }
 }
 

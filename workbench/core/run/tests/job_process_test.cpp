@@ -277,6 +277,26 @@ TEST_F(JobProcessTest, AJobThatCannotBePreparedFails) {
   delete job;
 }
 
+// A job whose id could not be stored must not run under an id handed out
+// before: it fails with the reason, and nothing of it is touched.
+TEST_F(JobProcessTest, ARefusedJobFailsWithItsReasonAndTouchesNothing) {
+  const std::wstring source = Source();
+  CQueuedJob* job = MakeJob(source, data_.Path() + L"book.lum");
+  const std::wstring jobFile = job->jobFile;
+  WriteFileBytes(work_ + L"Other.job", "another waiting job's file");
+  EXPECT_EQ(3502, RefuseQueuedJob(&host_, job, 0, L"No id could be stored."));
+  EXPECT_TRUE(FileExists(source));
+  EXPECT_TRUE(FileExists(jobFile));
+  EXPECT_TRUE(FileExists(work_ + L"Other.job"));
+  DeleteFileW((work_ + L"Other.job").c_str());
+  EXPECT_TRUE(RunJobLines().empty());
+  std::string log = ReadFileBytes(data_.Path() + L"book.log");
+  EXPECT_NE(std::string::npos, log.find("Error: No id could be stored.")) << log;
+  EXPECT_EQ("OnJobEnd 0", host_.calls.back());
+  EXPECT_EQ(1, dayLog_.GetFailureCount());
+  delete job;
+}
+
 TEST_F(JobProcessTest, PrepareCopiesTheJobFileAndFinishCleansTheWorkFolder) {
   CQueuedJob* job = MakeJob(Source(), data_.Path() + L"book.lum");
   CJobProcess process(&host_);

@@ -153,6 +153,69 @@ TEST_F(JobHistoryTest, UsersSavedJobStaysWhereItWasAndACopyIsKept) {
   DeleteFileW(Kept(L"report.job").c_str());
 }
 
+// The files were moved into the kept folder but the map recorded none: the
+// jobs were lost at the next start.
+TEST_F(JobHistoryTest, AReadOnlyMapMovesNothing) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[Option]\r\nJobHistoryCount=0\r\n");
+  SetFileAttributesW(MapPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  Add(L"a.xml", "a", 0, 0);
+  Add(L"b.xml", "b", 0, 0);
+  std::vector<CJobHistoryEntry> view = View();
+  const int written = SaveJobHistory(view, false);
+  SetFileAttributesW(MapPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(written, 0);
+  for (const wchar_t* name : {L"a.xml", L"b.xml"}) {
+    EXPECT_TRUE(FileExists(Own(name)));
+    EXPECT_FALSE(FileExists(Kept(name)));
+  }
+  EXPECT_STREQ(entries_[0].jobFile, Own(L"a.xml").c_str());
+  EXPECT_EQ(ReadFileBytes(MapPath()), "[Option]\r\nJobHistoryCount=0\r\n");
+}
+
+// A full disk at close: the user's saved job could not be copied and the
+// history named the file itself, which the next start took into the work
+// folder and its clean-up deleted.
+TEST_F(JobHistoryTest, AUsersJobThatCannotBeCopiedIsLeftOutAndNamed) {
+  const std::wstring users = users_ / L"mine.job";
+  ASSERT_TRUE(testsupport::WriteFileBytes(users, "saved by the user"));
+  Entry entry = {};
+  wcscpy(entry.jobFile, users.c_str());
+  entries_.push_back(entry);
+  Add(L"own.xml", "own", 0, 0);
+  // Held without sharing, as a copy that fails for want of room.
+  HANDLE held = CreateFileW(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::vector<CJobHistoryEntry> view = View();
+  CStringArray notKept;
+  EXPECT_EQ(SaveJobHistory(view, false, &notKept), 1);
+  CloseHandle(held);
+
+  ASSERT_EQ(notKept.GetSize(), 1);
+  EXPECT_EQ(notKept[0], users.c_str());
+  EXPECT_STREQ(entries_[0].jobFile, users.c_str());
+  EXPECT_EQ(ReadFileBytes(users), "saved by the user");
+  CStringArray files, times;
+  ReadJobHistory(files, times);
+  ASSERT_EQ(files.GetSize(), 1);
+  EXPECT_EQ(files[0], Kept(L"own.xml").c_str());
+  entries_.erase(entries_.begin());  // the user's file is not the test's to delete
+}
+
+TEST_F(JobHistoryTest, AKeptPathOf259CharactersReadsBackWhole) {
+  std::wstring path = L"D:\\gone\\";
+  path += std::wstring(259 - path.size() - 4, L'j') + L".xml";
+  ASSERT_EQ(path.size(), 259u);
+  Entry entry = {};
+  wcscpy(entry.jobFile, path.c_str());
+  entries_.push_back(entry);
+  std::vector<CJobHistoryEntry> view = View();
+  EXPECT_EQ(SaveJobHistory(view, false), 1);
+  CStringArray files, times;
+  ReadJobHistory(files, times);
+  ASSERT_EQ(files.GetSize(), 1);
+  EXPECT_EQ(std::wstring(files[0].GetString()), path);
+}
+
 // Closing with thousands of kept jobs once took two rewrites of the map per
 // job; the section is now written and read in one call each.
 TEST_F(JobHistoryTest, TenThousandKeptJobsRoundTrip) {

@@ -90,10 +90,14 @@ TEST_F(SettingsTest, JobIdsRunFrom20000To29999) {
   } cases[] = {{"29999", 20000}, {"5", 20000}, {"19999", 20000}, {"20000", 20001},
                {"29998", 29999}, {"-3", 20000}, {"abc", 20000}, {"19998", 20000}};
   for (const Case& c : cases) {
-    WriteMap(std::string("[FileHistory]\r\nJobID=") + c.stored + "\r\n");
+    // A map of its own: no id of it was handed out by this process yet.
+    CTestInstallTree fresh;
+    fresh.WriteUserFile(L"ParamTpl\\dirtpl.map", std::string("[FileHistory]\r\nJobID=") + c.stored + "\r\n");
     int id = 0;
     EXPECT_EQ(NextJobId(id), c.next) << c.stored;
-    EXPECT_EQ(ReadKey(L"FileHistory", L"JobID"), std::to_wstring(c.next)) << c.stored;
+    wchar_t stored[32] = {};
+    GetPrivateProfileStringW(L"FileHistory", L"JobID", L"", stored, 32, GetDirTplMapPath());
+    EXPECT_EQ(std::wstring(stored), std::to_wstring(c.next)) << c.stored;
   }
 }
 
