@@ -157,7 +157,9 @@ TEST_F(OtherWriters, APaneWritingInPlaceLosesNoKeyAndNoId) {
     testsupport::WriteFileBytes(stop, "");
     ExpectWorkerEnds(pane);
 
-    if (c.everyIdStored) EXPECT_EQ(refused, 0) << c.panePauseMs;
+    if (c.everyIdStored) {
+      EXPECT_EQ(refused, 0) << c.panePauseMs;
+    }
     EXPECT_EQ(static_cast<int>(ids.size()) + refused, c.ids) << c.panePauseMs;
     ExpectFullMapKept();
     EXPECT_EQ(MapKey(L"FileHistory", L"ParamTpl").substr(0, 4), L"Pane");
