@@ -598,8 +598,11 @@ bool AnyJobTaken(CZelvoTavikApp& app) {
 }
 
 TEST_F(MainWindow, KeptJobsWaitForTheAnswerWhateverArrives) {
-  std::wstring first = SavedJob(L"first.job", "C:\\in\\a.doc");
-  std::wstring second = SavedJob(L"second.job", "C:\\in\\b.doc");
+  // Kept by the workbench at its last close.
+  const std::wstring first = tree_.UserDataFolder() + L"ParamTPL\\first.job";
+  const std::wstring second = tree_.UserDataFolder() + L"ParamTPL\\second.job";
+  testsupport::WriteFileBytes(first, JobText("C:\\in\\a.doc"));
+  testsupport::WriteFileBytes(second, JobText("C:\\in\\b.doc"));
   SetOption(L"JobHistoryCount", L"2");
   WritePrivateProfileStringW(L"JobHistory", L"JobFile0", first.c_str(), MapFile().c_str());
   WritePrivateProfileStringW(L"JobHistory", L"JobTime0", L"2026-12-1", MapFile().c_str());
