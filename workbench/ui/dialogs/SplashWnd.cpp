@@ -1,6 +1,7 @@
 #include "SplashWnd.h"
 
 #include "CommonRes.h"
+#include "PictureRes.h"
 
 #include <string>
 
@@ -38,7 +39,7 @@ bool CSplashWnd::Display(HWND parent, int mode) {
 }
 
 bool CSplashWnd::CreateSplash(HWND parent) {
-  if (!picture_.LoadBitmap(mode_ == 0 ? IDB_START_SPLASH : IDB_ABOUT_SPLASH)) return false;
+  if (!picture_.LoadBitmap(mode_ == 0 ? IDB_SPLASH : IDB_ABOUT)) return false;
   SIZE size = picture_.GetSize();
   const wchar_t* windowClass = RegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW), nullptr);
   RECT rect = {0, 0, size.cx, size.cy};

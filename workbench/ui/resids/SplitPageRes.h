@@ -16,6 +16,8 @@
 #define IDS_SPLIT_SOURCE_TITLE       258
 #define IDS_SPLIT_COVER_TITLE        259
 #define IDS_SPLIT_RESULT_TITLE       260
+#define IDS_SPLIT_INTO_LUM           330
+#define IDS_SPLIT_INTO_LUMX          331
 
 // Cell editor the list opens
 #define IDC_SPLIT_CELL_EDITOR        4000

@@ -3,6 +3,7 @@
 #include "BatchPageRes.h"
 #include "CommonRes.h"
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <commctrl.h>
@@ -79,13 +80,13 @@ BOOL CKivBatchDlg::OnInitDialog() {
   start_.SubclassDlgItem(IDC_BATCH_START, m_hWnd);
   removeAll_.SubclassDlgItem(IDC_BATCH_REMOVE_ALL, m_hWnd);
   remove_.SubclassDlgItem(IDC_BATCH_REMOVE, m_hWnd);
-  source_.SetBitmaps(11078, 11081, 11079, 0);
-  output_.SetBitmaps(11082, 11085, 11083, 0);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
-  add_.SetBitmaps(11058, 11061, 11059, 11060);
-  start_.SetBitmaps(11134, 11137, 11135, 11136);
-  removeAll_.SetBitmaps(11070, 11073, 11071, 11072);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
+  source_.SetBitmaps(IDB_BUTTON_BROWSE_BATCH_SOURCE_NORMAL, IDB_BUTTON_BROWSE_BATCH_SOURCE_HOVER, IDB_BUTTON_BROWSE_BATCH_SOURCE_PRESSED, 0);
+  output_.SetBitmaps(IDB_BUTTON_BROWSE_BATCH_OUTPUT_NORMAL, IDB_BUTTON_BROWSE_BATCH_OUTPUT_HOVER, IDB_BUTTON_BROWSE_BATCH_OUTPUT_PRESSED, 0);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_BATCH_NORMAL, IDB_BUTTON_ADD_BATCH_HOVER, IDB_BUTTON_ADD_BATCH_PRESSED, IDB_BUTTON_ADD_BATCH_DISABLED);
+  start_.SetBitmaps(IDB_PRIMARY_START_NORMAL, IDB_PRIMARY_START_HOVER, IDB_PRIMARY_START_PRESSED, IDB_PRIMARY_START_DISABLED);
+  removeAll_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
   options_ = host_->GetOptions();
   batchSettings_ = host_->GetBatchSettings();
   // Typed template names stay within what a pair keeps.

@@ -2,6 +2,7 @@
 
 #include "ConvertPageRes.h"
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <shellapi.h>
@@ -72,17 +73,17 @@ BOOL CKivConvertDlg::OnInitDialog() {
     ShowControl(IDC_CONVERT_LUM, false);
   }
   model_.FillTemplateList();
-  source_.SetBitmaps(11054, 11057, 11055, 0);
-  output_.SetBitmaps(11089, 11092, 11090, 0);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
+  source_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, 0);
+  output_.SetBitmaps(IDB_BUTTON_SAVE_AS_NORMAL, IDB_BUTTON_SAVE_AS_HOVER, IDB_BUTTON_SAVE_AS_PRESSED, 0);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
   if (model_.IsPackaged())
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_NORMAL, IDB_BUTTON_COVER_HOVER, IDB_BUTTON_COVER_PRESSED, 0);
   else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
-  mergeDocument_.SetBitmaps(11093, 11096, 11094, 0);
-  attachments_.SetBitmaps(11154, 11155, 11156, 0);
-  convert_.SetBitmaps(11062, 11065, 11063, 11064);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_OLDER_NORMAL, IDB_BUTTON_COVER_OLDER_HOVER, IDB_BUTTON_COVER_OLDER_PRESSED, 0);
+  mergeDocument_.SetBitmaps(IDB_BUTTON_CHOOSE_NORMAL, IDB_BUTTON_CHOOSE_HOVER, IDB_BUTTON_CHOOSE_PRESSED, 0);
+  attachments_.SetBitmaps(IDB_BUTTON_ATTACH_NORMAL, IDB_BUTTON_ATTACH_HOVER, IDB_BUTTON_ATTACH_PRESSED, 0);
+  convert_.SetBitmaps(IDB_PRIMARY_CONVERT_NORMAL, IDB_PRIMARY_CONVERT_HOVER, IDB_PRIMARY_CONVERT_PRESSED, IDB_PRIMARY_CONVERT_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   if (model_.IsPackaged()) HideAttachmentRow();
   ShowControl(IDC_CONVERT_ADVANCED, false);
   ShowControl(IDC_CONVERT_MERGE_DOC_LABEL, false);
@@ -117,9 +118,9 @@ void CKivConvertDlg::SetConvertEnabled(bool enabled) {
 
 void CKivConvertDlg::SetCoverImages(int packaged) {
   if (packaged)
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_NORMAL, IDB_BUTTON_COVER_HOVER, IDB_BUTTON_COVER_PRESSED, 0);
   else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_OLDER_NORMAL, IDB_BUTTON_COVER_OLDER_HOVER, IDB_BUTTON_COVER_OLDER_PRESSED, 0);
   cover_.Invalidate(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "InputPagesRes.h"
 #include "MergePageRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <vector>
@@ -93,18 +94,18 @@ BOOL CKivMeldDlg::OnInitDialog() {
   UpdateButtons();
   SelectTypeItem();
   DragAcceptFiles(m_hWnd, TRUE);
-  add_.SetBitmaps(11054, 11057, 11055, 0);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
-  clear_.SetBitmaps(11070, 11073, 11071, 11072);
-  templates_.SetBitmaps(11124, 11127, 11125, 11126);
-  output_.SetBitmaps(11089, 11092, 11090, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, 0);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
+  clear_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, IDB_BUTTON_TEMPLATES_DISABLED);
+  output_.SetBitmaps(IDB_BUTTON_SAVE_AS_NORMAL, IDB_BUTTON_SAVE_AS_HOVER, IDB_BUTTON_SAVE_AS_PRESSED, 0);
   SetCoverImages();
-  mergeDocument_.SetBitmaps(11093, 11096, 11094, 11095);
-  attachments_.SetBitmaps(11154, 11155, 11156, 0);
-  up_.SetBitmaps(204, 205, 206, 255);
-  down_.SetBitmaps(208, 209, 210, 256);
-  submit_.SetBitmaps(11101, 11104, 11102, 11103);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  mergeDocument_.SetBitmaps(IDB_BUTTON_CHOOSE_NORMAL, IDB_BUTTON_CHOOSE_HOVER, IDB_BUTTON_CHOOSE_PRESSED, IDB_BUTTON_CHOOSE_DISABLED);
+  attachments_.SetBitmaps(IDB_BUTTON_ATTACH_NORMAL, IDB_BUTTON_ATTACH_HOVER, IDB_BUTTON_ATTACH_PRESSED, 0);
+  up_.SetBitmaps(IDB_ARROW_UP_NORMAL, IDB_ARROW_UP_HOVER, IDB_ARROW_UP_PRESSED, IDB_ARROW_UP_DISABLED);
+  down_.SetBitmaps(IDB_ARROW_DOWN_NORMAL, IDB_ARROW_DOWN_HOVER, IDB_ARROW_DOWN_PRESSED, IDB_ARROW_DOWN_DISABLED);
+  submit_.SetBitmaps(IDB_PRIMARY_MERGE_NORMAL, IDB_PRIMARY_MERGE_HOVER, IDB_PRIMARY_MERGE_PRESSED, IDB_PRIMARY_MERGE_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   advanced_.SetToggle(1);
   OnAdvancedToggle();
   if (model_.outputType > 1) HideAttachmentRow();
@@ -156,9 +157,9 @@ void CKivMeldDlg::ShowRows() {
 
 void CKivMeldDlg::SetCoverImages() {
   if (model_.outputType == 1)
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_OLDER_NORMAL, IDB_BUTTON_COVER_OLDER_HOVER, IDB_BUTTON_COVER_OLDER_PRESSED, 0);
   else
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_NORMAL, IDB_BUTTON_COVER_HOVER, IDB_BUTTON_COVER_PRESSED, 0);
   cover_.Invalidate(false);
 }
 
@@ -464,7 +465,7 @@ int CKivMeldDlg::ApplyCommandLine(const wchar_t* text) {
   UpdateMergeDocumentState();
   UpdateButtons();
   RefreshControls();
-  cover_.SetBitmaps(11120, 11123, 11121, 0);
+  cover_.SetBitmaps(IDB_BUTTON_COVER_NORMAL, IDB_BUTTON_COVER_HOVER, IDB_BUTTON_COVER_PRESSED, 0);
   cover_.Invalidate(false);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "CommonRes.h"
 #include "MonitorPageRes.h"
+#include "PictureRes.h"
 
 #include <commctrl.h>
 #include <objidl.h>
@@ -23,12 +24,6 @@
 #include "UiThreadCall.h"
 
 namespace {
-
-// Controls of template 242.
-
-// Commands of menu 251.
-
-// Strings.
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kClockTimer = 2;
@@ -162,9 +157,9 @@ void CKivResultDlg::InitControls() {
   progress_.SetRange(0, 100);
   progress_.SetStep(1);
 
-  pauseButton_.SetBitmaps(11146, 11149, 11147, 11148);
-  resumeButton_.SetBitmaps(11138, 11141, 11139, 11140);
-  openButton_.SetBitmaps(11142, 11145, 11143, 11144);
+  pauseButton_.SetBitmaps(IDB_BUTTON_PAUSE_NORMAL, IDB_BUTTON_PAUSE_HOVER, IDB_BUTTON_PAUSE_PRESSED, IDB_BUTTON_PAUSE_DISABLED);
+  resumeButton_.SetBitmaps(IDB_BUTTON_RESUME_NORMAL, IDB_BUTTON_RESUME_HOVER, IDB_BUTTON_RESUME_PRESSED, IDB_BUTTON_RESUME_DISABLED);
+  openButton_.SetBitmaps(IDB_BUTTON_OPEN_NORMAL, IDB_BUTTON_OPEN_HOVER, IDB_BUTTON_OPEN_PRESSED, IDB_BUTTON_OPEN_DISABLED);
   openButton_.EnableButton(FALSE);
   pauseButton_.EnableButton(FALSE);
   resumeButton_.EnableButton(FALSE);

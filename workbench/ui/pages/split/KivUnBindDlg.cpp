@@ -1,6 +1,7 @@
 #include "KivUnBindDlg.h"
 
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "SplitPageRes.h"
 #include "PageText.h"
 
@@ -81,13 +82,13 @@ BOOL CKivUnBindDlg::OnInitDialog() {
     ShowControl(IDC_SPLIT_LUMX, false);
   }
   model_.RefreshTemplateList();
-  source_.SetBitmaps(11066, 11069, 11067, 0);
-  add_.SetBitmaps(11054, 11057, 11055, 11056);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
-  clear_.SetBitmaps(11070, 11073, 11071, 11072);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
-  submit_.SetBitmaps(11097, 11100, 11098, 11099);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  source_.SetBitmaps(IDB_BUTTON_BROWSE_NORMAL, IDB_BUTTON_BROWSE_HOVER, IDB_BUTTON_BROWSE_PRESSED, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, IDB_BUTTON_ADD_DISABLED);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
+  clear_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
+  submit_.SetBitmaps(IDB_PRIMARY_SPLIT_NORMAL, IDB_PRIMARY_SPLIT_HOVER, IDB_PRIMARY_SPLIT_PRESSED, IDB_PRIMARY_SPLIT_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   ShowFormat();
   OnAdvancedToggle();
   RefreshControls();
@@ -150,9 +151,9 @@ void CKivUnBindDlg::ShowFormat() {
   CheckDlgButton(m_hWnd, IDC_SPLIT_LUMX, model_.m_lumxOutput ? BST_CHECKED : BST_UNCHECKED);
   --refreshing_;
   if (model_.IsPackaged())
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_NORMAL, IDB_BUTTON_COVER_HOVER, IDB_BUTTON_COVER_PRESSED, 0);
   else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
+    cover_.SetBitmaps(IDB_BUTTON_COVER_OLDER_NORMAL, IDB_BUTTON_COVER_OLDER_HOVER, IDB_BUTTON_COVER_OLDER_PRESSED, 0);
   cover_.Invalidate(false);
 }
 

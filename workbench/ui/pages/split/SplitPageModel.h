@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PageHost.h"
+#include "SplitPageRes.h"
 #include "JobDescription.h"
 #include "QueuedJob.h"
 #include "TavikContainers.h"
@@ -70,8 +71,8 @@ class CSplitPageModel {
   bool IsPackaged() const { return m_lumxOutput != 0; }
   // The format options are hidden (English interface or 64-bit system).
   bool FormatPinned() const { return formatPinned_; }
-  // String id of the page text: 331 packaged, 330 older.
-  UINT PageTextId() const { return IsPackaged() ? 331 : 330; }
+  // String id of the page text, by the packaged switch.
+  UINT PageTextId() const { return IsPackaged() ? IDS_SPLIT_INTO_LUMX : IDS_SPLIT_INTO_LUM; }
 
   bool IsAcceptedSource(const wchar_t* path) const;
 
