@@ -2,6 +2,7 @@
 
 #include "CommonRes.h"
 #include "PictureRes.h"
+#include "HandleOwners.h"
 
 #include <string>
 
@@ -118,14 +119,12 @@ void CSplashWnd::DrawSplashText(HDC dc, const RECT& rect, const wchar_t* text, i
   description.lfWeight = 550;
   description.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(description.lfFaceName, face, LF_FACESIZE);
-  HFONT font = CreateFontIndirectW(&description);
-  HGDIOBJ old = SelectObject(dc, font);
+  CGdiObject<HFONT> font(CreateFontIndirectW(&description));
+  CSelection chosen(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   RECT area = rect;
   DrawTextW(dc, text, -1, &area, DT_LEFT | DT_TOP);
-  SelectObject(dc, old);
-  DeleteObject(font);
 }
 
 LRESULT CSplashWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
+#include "HandleOwners.h"
 #include "IniFile.h"
 #include "JobHistory.h"
 #include "Layout.h"
@@ -332,11 +333,9 @@ void CZelvoTavikDlg::EraseBackground(HDC dc) {
   HBITMAP picture = background_.GetSafeHandle();
   if (!picture) return;
   SIZE size = background_.GetSize();
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, picture);
+  CMemoryDC memory(dc);
+  CSelection chosen(memory, picture);
   BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
 }
 
 void CZelvoTavikDlg::OnMouseMoveForTabs(WPARAM flags, LPARAM point) {

@@ -1,5 +1,6 @@
 #include "KivPageDlg.h"
 
+#include "HandleOwners.h"
 #include "Layout.h"
 #include "PageColour.h"
 #include "PageText.h"
@@ -80,11 +81,9 @@ BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc) {
   if (!picture) return FALSE;
   POINT origin = {0, 0};
   ::MapWindowPoints(page, ::GetParent(page), &origin, 1);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, picture);
+  CMemoryDC memory(dc);
+  CSelection chosen(memory, picture);
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, origin.x, origin.y, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
   return TRUE;
 }
 

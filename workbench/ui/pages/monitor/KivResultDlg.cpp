@@ -14,6 +14,7 @@
 
 #include "ExplorerHandOff.h"
 #include "GdiPlusBitmap.h"
+#include "HandleOwners.h"
 #include "InfoWindowManage.h"
 #include "InputFormats.h"
 #include "JobFileNames.h"
@@ -62,8 +63,7 @@ bool ExplorerStart(const CString& application, const CString& commandLine) {
   PROCESS_INFORMATION process = {};
   std::wstring line = commandLine.Str();
   if (!UiSeams()->StartProcess(application, &line[0], nullptr, &startup, &process)) return false;
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
+  CKernelHandle thread(process.hThread), started(process.hProcess);
   return true;
 }
 
@@ -147,9 +147,8 @@ void CKivResultDlg::InitControls() {
   list_.SetRowHeight(16);
   if (icons_.Create(16, 16, ILC_COLOR32, 8, 8)) {
     for (UINT id : kRowIcons) {
-      HBITMAP picture = LoadPngBitmap(id);
+      CGdiObject<HBITMAP> picture(LoadPngBitmap(id));
       icons_.Add(picture);
-      if (picture) DeleteObject(picture);
     }
     list_.SetImageList(icons_.GetSafeHandle(), LVSIL_SMALL);
   }
@@ -214,11 +213,9 @@ BOOL CKivResultDlg::OnEraseBackground(HDC dc) {
   if (!background) return FALSE;
   RECT under = client;
   MapWindowPoints(m_hWnd, GetParent(), reinterpret_cast<POINT*>(&under), 2);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, background);
+  CMemoryDC memory(dc);
+  CSelection chosen(memory, background);
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, under.left, under.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
   return TRUE;
 }
 
