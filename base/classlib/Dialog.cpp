@@ -122,8 +122,8 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       if (OnCommand(wParam, lParam)) return 0;
-      INT_PTR handled = OnMessage(message, wParam, lParam);
-      return handled ? 0 : Default();
+      LRESULT result = 0;
+      return OnMessage(message, wParam, lParam, result) ? result : Default();
     }
     case WM_NOTIFY:
     case WM_DRAWITEM:
@@ -149,7 +149,8 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (INT_PTR handled = OnMessage(message, wParam, lParam)) return handled;
+  LRESULT result = 0;
+  if (OnMessage(message, wParam, lParam, result)) return result;
   return Default();
 }
 

@@ -71,9 +71,9 @@ class CDialog : public CWnd {
   virtual void OnOK();
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   virtual void DoDataExchange(CDataExchange* exchange) {}
-  // Messages without a handler of their own; return FALSE for the default
-  // processing (result: what the message answers when handled).
-  virtual INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) { return FALSE; }
+  // Messages without a handler of their own: true when handled, with result
+  // what the message answers (0 included); false for the default processing.
+  virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return false; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

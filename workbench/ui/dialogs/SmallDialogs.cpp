@@ -97,9 +97,10 @@ bool CResetFontDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-INT_PTR CResetFontDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_HELP) return FALSE;
-  return OpenHelp() ? TRUE : FALSE;
+bool CResetFontDialog::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& result) {
+  if (message != WM_HELP || !OpenHelp()) return false;
+  result = TRUE;
+  return true;
 }
 
 bool IsUsableFontFolder(const wchar_t* path) { return PathNamesSomething(path); }

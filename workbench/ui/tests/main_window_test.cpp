@@ -32,7 +32,9 @@ class TestMainDlg : public CZelvoTavikDlg {
  public:
   TestMainDlg() : CZelvoTavikDlg(nullptr) {}
   std::vector<UINT> commands;
+  bool noPicture = false;
   using CZelvoTavikDlg::PreTranslateMessage;
+  HBITMAP GetBackgroundBitmap() override { return noPicture ? nullptr : CZelvoTavikDlg::GetBackgroundBitmap(); }
 
  protected:
   void OnMenuCommand(UINT id) override { commands.push_back(id); }
@@ -215,6 +217,54 @@ TEST_F(MainWindow, FrameTabsAndPages) {
     SendMessageW(main.GetTab(0).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(0, SendMessageW(convertTemplates, CB_GETCOUNT, 0, 0));
     EXPECT_EQ(0, main.GetCurrentPage());
+  });
+}
+
+TEST_F(MainWindow, EachPageFillsItsOwnBackground) {
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    const COLORREF white = RGB(255, 255, 255), grey = RGB(244, 244, 244);
+    const struct {
+      const char* name;
+      HWND page;
+      COLORREF fill;
+      int mode;  // the background mode the page leaves on the DC
+    } cases[] = {
+        {"convert", main.GetConvertPage().m_hWnd, white, TRANSPARENT},
+        {"batch", main.GetBatchPage().m_hWnd, grey, OPAQUE},
+        {"merge", main.GetMeldPage().m_hWnd, grey, OPAQUE},
+        {"split", main.GetSplitPage().m_hWnd, grey, OPAQUE},
+        {"monitor", main.GetResultPage().m_hWnd, white, OPAQUE},
+    };
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 700, 420);
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    // The main window's picture where the page's corner lies on it.
+    HDC picture = CreateCompatibleDC(screen);
+    HGDIOBJ oldPicture = SelectObject(picture, main.GetBackgroundBitmap());
+    const COLORREF underCorner = GetPixel(picture, 128 + 10, 80 + 10);
+    SelectObject(picture, oldPicture);
+    DeleteDC(picture);
+    HBRUSH marker = CreateSolidBrush(RGB(1, 2, 3));
+    RECT all = {0, 0, 700, 420};
+    for (bool withPicture : {false, true}) {
+      main.noPicture = !withPicture;
+      for (const auto& c : cases) {
+        FillRect(dc, &all, marker);
+        SetBkMode(dc, OPAQUE);
+        LRESULT answer = SendMessageW(c.page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        EXPECT_EQ(withPicture ? 1 : 0, answer) << c.name << " picture " << withPicture;
+        EXPECT_EQ(withPicture ? underCorner : c.fill, GetPixel(dc, 10, 10)) << c.name << " picture " << withPicture;
+        EXPECT_EQ(c.mode, GetBkMode(dc)) << c.name;
+      }
+    }
+    main.noPicture = false;
+    DeleteObject(marker);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
   });
 }
 

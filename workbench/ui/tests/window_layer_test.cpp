@@ -1,6 +1,6 @@
 // The window layer: who sees a key in a modal dialog and in which order,
-// nested modal dialogs, reflection of the cell editors' end, colour request
-// kinds, and message boxes that no test answers.
+// nested modal dialogs, a handler's own answer, reflection of the cell
+// editors' end, colour request kinds, and message boxes that no test answers.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -120,16 +120,16 @@ class TestDialog : public CDialog {
     colourKinds.push_back(kind);
     return CDialog::OnCtlColor(dc, child, kind);
   }
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     if (message == kEndNow) {
       EndDialog(99);
-      return TRUE;
+      return true;
     }
     if (message == kRunNested) {
       onNested();
-      return TRUE;
+      return true;
     }
-    return FALSE;
+    return false;
   }
 };
 
@@ -189,6 +189,44 @@ TEST_F(WindowLayer, NestedModalDialogPassesTheSameHookAndDisablesItsOwner) {
   EXPECT_EQ(99, outerResult);
   EXPECT_FALSE(outerEnabledDuringInner);
   EXPECT_EQ((std::vector<std::string>{"app", "control", "page", "dialog", "OnCancel"}), g_seen);
+}
+
+// Answers WM_ERASEBKGND with 0 when told to, and leaves it to the default otherwise.
+class ErasingDialog : public CDialog {
+ public:
+  bool answerZero = false;
+
+ protected:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    if (message != WM_ERASEBKGND || !answerZero) return false;
+    result = 0;
+    return true;
+  }
+};
+
+TEST_F(WindowLayer, AHandlersAnswerStandsEvenWhenItIsZero) {
+  ErasingDialog dialog;
+  ASSERT_TRUE(dialog.Create(TestModule(), kTestDialog, nullptr));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 40, 40);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  const COLORREF marker = RGB(1, 2, 3);
+  HBRUSH brush = CreateSolidBrush(marker);
+  RECT all = {0, 0, 40, 40};
+  for (bool answerZero : {false, true}) {
+    dialog.answerZero = answerZero;
+    FillRect(dc, &all, brush);
+    LRESULT answer = SendMessageW(dialog.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    // The default erases and answers nonzero; the handler's 0 keeps it from running at all.
+    EXPECT_EQ(answerZero, answer == 0) << answerZero;
+    EXPECT_EQ(answerZero, GetPixel(dc, 5, 5) == marker) << answerZero;
+  }
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(WindowLayer, CloseBoxCancels) {

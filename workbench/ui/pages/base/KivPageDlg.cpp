@@ -70,12 +70,12 @@ bool CKivPageDlg::OpenOneFile(const CString& filter, const CString& title, const
   return UiSeams()->OpenFileDialog(&request) != 0;
 }
 
-BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc) {
+BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc, COLORREF fill) {
   RECT client;
   ::GetClientRect(page, &client);
-  HBRUSH fill = CreateSolidBrush(RGB(244, 244, 244));
-  FillRect(dc, &client, fill);
-  DeleteObject(fill);
+  HBRUSH brush = CreateSolidBrush(fill);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
   auto* main = dynamic_cast<IMonitorPageHost*>(CWnd::FromHandle(::GetParent(page)));
   HBITMAP picture = main ? main->GetBackgroundBitmap() : nullptr;
   if (!picture) return FALSE;
@@ -87,15 +87,19 @@ BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc) {
   return TRUE;
 }
 
-INT_PTR CKivPageDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+bool CKivPageDlg::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRESULT& result) {
   switch (message) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return TRUE;
+      result = 0;
+      return true;
     case WM_ERASEBKGND:
-      return PaintBackground(m_hWnd, reinterpret_cast<HDC>(wParam));
+      // Answered here even without a picture: the dialog's own erasing
+      // would paint over the page's fill.
+      result = OnEraseBackground(reinterpret_cast<HDC>(wParam));
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 

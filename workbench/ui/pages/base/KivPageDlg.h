@@ -27,10 +27,9 @@ class CKivPageDlg : public CDialog {
   // A hidden child page of parent; the layout values are the main window's.
   bool CreatePage(HWND parent, const CPageLayout& layout);
 
-  // The page background: RGB(244, 244, 244), then the part of the main
-  // window's background picture under the page. TRUE when the picture was
-  // drawn.
-  static BOOL PaintBackground(HWND page, HDC dc);
+  // The page background: fill, then the part of the main window's
+  // background picture under the page. TRUE when the picture was drawn.
+  static BOOL PaintBackground(HWND page, HDC dc, COLORREF fill);
 
  protected:
   // Off 96 DPI, every control (labels too) and its font take their 96-DPI
@@ -59,8 +58,11 @@ class CKivPageDlg : public CDialog {
   virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
   // The folder the help file lies under.
   virtual CString HelpFolder() { return CString(); }
+  // WM_ERASEBKGND's answer: the batch, merge and split pages' own fill,
+  // RGB(244, 244, 244), under the picture.
+  virtual BOOL OnEraseBackground(HDC dc) { return PaintBackground(m_hWnd, dc, RGB(244, 244, 244)); }
 
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
   bool PreTranslateMessage(MSG* message) override;
   void OnOK() override {}

@@ -94,6 +94,12 @@ BOOL CKivConvertDlg::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CKivConvertDlg::OnEraseBackground(HDC dc) {
+  // The convert page lies on white, its texts drawn over it.
+  SetBkMode(dc, TRANSPARENT);
+  return PaintBackground(m_hWnd, dc, RGB(255, 255, 255));
+}
+
 void CKivConvertDlg::ShowPage(int show) {
   if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_CONVERT_SOURCE)), TRUE);
   ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);

@@ -45,6 +45,7 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
+  BOOL OnEraseBackground(HDC dc) override;
   void OnCancel() override {}
 
  private:

@@ -624,17 +624,17 @@ bool CKivMeldDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) {
   }
 }
 
-INT_PTR CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
     case WM_MOUSEMOVE:
       if (dragging_) OnDragMove(point);
-      return FALSE;
+      return false;
     case WM_LBUTTONUP:
       if (dragging_) OnDragEnd(point);
-      return FALSE;
+      return false;
     default:
-      return CKivPageDlg::OnMessage(message, wParam, lParam);
+      return CKivPageDlg::OnMessage(message, wParam, lParam, result);
   }
 }
 

@@ -71,7 +71,7 @@ class CKivMeldDlg : public CKivPageDlg {
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
 
