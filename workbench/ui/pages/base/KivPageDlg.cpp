@@ -71,13 +71,15 @@ bool CKivPageDlg::OpenOneFile(const CString& filter, const CString& title, const
 }
 
 BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc, COLORREF fill) {
+  auto* main = dynamic_cast<IMonitorPageHost*>(CWnd::FromHandle(::GetParent(page)));
+  return PaintBackground(page, dc, fill, main ? main->GetBackgroundBitmap() : nullptr);
+}
+
+BOOL CKivPageDlg::PaintBackground(HWND page, HDC dc, COLORREF fill, HBITMAP picture) {
   RECT client;
   ::GetClientRect(page, &client);
-  HBRUSH brush = CreateSolidBrush(fill);
+  CGdiObject<HBRUSH> brush(CreateSolidBrush(fill));
   FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  auto* main = dynamic_cast<IMonitorPageHost*>(CWnd::FromHandle(::GetParent(page)));
-  HBITMAP picture = main ? main->GetBackgroundBitmap() : nullptr;
   if (!picture) return FALSE;
   POINT origin = {0, 0};
   ::MapWindowPoints(page, ::GetParent(page), &origin, 1);
@@ -117,7 +119,37 @@ bool CKivPageDlg::PreTranslateMessage(MSG* message) {
     return true;
   }
   HWND focus = GetFocus();
-  return OnPageKey(message->wParam, focus, FocusedId(focus));
+  const UINT id = FocusedId(focus);
+  switch (message->wParam) {
+    case VK_RETURN:
+      return !EditsInPlace(focus) && OnEnter(id);
+    case VK_ESCAPE:
+      // A page is no dialog to cancel.
+      return !EditsInPlace(focus);
+    default:
+      return OnPageKey(message->wParam, focus, id);
+  }
+}
+
+bool CKivPageDlg::OnEnter(UINT id) {
+  for (const CEnterCommand& entry : enterCommands_) {
+    if (entry.control != id) continue;
+    HWND control = GetDlgItem(id);
+    // An open drop-down list takes Enter as its choice.
+    wchar_t kind[16] = {};
+    ::GetClassNameW(control, kind, 16);
+    if (lstrcmpiW(kind, L"ComboBox") == 0 && ::SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    HWND button = GetDlgItem(entry.command);
+    if (!button || !::IsWindowEnabled(button)) return true;
+    // Enter on a check box ticks or clears it, as its click does.
+    const LONG type = ::GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (entry.command == id && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX))
+      ::SendMessageW(button, BM_SETCHECK,
+                     ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+    SendMessage(WM_COMMAND, MAKEWPARAM(entry.command, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return true;
+  }
+  return true;
 }
 
 void CKivPageDlg::OpenHelp() {

@@ -1,7 +1,8 @@
-// CKivPageDlg: what the convert, batch, merge and split pages share. Each is
-// a hidden child of the main window made from its template, scaled by the
-// main window's layout, painted over the main window's picture, and answers
-// dropped files and keys; a page keeps only its own controls and keys.
+// CKivPageDlg: what the convert, batch, merge, split and job monitor pages
+// share. Each is a hidden child of the main window made from its template,
+// scaled by the main window's layout, painted over the main window's
+// picture, and answers dropped files and keys; a page keeps only its own
+// controls and keys.
 #pragma once
 
 #include <windows.h>
@@ -19,10 +20,19 @@ struct CPageLayout {
   float factorY = 0.0f;
 };
 
+// Enter on control clicks command's button, while that button is enabled.
+struct CEnterCommand {
+  UINT control;
+  UINT command;
+};
+
 class CKivPageDlg : public CDialog {
  public:
   // helpContext 0: the page has no help of its own and leaves F1 alone.
-  CKivPageDlg(UINT templateId, UINT helpContext) : templateId_(templateId), helpContext_(helpContext) {}
+  // enterCommands: what Enter does on each control; Enter elsewhere does
+  // nothing.
+  CKivPageDlg(UINT templateId, UINT helpContext, std::initializer_list<CEnterCommand> enterCommands)
+      : templateId_(templateId), helpContext_(helpContext), enterCommands_(enterCommands) {}
 
   // A hidden child page of parent; the layout values are the main window's.
   bool CreatePage(HWND parent, const CPageLayout& layout);
@@ -30,6 +40,9 @@ class CKivPageDlg : public CDialog {
   // The page background: fill, then the part of the main window's
   // background picture under the page. TRUE when the picture was drawn.
   static BOOL PaintBackground(HWND page, HDC dc, COLORREF fill);
+  // The same with picture (unowned; null for none) in place of the main
+  // window's.
+  static BOOL PaintBackground(HWND page, HDC dc, COLORREF fill, HBITMAP picture);
 
  protected:
   // Off 96 DPI, every control (labels too) and its font take their 96-DPI
@@ -52,9 +65,11 @@ class CKivPageDlg : public CDialog {
   // the box.
   UINT FocusedId(HWND focus);
 
-  // Keys the page handles itself (WM_KEYDOWN only; F1 is the base's): true
-  // when consumed.
-  virtual bool OnPageKey(WPARAM key, HWND focus, UINT id) = 0;
+  // Keys the page handles itself (WM_KEYDOWN only; Enter and Escape are the
+  // base's, and F1 where the page has help): true when consumed.
+  virtual bool OnPageKey(WPARAM /*key*/, HWND /*focus*/, UINT /*id*/) { return false; }
+  // The focus is in an editor that takes Enter and Escape itself.
+  virtual bool EditsInPlace(HWND /*focus*/) { return false; }
   virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
   // The folder the help file lies under.
   virtual CString HelpFolder() { return CString(); }
@@ -71,7 +86,10 @@ class CKivPageDlg : public CDialog {
 
  private:
   void OpenHelp();
+  // Enter on control id: true when consumed.
+  bool OnEnter(UINT id);
 
   UINT templateId_;
   UINT helpContext_;
+  std::vector<CEnterCommand> enterCommands_;
 };

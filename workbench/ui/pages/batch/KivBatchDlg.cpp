@@ -34,7 +34,19 @@ CString Trimmed(const CString& text) {
 }  // namespace
 
 CKivBatchDlg::CKivBatchDlg(IPageHost* host, IBatchFolderProbe* probe)
-    : CKivPageDlg(IDD_BATCH_PAGE, 0),
+    : CKivPageDlg(IDD_BATCH_PAGE, 0,
+                  {{IDC_BATCH_SOURCE, IDC_BATCH_ADD},
+                   {IDC_BATCH_OUTPUT, IDC_BATCH_ADD},
+                   {IDC_BATCH_TEMPLATE, IDC_BATCH_ADD},
+                   {IDC_BATCH_LUM, IDC_BATCH_ADD},
+                   {IDC_BATCH_LUMX, IDC_BATCH_ADD},
+                   {IDC_BATCH_BROWSE_SOURCE, IDC_BATCH_BROWSE_SOURCE},
+                   {IDC_BATCH_BROWSE_OUTPUT, IDC_BATCH_BROWSE_OUTPUT},
+                   {IDC_BATCH_MANAGE_TEMPLATES, IDC_BATCH_MANAGE_TEMPLATES},
+                   {IDC_BATCH_START, IDC_BATCH_START},
+                   {IDC_BATCH_REMOVE, IDC_BATCH_REMOVE},
+                   {IDC_BATCH_REMOVE_ALL, IDC_BATCH_REMOVE_ALL},
+                   {IDC_BATCH_WATCH, IDC_BATCH_WATCH}}),
       appHost_(host ? nullptr : new CAppPageHost),
       host_(host ? host : appHost_.get()),
       probe_(probe ? probe : &defaultProbe_) {
@@ -440,30 +452,5 @@ bool CKivBatchDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     case IDC_BATCH_LUMX: OnLumxOutput(); return true;
     case IDC_BATCH_WATCH: OnWatchToggle(); return true;
     default: return false;
-  }
-}
-
-bool CKivBatchDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT id) {
-  if (key == VK_ESCAPE) return true;
-  if (key != VK_RETURN) return false;
-  switch (id) {
-    case IDC_BATCH_TEMPLATE:
-      if (::SendMessageW(GetDlgItem(IDC_BATCH_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-      [[fallthrough]];
-    case IDC_BATCH_SOURCE: case IDC_BATCH_OUTPUT: case IDC_BATCH_LUM: case IDC_BATCH_LUMX:
-      if (::IsWindowEnabled(add_)) OnAddPair();
-      return true;
-    case IDC_BATCH_BROWSE_SOURCE: OnBrowseSource(); return true;
-    case IDC_BATCH_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-    case IDC_BATCH_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-    case IDC_BATCH_START: OnStartBatch(); return true;
-    case IDC_BATCH_REMOVE: if (::IsWindowEnabled(remove_)) OnRemovePairs(); return true;
-    case IDC_BATCH_REMOVE_ALL: if (::IsWindowEnabled(removeAll_)) OnRemoveAllPairs(); return true;
-    case IDC_BATCH_WATCH:
-      ::SendMessageW(GetDlgItem(IDC_BATCH_WATCH), BM_SETCHECK, IsWatchChecked() ? BST_UNCHECKED : BST_CHECKED, 0);
-      OnWatchToggle();
-      return true;
-    default:
-      return true;
   }
 }

@@ -62,7 +62,6 @@ class CKivBatchDlg : public CKivPageDlg {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
 
  private:
   void InitList();

@@ -26,7 +26,22 @@ constexpr UINT kHelpContextPage = 2;
 }  // namespace
 
 CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(IDD_CONVERT_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_CONVERT_PAGE, kHelpContextPage,
+                  {{IDC_CONVERT_SOURCE, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_OUTPUT, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_TEMPLATE, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_COVER, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_MERGE_DOC, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_ATTACHMENTS, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_LUM, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_LUMX, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_SUBMIT, IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_BROWSE_SOURCE, IDC_CONVERT_BROWSE_SOURCE},
+                   {IDC_CONVERT_BROWSE_OUTPUT, IDC_CONVERT_BROWSE_OUTPUT},
+                   {IDC_CONVERT_BROWSE_COVER, IDC_CONVERT_BROWSE_COVER},
+                   {IDC_CONVERT_MANAGE_TEMPLATES, IDC_CONVERT_MANAGE_TEMPLATES},
+                   {IDC_CONVERT_BROWSE_MERGE_DOC, IDC_CONVERT_BROWSE_MERGE_DOC},
+                   {IDC_CONVERT_BROWSE_ATTACHMENTS, IDC_CONVERT_BROWSE_ATTACHMENTS}}),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {}
 
@@ -297,30 +312,4 @@ void CKivConvertDlg::OnDropFiles(HDROP drop) {
     DropAt(point, path.data());
   }
   DragFinish(drop);
-}
-
-bool CKivConvertDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      switch (id) {
-        case IDC_CONVERT_TEMPLATE:
-          if (::SendMessageW(GetDlgItem(IDC_CONVERT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_CONVERT_SOURCE: case IDC_CONVERT_OUTPUT: case IDC_CONVERT_COVER: case IDC_CONVERT_MERGE_DOC:
-        case IDC_CONVERT_ATTACHMENTS: case IDC_CONVERT_SUBMIT: case IDC_CONVERT_LUM: case IDC_CONVERT_LUMX:
-          if (IsWindowEnabled(GetDlgItem(IDC_CONVERT_SUBMIT))) model_.OnConvert();
-          return true;
-        case IDC_CONVERT_BROWSE_SOURCE: OnBrowseSource(); return true;
-        case IDC_CONVERT_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-        case IDC_CONVERT_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_CONVERT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_CONVERT_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
-        case IDC_CONVERT_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      return true;
-    default:
-      return false;
-  }
 }

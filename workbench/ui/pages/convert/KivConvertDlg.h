@@ -43,7 +43,6 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
   BOOL OnEraseBackground(HDC dc) override;
   void OnCancel() override {}

@@ -42,7 +42,21 @@ std::vector<CString> SelectedPaths(const wchar_t* buffer) {
 }  // namespace
 
 CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
-    : CKivPageDlg(IDD_MERGE_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_MERGE_PAGE, kHelpContextPage,
+                  {{IDC_MERGE_OUTPUT, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_TYPE, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_COVER, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_MERGE_DOC, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_ATTACHMENTS, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_SUBMIT, IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_ADD, IDC_MERGE_ADD},
+                   {IDC_MERGE_REMOVE, IDC_MERGE_REMOVE},
+                   {IDC_MERGE_REMOVE_ALL, IDC_MERGE_REMOVE_ALL},
+                   {IDC_MERGE_BROWSE_OUTPUT, IDC_MERGE_BROWSE_OUTPUT},
+                   {IDC_MERGE_BROWSE_COVER, IDC_MERGE_BROWSE_COVER},
+                   {IDC_MERGE_MANAGE_TEMPLATES, IDC_MERGE_MANAGE_TEMPLATES},
+                   {IDC_MERGE_BROWSE_MERGE_DOC, IDC_MERGE_BROWSE_MERGE_DOC},
+                   {IDC_MERGE_BROWSE_ATTACHMENTS, IDC_MERGE_BROWSE_ATTACHMENTS}}),
       appHost_(host ? nullptr : new CAppPageHost),
       defaultTemplates_(host ? host : appHost_.get()),
       model_(host ? host : appHost_.get(), templates ? templates : &defaultTemplates_,
@@ -638,34 +652,8 @@ bool CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
   }
 }
 
-bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      switch (id) {
-        case IDC_MERGE_TYPE:
-          if (::SendMessageW(GetDlgItem(IDC_MERGE_TYPE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_MERGE_OUTPUT: case IDC_MERGE_COVER: case IDC_MERGE_MERGE_DOC: case IDC_MERGE_ATTACHMENTS:
-        case IDC_MERGE_SUBMIT:
-          if (model_.flags.SubmitEnabled()) OnSubmit();
-          return true;
-        case IDC_MERGE_ADD: OnAddSources(); return true;
-        case IDC_MERGE_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-        case IDC_MERGE_REMOVE: OnRemoveSources(); return true;
-        case IDC_MERGE_REMOVE_ALL: OnClearSources(); return true;
-        case IDC_MERGE_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_MERGE_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_MERGE_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
-        case IDC_MERGE_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      return true;
-    case VK_DELETE:
-      if (focus != list_.m_hWnd) return false;
-      OnRemoveSources();
-      return true;
-    default:
-      return false;
-  }
+bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT /*id*/) {
+  if (key != VK_DELETE || focus != list_.m_hWnd) return false;
+  OnRemoveSources();
+  return true;
 }

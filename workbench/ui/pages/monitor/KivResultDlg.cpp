@@ -20,6 +20,7 @@
 #include "JobFileNames.h"
 #include "JobmuleProcess.h"
 #include "Layout.h"
+#include "PageColour.h"
 #include "PathTests.h"
 #include "ResourceHandle.h"
 #include "UiThreadCall.h"
@@ -69,8 +70,10 @@ bool ExplorerStart(const CString& application, const CString& commandLine) {
 
 }  // namespace
 
+// The help is the page's own (ShowHelp); Enter opens the chosen result from
+// the Open button only.
 CKivResultDlg::CKivResultDlg(IMonitorPageHost* host, IMonitorAppSide* app)
-    : host_(host), app_(app ? app : &appSide_) {}
+    : CKivPageDlg(IDD_MONITOR_PAGE, 0, {{IDC_QUEUE_OPEN, IDC_QUEUE_OPEN}}), host_(host), app_(app ? app : &appSide_) {}
 
 CKivResultDlg::~CKivResultDlg() {
   DestroyWindow();
@@ -83,7 +86,12 @@ bool CKivResultDlg::Create(HWND parent) {
   // The execution thread's events, opened (or made) by name.
   if (!userEvent_) userEvent_ = CreateEventW(nullptr, TRUE, FALSE, userEventName_);
   if (!autoEvent_) autoEvent_ = CreateEventW(nullptr, TRUE, TRUE, autoEventName_);
-  return CDialog::Create(IDD_MONITOR_PAGE, parent);
+  CPageLayout layout;
+  if (host_) {
+    layout.factorX = host_->GetLayoutFactorX();
+    layout.factorY = host_->GetLayoutFactorY();
+  }
+  return CreatePage(parent, layout);
 }
 
 bool CKivResultDlg::DestroyWindow() {
@@ -129,11 +137,7 @@ BOOL CKivResultDlg::OnInitDialog() {
 }
 
 void CKivResultDlg::InitControls() {
-  float fx = host_ ? host_->GetLayoutFactorX() : 0.0f;
-  float fy = host_ ? host_->GetLayoutFactorY() : 0.0f;
-  // Off 96 DPI every control (labels too) takes its 96-DPI place and font:
-  // the page then fits the frame drawn for it.
-  FitChildrenTo96Dpi(m_hWnd);
+  FitToDpi();
 
   list_.AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
   RECT listRect;
@@ -163,11 +167,7 @@ void CKivResultDlg::InitControls() {
   pauseButton_.EnableButton(FALSE);
   resumeButton_.EnableButton(FALSE);
 
-  RECT own;
-  GetWindowRect(&own);
-  int ownWidth = own.right - own.left, ownHeight = own.bottom - own.top;
-  SetWindowPos(m_hWnd, nullptr, 0, 0, ownWidth - static_cast<int>(ownWidth * fx),
-               ownHeight - static_cast<int>(ownHeight * fy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  ShrinkToLayout();
 
   log_.SetDefaultFont(kLogFace, 180);
 }
@@ -183,8 +183,6 @@ LRESULT CKivResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnLogLine(static_cast<int>(wParam), reinterpret_cast<const wchar_t*>(lParam));
     case kProgressMessage:
       return OnProgress(reinterpret_cast<const JobProgressRecord*>(lParam));
-    case WM_ERASEBKGND:
-      return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_DESTROY:
       if (tickTimer_) KillTimer(m_hWnd, tickTimer_);
       if (clockTimer_) KillTimer(m_hWnd, clockTimer_);
@@ -193,30 +191,16 @@ LRESULT CKivResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CKivPageDlg::WindowProc(message, wParam, lParam);
 }
 
 HBRUSH CKivResultDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  // Edit, button, dialog, scroll bar and static: drawn on the background.
-  if (kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 6) {
-    SetBkMode(dc, TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  }
+  if (HBRUSH brush = ClearCtlColor(dc, child, kind)) return brush;
   return CDialog::OnCtlColor(dc, child, kind);
 }
 
 BOOL CKivResultDlg::OnEraseBackground(HDC dc) {
-  RECT client;
-  GetClientRect(&client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HBITMAP background = host_ ? host_->GetBackgroundBitmap() : nullptr;
-  if (!background) return FALSE;
-  RECT under = client;
-  MapWindowPoints(m_hWnd, GetParent(), reinterpret_cast<POINT*>(&under), 2);
-  CMemoryDC memory(dc);
-  CSelection chosen(memory, background);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, under.left, under.top, SRCCOPY);
-  return TRUE;
+  return PaintBackground(m_hWnd, dc, RGB(255, 255, 255), host_ ? host_->GetBackgroundBitmap() : nullptr);
 }
 
 LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
@@ -754,16 +738,9 @@ void CKivResultDlg::ShowContextMenu() {
   if (command) OnCommand(command, 0);
 }
 
-bool CKivResultDlg::PreTranslateMessage(MSG* message) {
-  if (message->message == WM_KEYDOWN) {
-    if (message->wParam == VK_ESCAPE) return true;
-    if (message->wParam == VK_RETURN) {
-      if (message->hwnd == openButton_.m_hWnd) OpenResult();
-      return true;
-    }
-    if (message->wParam == VK_F1) ShowHelp();
-  }
-  return CDialog::PreTranslateMessage(message);
+bool CKivResultDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT /*id*/) {
+  if (key == VK_F1) ShowHelp();
+  return false;
 }
 
 void CKivResultDlg::ShowHelp() {

@@ -23,7 +23,19 @@ constexpr UINT kHelpContextPage = 4;
 }  // namespace
 
 CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(IDD_SPLIT_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_SPLIT_PAGE, kHelpContextPage,
+                  {{IDC_SPLIT_SOURCE, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_TEMPLATE, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_COVER, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_LUM, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_LUMX, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_SUBMIT, IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_ADD, IDC_SPLIT_ADD},
+                   {IDC_SPLIT_REMOVE, IDC_SPLIT_REMOVE},
+                   {IDC_SPLIT_REMOVE_ALL, IDC_SPLIT_REMOVE_ALL},
+                   {IDC_SPLIT_BROWSE_SOURCE, IDC_SPLIT_BROWSE_SOURCE},
+                   {IDC_SPLIT_BROWSE_COVER, IDC_SPLIT_BROWSE_COVER},
+                   {IDC_SPLIT_MANAGE_TEMPLATES, IDC_SPLIT_MANAGE_TEMPLATES}}),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {
   list_.SetRangesChanged([this] { list_.ReadRows(model_); });
@@ -323,34 +335,11 @@ bool CKivUnBindDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) 
   }
 }
 
-bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
-      switch (id) {
-        case IDC_SPLIT_TEMPLATE:
-          if (::SendMessageW(GetDlgItem(IDC_SPLIT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_SPLIT_SOURCE: case IDC_SPLIT_COVER: case IDC_SPLIT_SUBMIT: case IDC_SPLIT_LUM: case IDC_SPLIT_LUMX:
-          if (IsWindowEnabled(GetDlgItem(IDC_SPLIT_SUBMIT))) OnSubmit();
-          return true;
-        case IDC_SPLIT_ADD: OnAddResult(); return true;
-        case IDC_SPLIT_REMOVE: OnRemoveResults(); return true;
-        case IDC_SPLIT_REMOVE_ALL: OnRemoveAll(); return true;
-        case IDC_SPLIT_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_SPLIT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_SPLIT_BROWSE_SOURCE: OnBrowseSource(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      // The cell editor ends itself on Escape without a change.
-      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
-      return true;
-    case VK_DELETE:
-      if (focus != list_.m_hWnd) return false;
-      OnRemoveResults();
-      return true;
-    default:
-      return false;
-  }
+bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT /*id*/) {
+  if (key != VK_DELETE || focus != list_.m_hWnd) return false;
+  OnRemoveResults();
+  return true;
 }
+
+// The cell editor ends itself on Enter, and on Escape without a change.
+bool CKivUnBindDlg::EditsInPlace(HWND focus) { return focus && ::GetParent(focus) == list_.m_hWnd; }

@@ -62,6 +62,7 @@ class CKivUnBindDlg : public CKivPageDlg, private ISplitView {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  bool EditsInPlace(HWND focus) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
 
  private:
