@@ -123,7 +123,8 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   LoadLibraryW(L"riched20.dll");
   icon_ = static_cast<HICON>(
-      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDI_ICON_PROGRAM), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDI_ICON_PROGRAM), IMAGE_ICON, 0, 0,
+                 LR_DEFAULTSIZE | LR_SHARED));
   if (icon_) SetClassLongPtrW(m_hWnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon_));
   SetWindowLongW(m_hWnd, GWL_STYLE, GetWindowLongW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
   for (int i = 0; i < 5; ++i) buttons_[i].SubclassDlgItem(kButtonIds[i], m_hWnd);

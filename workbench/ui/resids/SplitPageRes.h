@@ -5,6 +5,8 @@
 #define TAVIK_SPLIT_PAGE_RES_H
 
 #define IDD_SPLIT_PAGE               157
+// The page's context in the help file
+#define IDH_SPLIT_PAGE               4
 
 // Menu of the result list
 #define IDR_SPLIT_MENU               241

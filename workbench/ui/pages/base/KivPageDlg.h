@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "KivDynamicButton.h"
+#include "TavikContainers.h"
+
+class IPageHost;
 
 // The layout values the main window computes once for every page.
 struct CPageLayout {
@@ -20,19 +24,19 @@ struct CPageLayout {
   float factorY = 0.0f;
 };
 
-// Enter on control clicks command's button, while that button is enabled.
-struct CEnterCommand {
-  UINT control;
-  UINT command;
+// What Enter does on a page: on one of fields it clicks defaultButton, on
+// one of buttons that button itself, while the button clicked is enabled;
+// elsewhere nothing.
+struct CEnterKeys {
+  UINT defaultButton;
+  std::vector<UINT> fields;
+  std::vector<UINT> buttons;
 };
 
 class CKivPageDlg : public CDialog {
  public:
   // helpContext 0: the page has no help of its own and leaves F1 alone.
-  // enterCommands: what Enter does on each control; Enter elsewhere does
-  // nothing.
-  CKivPageDlg(UINT templateId, UINT helpContext, std::initializer_list<CEnterCommand> enterCommands)
-      : templateId_(templateId), helpContext_(helpContext), enterCommands_(enterCommands) {}
+  CKivPageDlg(UINT templateId, UINT helpContext, const CEnterKeys& enterKeys);
 
   // A hidden child page of parent; the layout values are the main window's.
   bool CreatePage(HWND parent, const CPageLayout& layout);
@@ -45,6 +49,37 @@ class CKivPageDlg : public CDialog {
   static BOOL PaintBackground(HWND page, HDC dc, COLORREF fill, HBITMAP picture);
 
  protected:
+  struct CButtonState {
+    CKivDynamicButton* button;
+    bool enabled;
+  };
+  struct CControlBinding {
+    CWnd* control;
+    UINT id;
+  };
+  struct CMenuItemState {
+    UINT id;
+    bool enabled;
+  };
+
+  // The cover button's pictures, of the packaged or the older format.
+  static void ShowCoverPictures(CKivDynamicButton& cover, bool packaged);
+  // Binds the template's controls to their objects.
+  void BindControls(std::initializer_list<CControlBinding> controls);
+  // Shows (control focusId taking the dialog focus) or hides the page.
+  void ShowPageFocusing(int show, UINT focusId);
+  // The template drop-down: names, with selected chosen; its notifications
+  // meanwhile find the page refreshing.
+  void ShowTemplateNames(UINT comboId, const CStringArray& names, int selected);
+  // Enables and redraws the page's drawn buttons (those bound to a control).
+  static void EnableButtons(std::initializer_list<CButtonState> buttons);
+  // The template manager over the page, opened on the name in comboId, with
+  // the wait cursor while it opens; the name it returns.
+  CString EditTemplates(IPageHost* host, UINT comboId, int packaged);
+  // Menu menuId of the resource library at the cursor, its items enabled
+  // as given; the chosen command is posted to the page.
+  void TrackListMenu(UINT menuId, std::initializer_list<CMenuItemState> items);
+
   // Off 96 DPI, every control (labels too) and its font take their 96-DPI
   // places and size: the page then fits the frame drawn for it.
   void FitToDpi();
@@ -60,6 +95,10 @@ class CKivPageDlg : public CDialog {
   // '|' between its parts, the dialog's title and its first folder (null for
   // the last one used). False when it closed without a choice.
   bool OpenOneFile(const CString& filter, const CString& title, const wchar_t* folder, std::vector<wchar_t>& file);
+  // The same with the dialog's flags: files (room characters) holds what
+  // was chosen.
+  bool OpenFiles(const CString& filter, const CString& title, const wchar_t* folder, wchar_t* files, DWORD room,
+                 DWORD flags);
 
   // The focused control's id; the edit of a drop-down combo box counts as
   // the box.
@@ -70,7 +109,10 @@ class CKivPageDlg : public CDialog {
   virtual bool OnPageKey(WPARAM /*key*/, HWND /*focus*/, UINT /*id*/) { return false; }
   // The focus is in an editor that takes Enter and Escape itself.
   virtual bool EditsInPlace(HWND /*focus*/) { return false; }
-  virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
+  // A drop: only the first file counts, at the point it was dropped (page
+  // coordinates); its full length decides a refusal.
+  virtual void OnDropFiles(HDROP drop);
+  virtual void DropAt(POINT /*point*/, const wchar_t* /*path*/) {}
   // The folder the help file lies under.
   virtual CString HelpFolder() { return CString(); }
   // WM_ERASEBKGND's answer: the batch, merge and split pages' own fill,
@@ -83,6 +125,9 @@ class CKivPageDlg : public CDialog {
   void OnOK() override {}
 
   CPageLayout layout_;
+  // Set while the page writes its controls: their notifications are not
+  // the user's.
+  int refreshing_ = 0;
 
  private:
   void OpenHelp();
@@ -91,5 +136,10 @@ class CKivPageDlg : public CDialog {
 
   UINT templateId_;
   UINT helpContext_;
+  // Enter on control clicks command's button.
+  struct CEnterCommand {
+    UINT control;
+    UINT command;
+  };
   std::vector<CEnterCommand> enterCommands_;
 };

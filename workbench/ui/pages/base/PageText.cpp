@@ -75,6 +75,25 @@ void CopyField(wchar_t* field, size_t chars, const wchar_t* text) {
   lstrcpynW(field, text ? text : L"", static_cast<int>(chars));
 }
 
+bool ReadCommandVerb(const wchar_t* text, const wchar_t* verb, std::wstring& line, size_t& at) {
+  if (!text) return false;
+  line = text;
+  at = line.find(L' ');
+  return line.substr(0, at) == verb;
+}
+
+std::vector<CString> BarSeparated(const std::wstring& text) {
+  std::vector<CString> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t bar = text.find(L'|', start);
+    CString piece = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
+    if (!piece.IsEmpty()) pieces.push_back(piece);
+  }
+  return pieces;
+}
+
 }  // namespace pageui
 
 int AnsiLength(const wchar_t* text) {

@@ -28,6 +28,12 @@ CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with);
 // converted.
 std::string ToAnsi(const wchar_t* text);
 CString FromAnsi(const char* text);
+// The trimmed, non-empty pieces of text between '|'.
+std::vector<CString> BarSeparated(const std::wstring& text);
+// A command line to the running workbench: false unless text's first word
+// (up to the first blank) is verb; else line is the text and at the blank
+// after the verb (npos when there is none).
+bool ReadCommandVerb(const wchar_t* text, const wchar_t* verb, std::wstring& line, size_t& at);
 // Copies text (null as empty) into a fixed field of chars characters, cut
 // to fit.
 void CopyField(wchar_t* field, size_t chars, const wchar_t* text);

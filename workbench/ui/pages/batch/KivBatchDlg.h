@@ -88,5 +88,4 @@ class CKivBatchDlg : public CKivPageDlg {
   CStringArray templateNames_;
   CMapAutoConvertListCtrl list_;
   CKivDynamicButton source_, output_, templates_, add_, start_, removeAll_, remove_;
-  int refreshing_ = 0;
 };

@@ -21,13 +21,7 @@
 
 namespace {
 
-using pageui::Text;
-using pageui::CopyField;
-using pageui::FileNamePart;
-using pageui::FolderPart;
-using pageui::Replaced;
-using pageui::ToAnsi;
-using pageui::Trim;
+using namespace pageui;
 constexpr int kLastPage = 1000000;
 
 int aliveRecords = 0;
@@ -91,11 +85,9 @@ CString CorrectPageRange(int column, const wchar_t* typed, const wchar_t* other)
 
 bool ParseMeldCommandLine(const wchar_t* text, std::vector<CString>& paths) {
   paths.clear();
-  if (!text) return false;
-  std::wstring line(text);
-  size_t blank = line.find(L' ');
-  if (line.substr(0, blank) != L"Meld") return false;
-  size_t at = blank;
+  std::wstring line;
+  size_t at = 0;
+  if (!ReadCommandVerb(text, L"Meld", line, at)) return false;
   while (at != std::wstring::npos && at < line.size()) {
     if (line[at] != L' ') break;
     size_t digits = at + 1, end = digits;
@@ -602,13 +594,7 @@ int CMeldPageModel::HasDuplicateName(const CStringArray& list, const wchar_t* pa
 int CMeldPageModel::CollectAttachments(int checkDuplicates) {
   CStringArray collected;
   int result = 1;
-  const std::wstring& text = attachmentText.Str();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t bar = text.find(L'|', start);
-    CString token = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
-    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
-    if (token.IsEmpty()) continue;
+  for (const CString& token : BarSeparated(attachmentText.Str())) {
     bool listed = false;
     for (int i = 0; i < attachments.GetSize() && !listed; ++i) listed = attachments[i].CompareNoCase(token) == 0;
     if (listed) {
@@ -788,16 +774,8 @@ int CMeldPageModel::CheckInputs(int quiet) {
 void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
                                          CAttachmentFile** attachmentFiles, CJobSourceItem** sourceItems,
                                          int makeCover) {
-  auto* job = new CLumJob;
-  SetRecordText(job->outputPath, output);
-  job->items = new CPsFileItem;
-
-  if (makeCover && !cover.IsEmpty()) {
-    CString bitmap = pagejobs::MakeCoverBitmap(host_, cover, probe_->FileExists(cover));
-    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
-  }
-
-  CPsFileItem* item = pagejobs::AddCoverItem(job->items, cover);
+  CPsFileItem* item = nullptr;
+  CLumJob* job = pagejobs::CoverLedJob(host_, probe_, output, cover, makeCover, &item);
 
   CJobSourceItem** sourceTail = sourceItems;
   while (*sourceTail) sourceTail = &(*sourceTail)->next;

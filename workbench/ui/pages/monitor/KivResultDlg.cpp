@@ -73,7 +73,7 @@ bool ExplorerStart(const CString& application, const CString& commandLine) {
 // The help is the page's own (ShowHelp); Enter opens the chosen result from
 // the Open button only.
 CKivResultDlg::CKivResultDlg(IMonitorPageHost* host, IMonitorAppSide* app)
-    : CKivPageDlg(IDD_MONITOR_PAGE, 0, {{IDC_QUEUE_OPEN, IDC_QUEUE_OPEN}}), host_(host), app_(app ? app : &appSide_) {}
+    : CKivPageDlg(IDD_MONITOR_PAGE, 0, {0, {}, {IDC_QUEUE_OPEN}}), host_(host), app_(app ? app : &appSide_) {}
 
 CKivResultDlg::~CKivResultDlg() {
   DestroyWindow();
@@ -122,16 +122,10 @@ CString CKivResultDlg::StringOf(UINT id) {
 
 BOOL CKivResultDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  list_.SubclassDlgItem(IDC_QUEUE_LIST, m_hWnd);
-  progress_.SubclassDlgItem(IDC_QUEUE_PROGRESS, m_hWnd);
-  log_.SubclassDlgItem(IDC_QUEUE_LOG, m_hWnd);
-  pageText_.SubclassDlgItem(IDC_QUEUE_PAGE_TEXT, m_hWnd);
-  remainingText_.SubclassDlgItem(IDC_QUEUE_REMAINING_TEXT, m_hWnd);
-  summaryText_.SubclassDlgItem(IDC_QUEUE_SUMMARY, m_hWnd);
-  captionText_.SubclassDlgItem(IDC_QUEUE_CAPTION, m_hWnd);
-  pauseButton_.SubclassDlgItem(IDC_QUEUE_PAUSE, m_hWnd);
-  resumeButton_.SubclassDlgItem(IDC_QUEUE_RESUME, m_hWnd);
-  openButton_.SubclassDlgItem(IDC_QUEUE_OPEN, m_hWnd);
+  BindControls({{&list_, IDC_QUEUE_LIST}, {&progress_, IDC_QUEUE_PROGRESS}, {&log_, IDC_QUEUE_LOG},
+                {&pageText_, IDC_QUEUE_PAGE_TEXT}, {&remainingText_, IDC_QUEUE_REMAINING_TEXT},
+                {&summaryText_, IDC_QUEUE_SUMMARY}, {&captionText_, IDC_QUEUE_CAPTION},
+                {&pauseButton_, IDC_QUEUE_PAUSE}, {&resumeButton_, IDC_QUEUE_RESUME}, {&openButton_, IDC_QUEUE_OPEN}});
   InitControls();
   return FALSE;
 }
@@ -160,9 +154,12 @@ void CKivResultDlg::InitControls() {
   progress_.SetRange(0, 100);
   progress_.SetStep(1);
 
-  pauseButton_.SetBitmaps(IDB_BUTTON_PAUSE_NORMAL, IDB_BUTTON_PAUSE_HOVER, IDB_BUTTON_PAUSE_PRESSED, IDB_BUTTON_PAUSE_DISABLED);
-  resumeButton_.SetBitmaps(IDB_BUTTON_RESUME_NORMAL, IDB_BUTTON_RESUME_HOVER, IDB_BUTTON_RESUME_PRESSED, IDB_BUTTON_RESUME_DISABLED);
-  openButton_.SetBitmaps(IDB_BUTTON_OPEN_NORMAL, IDB_BUTTON_OPEN_HOVER, IDB_BUTTON_OPEN_PRESSED, IDB_BUTTON_OPEN_DISABLED);
+  pauseButton_.SetBitmaps(IDB_BUTTON_PAUSE_NORMAL, IDB_BUTTON_PAUSE_HOVER,
+                          IDB_BUTTON_PAUSE_PRESSED, IDB_BUTTON_PAUSE_DISABLED);
+  resumeButton_.SetBitmaps(IDB_BUTTON_RESUME_NORMAL, IDB_BUTTON_RESUME_HOVER,
+                           IDB_BUTTON_RESUME_PRESSED, IDB_BUTTON_RESUME_DISABLED);
+  openButton_.SetBitmaps(IDB_BUTTON_OPEN_NORMAL, IDB_BUTTON_OPEN_HOVER,
+                         IDB_BUTTON_OPEN_PRESSED, IDB_BUTTON_OPEN_DISABLED);
   openButton_.EnableButton(FALSE);
   pauseButton_.EnableButton(FALSE);
   resumeButton_.EnableButton(FALSE);
