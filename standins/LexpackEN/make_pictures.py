@@ -69,6 +69,17 @@ class Fonts:
                     return font
         return font
 
+    def common(self, draw, texts, width, size, smallest=9):
+        """One regular font for texts shown side by side: the largest size
+        up to `size` in which each of them fits width (the narrow face only
+        when none does)."""
+        for narrow in (False, True):
+            for s in range(size, smallest - 1, -1):
+                font = self.get(s, narrow=narrow)
+                if all(draw.textlength(t, font=font) <= width for t in texts):
+                    return font
+        return font
+
 
 def big(w, h, fill):
     mode = "RGBA" if len(fill) == 4 else "RGB"
@@ -195,8 +206,20 @@ def button(w, h, state, text, art, fonts, primary=False):
     return im
 
 
-def header_button(w, h, state, text, art, fonts, window=False):
-    """Buttons on the frame's top band: the menus and the window buttons."""
+# The menus' caret and its gap to the text, and the least room left on each
+# side of a menu's text and caret.
+MENU_CARET, MENU_GAP, MENU_SIDE = 10, 3, 2
+
+
+def menu_font(fonts, texts, w):
+    """The one font of the menus' labels, so that they read as one row."""
+    probe = ImageDraw.Draw(Image.new("RGB", (1, 1)))
+    return fonts.common(probe, texts, w - 2 * MENU_SIDE - MENU_CARET - MENU_GAP, 12)
+
+
+def header_button(w, h, state, text, art, fonts, window=False, font=None):
+    """Buttons on the frame's top band: the menus (in the menus' font) and
+    the window buttons."""
     fills = {"normal": None, "hover": (65, 106, 141), "pressed": (36, 66, 93)}
     if window and art == "close" and state != "normal":
         fills = {"hover": (169, 68, 66), "pressed": (140, 52, 50)}
@@ -205,10 +228,11 @@ def header_button(w, h, state, text, art, fonts, window=False):
     d = ImageDraw.Draw(im)
     if fills[state]:
         box(d, 0, 0, w, h, 4, fill=fills[state])
-    s = 14 if window else 10
-    gap = 2 if window else 3
+    s = 14 if window else MENU_CARET
+    gap = 2 if window else MENU_GAP
     probe = ImageDraw.Draw(Image.new("RGB", (1, 1)))
-    font = fonts.fit(probe, text, w - 8 - s - gap, 12)
+    if font is None:
+        font = fonts.fit(probe, text, w - 8 - s - gap, 12)
     tw = probe.textlength(text, font=font)
     total = tw + gap + s
     left = (w - total) / 2
@@ -218,8 +242,12 @@ def header_button(w, h, state, text, art, fonts, window=False):
     im = small(im, w, h)
     d = ImageDraw.Draw(im)
     tx = left + s + gap if window else left
-    top, bottom = d.textbbox((0, 0), text, font=font)[1::2]
-    d.text((round(tx), round((h - (bottom - top)) / 2 - top)), text, font=font, fill=colour)
+    if window:
+        top, bottom = d.textbbox((0, 0), text, font=font)[1::2]
+        d.text((round(tx), round((h - (bottom - top)) / 2 - top)), text, font=font, fill=colour)
+    else:
+        # The menus' labels stand on one baseline, whatever their letters.
+        d.text((round(tx), h // 2), text, font=font, fill=colour, anchor="lm")
     return im
 
 
@@ -446,12 +474,19 @@ def main():
     fonts = Fonts(language)
     os.makedirs(out, exist_ok=True)
     rc = ["// Generated from %s and %s: do not edit." % (os.path.basename(listing), os.path.basename(texts_rc))]
-    for name, w, h, style, state, text_id, art, kind, _ in entries(listing):
+    rows = list(entries(listing))
+    # The menus' labels share one font, the one in which the longest fits.
+    menus = [r for r in rows if r[3] == "header"]
+    menus_font = None
+    if menus:
+        menus_font = menu_font(fonts, [texts[r[5]] for r in menus], min(r[1] for r in menus))
+    for name, w, h, style, state, text_id, art, kind, _ in rows:
         text = None if text_id == "-" else texts[text_id]
         if style in ("button", "primary", "arrow", "toggle"):
             im = button(w, h, state, text, art, fonts, primary=style == "primary")
         elif style in ("header", "window"):
-            im = header_button(w, h, state, text, art or "caret", fonts, window=style == "window")
+            im = header_button(w, h, state, text, art or "caret", fonts, window=style == "window",
+                               font=menus_font if style == "header" else None)
         elif style == "tab":
             im = tab(w, h, state, text, art, fonts)
         elif style == "row":

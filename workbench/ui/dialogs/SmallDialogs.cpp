@@ -55,8 +55,10 @@ bool CPromptDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPromptDialog::OnRename() {
-  // Command-line conversions write packaged e-books: those are the names to see.
-  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", m_hWnd);
+  // Command-line conversions write packaged e-books: those are the names to
+  // see, named in the interface's language as the pages' own dialogs do.
+  CString filter = L"LUMX " + LoadText(IDS_FILES) + L"(*.lumx)|*.lumx|";
+  CFileDialog save(false, L"*.lumx", m_target, OFN_HIDEREADONLY, filter, m_hWnd);
   if (save.DoModal() != IDOK) return;
   m_target = save.GetPathName();
   m_rename = 1;

@@ -433,6 +433,9 @@ void CZelvoTavikDlg::RestoreJobHistory() {
   CString work;
   if (GetWorkTempFolder(work) && work.GetLength() > 0 && work.GetString()[work.GetLength() - 1] == L'\\')
     work = work.Left(work.GetLength() - 1);
+  // The kept jobs wait for the answer, whatever wakes the execution thread
+  // meanwhile (a command line from another program, its wait's time-out).
+  result_.HoldQueue();
   for (int i = 0; i < jobFiles.GetSize(); ++i) {
     const CString& file = jobFiles[i];
     if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) continue;
@@ -443,8 +446,21 @@ void CZelvoTavikDlg::RestoreJobHistory() {
     // back where it was kept, so it is not lost.
     if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);
   }
-  if (!app->HasPendingJobs()) return;
-  if (AskSavedJobsQuestion(m_hWnd, 1, IDCANCEL, L"KeepSkipStartJobOperation", L"SkipStartJob")) result_.PauseWaitingJobs();
+  if (!app->HasPendingJobs()) {
+    result_.ReleaseQueue();
+    return;
+  }
+  std::vector<CQueuedJob*> kept;
+  {
+    CJobListGuard guard(app->GetJobListLock());
+    CPtrArray* pending = app->GetPendingJobs();
+    for (int i = 0; pending && i < pending->GetSize(); ++i) kept.push_back(static_cast<CQueuedJob*>(pending->GetAt(i)));
+  }
+  // Skipping pauses the kept jobs only: a job sent while the question was
+  // up was asked for now.
+  if (AskSavedJobsQuestion(m_hWnd, 1, IDCANCEL, L"KeepSkipStartJobOperation", L"SkipStartJob"))
+    result_.PauseWaitingJobs(&kept);
+  result_.ReleaseQueue();
   app->SetUserJobEvent();
 }
 

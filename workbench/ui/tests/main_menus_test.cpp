@@ -677,17 +677,31 @@ TEST_F(MainMenus, WebPageAboutUpdateAndMail) {
     }
 
     // F1 on a page's control walks up to the page, which opens its help and
-    // ends the walk: the main window's web page is not opened as well.
-    for (CWnd* page : {static_cast<CWnd*>(&main.GetConvertPage()), static_cast<CWnd*>(&main.GetMeldPage()),
-                       static_cast<CWnd*>(&main.GetSplitPage())}) {
+    // ends the walk: the main window's web page is not opened as well. The
+    // batch page has no topic of its own: the help's general one (1).
+    const struct {
+      const char* name;
+      CWnd* page;
+      DWORD_PTR context;
+    } pages[] = {
+        {"convert", &main.GetConvertPage(), 2}, {"batch", &main.GetBatchPage(), 1},
+        {"merge", &main.GetMeldPage(), 3},      {"split", &main.GetSplitPage(), 4},
+        {"monitor", &main.GetResultPage(), 27},
+    };
+    const std::wstring helpFile = std::wstring(app_.GetAppFolder().GetString()) + L"HELP\\ZelTavikHelp.chm";
+    for (const auto& p : pages) {
       seams_.shellCalls.clear();
       seams_.helpCalls.clear();
-      HWND control = ::GetWindow(page->m_hWnd, GW_CHILD);
-      ASSERT_NE(nullptr, control);
+      HWND control = ::GetWindow(p.page->m_hWnd, GW_CHILD);
+      ASSERT_NE(nullptr, control) << p.name;
       MSG pageF1 = {control, WM_KEYDOWN, VK_F1, 0};
-      EXPECT_TRUE(TavikWalkPreTranslate(&pageF1));
-      EXPECT_TRUE(seams_.shellCalls.empty());
-      EXPECT_FALSE(seams_.helpCalls.empty());
+      EXPECT_TRUE(TavikWalkPreTranslate(&pageF1)) << p.name;
+      EXPECT_TRUE(seams_.shellCalls.empty()) << p.name;
+      EXPECT_FALSE(seams_.helpCalls.empty()) << p.name;
+      if (seams_.helpCalls.empty()) continue;
+      EXPECT_EQ(helpFile, seams_.helpCalls[0].file) << p.name;
+      EXPECT_EQ(p.context, seams_.helpCalls[0].data) << p.name;
+      EXPECT_EQ(1u, seams_.helpCalls.back().data) << p.name << ": the general topic when the page's fails";
     }
 
     // About: the splash window in about mode over the main window; a second

@@ -34,7 +34,9 @@ class TestMainDlg : public CZelvoTavikDlg {
   std::vector<UINT> commands;
   bool noPicture = false;
   using CZelvoTavikDlg::PreTranslateMessage;
-  HBITMAP GetBackgroundBitmap() override { return noPicture ? nullptr : CZelvoTavikDlg::GetBackgroundBitmap(); }
+  HBITMAP GetBackgroundBitmap() override {
+    return noPicture ? nullptr : CZelvoTavikDlg::GetBackgroundBitmap();
+  }
 
  protected:
   void OnMenuCommand(UINT id) override { commands.push_back(id); }
@@ -543,6 +545,59 @@ TEST_F(MainWindow, KeptJobsComeBackAtStart) {
     EXPECT_FALSE(Exists(first)) << "moved into the work folder";
     app_.ExitInstance();
   }
+}
+
+// Whether the execution thread took any job: one runs or has ended.
+bool AnyJobTaken(CZelvoTavikApp& app) {
+  CJobListGuard guard(app.GetJobListLock());
+  CPtrArray* finished = app.GetFinishedJobs();
+  if (finished && finished->GetSize() > 0) return true;
+  CPtrArray* pending = app.GetPendingJobs();
+  for (int i = 0; pending && i < pending->GetSize(); ++i)
+    if (static_cast<CQueuedJob*>(pending->GetAt(i))->running) return true;
+  return false;
+}
+
+TEST_F(MainWindow, KeptJobsWaitForTheAnswerWhateverArrives) {
+  std::wstring first = SavedJob(L"first.job", "C:\\in\\a.doc");
+  std::wstring second = SavedJob(L"second.job", "C:\\in\\b.doc");
+  SetOption(L"JobHistoryCount", L"2");
+  WritePrivateProfileStringW(L"JobHistory", L"JobFile0", first.c_str(), MapFile().c_str());
+  WritePrivateProfileStringW(L"JobHistory", L"JobTime0", L"2026-12-1", MapFile().c_str());
+  WritePrivateProfileStringW(L"JobHistory", L"JobFile1", second.c_str(), MapFile().c_str());
+  WritePrivateProfileStringW(L"JobHistory", L"JobTime1", L"2026-12-2", MapFile().c_str());
+  const std::wstring source = saved_ / L"sent.txt";
+  testsupport::WriteFileBytes(source, "text");
+  const std::wstring line = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
+
+  TestMainDlg dialog;
+  bool takenBeforeAnswer = false;
+  OnModal([&](CDialog* question) {
+    // Another program sends a document while the question is on screen.
+    const DWORD bytes = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    COPYDATASTRUCT data = {7, bytes, const_cast<wchar_t*>(line.c_str())};
+    EXPECT_EQ(1, SendMessageW(dialog.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    EXPECT_EQ(1u, JobFilesWritten(sandbox_.standins.Path(), source));
+    // Woken, the execution thread would take the first kept job at once.
+    for (DWORD start = GetTickCount(); !takenBeforeAnswer && GetTickCount() - start < 1500; Sleep(20)) {
+      PumpMessages();
+      takenBeforeAnswer = AnyJobTaken(app_);
+    }
+    Click(question->m_hWnd, IDNO);
+  });
+  Run(dialog, [&](TestMainDlg&) {
+    // "No" pauses the kept jobs; the sent one is taken once the question has gone.
+    for (DWORD start = GetTickCount(); !AnyJobTaken(app_) && GetTickCount() - start < 10000; Sleep(20)) PumpMessages();
+    std::vector<int> paused;
+    std::vector<std::wstring> files = PendingJobFiles(app_, &paused);
+    ASSERT_LE(2u, files.size());
+    EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\first.job").c_str(), files[0].c_str())) << Narrow(files[0]);
+    EXPECT_EQ(0, lstrcmpiW((sandbox_.temp / L"Tavik\\second.job").c_str(), files[1].c_str())) << Narrow(files[1]);
+    EXPECT_EQ(1, paused[0]);
+    EXPECT_EQ(1, paused[1]);
+    EXPECT_TRUE(AnyJobTaken(app_)) << "the sent document is converted after the answer";
+  });
+  EXPECT_FALSE(takenBeforeAnswer);
 }
 
 TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {

@@ -1,12 +1,13 @@
 // The resources that the workbench's windows name, present in both
 // resource libraries with the type, control ids, classes and styles the
-// windows rely on.
+// windows rely on; the menu buttons' labels drawn alike.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,72 @@ TEST(ResourcePresence, SplitPageTextsAndMenuHaveTheirShapes) {
     DestroyMenu(menu);
     FreeLibrary(library);
   }
+}
+
+// Where a menu button's label lies: the first and last rows of its letters'
+// body (rows holding at least half as much ink as the fullest one), the
+// caret after the label left out.
+struct LabelBody {
+  int top = -1, bottom = -1;
+};
+
+LabelBody BodyOfLabel(HMODULE library, int id) {
+  LabelBody body;
+  HBITMAP picture = static_cast<HBITMAP>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+  BITMAP info = {};
+  if (!picture || !GetObjectW(picture, sizeof(info), &info)) return body;
+  const int w = info.bmWidth, h = info.bmHeight;
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = w;
+  format.bmiHeader.biHeight = -h;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<RGBQUAD> pixels(static_cast<size_t>(w) * h);
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, picture, 0, static_cast<UINT>(h), pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(picture);
+  const RGBQUAD ground = pixels[static_cast<size_t>(w) + 1];
+  auto ink = [&](int x, int y) {
+    const RGBQUAD& p = pixels[static_cast<size_t>(y) * w + x];
+    return std::abs(p.rgbRed - ground.rgbRed) + std::abs(p.rgbGreen - ground.rgbGreen) +
+               std::abs(p.rgbBlue - ground.rgbBlue) > 150;
+  };
+  std::vector<bool> column(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) column[static_cast<size_t>(x)] = column[static_cast<size_t>(x)] || ink(x, y);
+  int end = w - 1;
+  while (end >= 0 && !column[static_cast<size_t>(end)]) --end;
+  while (end >= 0 && column[static_cast<size_t>(end)]) --end;
+  std::vector<int> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < end; ++x) rows[static_cast<size_t>(y)] += ink(x, y) ? 1 : 0;
+  const int fullest = *std::max_element(rows.begin(), rows.end());
+  for (int y = 0; y < h; ++y) {
+    if (fullest == 0 || rows[static_cast<size_t>(y)] * 2 < fullest) continue;
+    if (body.top < 0) body.top = y;
+    body.bottom = y;
+  }
+  return body;
+}
+
+// The menu buttons Jobs, Settings and Help read as one row: their labels'
+// letters stand on one line and are equally tall, in each state.
+TEST(ResourcePresence, MenuLabelsShareOneFace) {
+  HMODULE library = LoadLibraryExW(L"LexpackEN.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, library);
+  const int states[3][3] = {{11131, 11086, 11128}, {11133, 11088, 11130}, {11132, 11087, 11129}};
+  for (const auto& menus : states) {
+    LabelBody jobs = BodyOfLabel(library, menus[0]);
+    ASSERT_GE(jobs.top, 0) << menus[0];
+    for (int other : {menus[1], menus[2]}) {
+      LabelBody body = BodyOfLabel(library, other);
+      EXPECT_EQ(jobs.top, body.top) << menus[0] << " and " << other;
+      EXPECT_EQ(jobs.bottom, body.bottom) << menus[0] << " and " << other;
+    }
+  }
+  FreeLibrary(library);
 }
 
 }  // namespace

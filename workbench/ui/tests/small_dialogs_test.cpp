@@ -114,7 +114,7 @@ TEST_F(SmallDialogs, PromptChoices) {
     if (c.step == kRenameOk || c.step == kRenameCancelThenOverwrite) {
       ASSERT_EQ(1u, seams_.fileRequests.size());
       EXPECT_EQ(L"*.lumx", seams_.fileRequests[0].defaultExtension);
-      EXPECT_EQ(L"LUMX \x6587\x4EF6(*.lumx)|*.lumx|", seams_.fileRequests[0].filter);
+      EXPECT_EQ(L"LUMX Files(*.lumx)|*.lumx|", seams_.fileRequests[0].filter);
       EXPECT_EQ(kTarget, seams_.fileRequests[0].initialName);
       EXPECT_TRUE(seams_.fileRequests[0].flags & OFN_HIDEREADONLY);
     }

@@ -194,7 +194,7 @@ HBRUSH CKivPageDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
 
 bool CKivPageDlg::PreTranslateMessage(MSG* message) {
   if (message->message != WM_KEYDOWN) return false;
-  if (message->wParam == VK_F1 && helpContext_) {
+  if (message->wParam == VK_F1) {
     // Consumed: the main window's F1 (the product web page) is not the
     // help a page asks for.
     OpenHelp();
@@ -236,6 +236,6 @@ bool CKivPageDlg::OnEnter(UINT id) {
 
 void CKivPageDlg::OpenHelp() {
   CString help = HelpFolder() + L"HELP\\ZelTavikHelp.chm";
-  if (!UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, helpContext_))
-    UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
+  if (helpContext_ && UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, helpContext_)) return;
+  UiSeams()->OpenHelp(nullptr, help, kHtmlHelpContext, kHelpContextDefault);
 }

@@ -35,7 +35,8 @@ struct CEnterKeys {
 
 class CKivPageDlg : public CDialog {
  public:
-  // helpContext 0: the page has no help of its own and leaves F1 alone.
+  // helpContext 0: the page has no help topic of its own; F1 opens the
+  // help's general topic.
   CKivPageDlg(UINT templateId, UINT helpContext, const CEnterKeys& enterKeys);
 
   // A hidden child page of parent; the layout values are the main window's.
@@ -104,8 +105,8 @@ class CKivPageDlg : public CDialog {
   // the box.
   UINT FocusedId(HWND focus);
 
-  // Keys the page handles itself (WM_KEYDOWN only; Enter and Escape are the
-  // base's, and F1 where the page has help): true when consumed.
+  // Keys the page handles itself (WM_KEYDOWN only; Enter, Escape and F1 are
+  // the base's, and F1 never reaches the main window): true when consumed.
   virtual bool OnPageKey(WPARAM /*key*/, HWND /*focus*/, UINT /*id*/) { return false; }
   // The focus is in an editor that takes Enter and Escape itself.
   virtual bool EditsInPlace(HWND /*focus*/) { return false; }
@@ -115,6 +116,8 @@ class CKivPageDlg : public CDialog {
   virtual void DropAt(POINT /*point*/, const wchar_t* /*path*/) {}
   // The folder the help file lies under.
   virtual CString HelpFolder() { return CString(); }
+  // F1: the page's help topic, else the general one.
+  virtual void OpenHelp();
   // WM_ERASEBKGND's answer: the batch, merge and split pages' own fill,
   // RGB(244, 244, 244), under the picture.
   virtual BOOL OnEraseBackground(HDC dc) { return PaintBackground(m_hWnd, dc, RGB(244, 244, 244)); }
@@ -130,7 +133,6 @@ class CKivPageDlg : public CDialog {
   int refreshing_ = 0;
 
  private:
-  void OpenHelp();
   // Enter on control id: true when consumed.
   bool OnEnter(UINT id);
 

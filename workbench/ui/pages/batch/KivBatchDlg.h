@@ -62,6 +62,7 @@ class CKivBatchDlg : public CKivPageDlg {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  CString HelpFolder() override { return host_->GetProgramFolder(); }
 
  private:
   void InitList();

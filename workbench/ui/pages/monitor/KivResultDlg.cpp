@@ -8,6 +8,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cwchar>
@@ -70,7 +71,7 @@ bool ExplorerStart(const CString& application, const CString& commandLine) {
 
 }  // namespace
 
-// The help is the page's own (ShowHelp); Enter opens the chosen result from
+// The help is the page's own (OpenHelp); Enter opens the chosen result from
 // the Open button only.
 CKivResultDlg::CKivResultDlg(IMonitorPageHost* host, IMonitorAppSide* app)
     : CKivPageDlg(IDD_MONITOR_PAGE, 0, {0, {}, {IDC_QUEUE_OPEN}}), host_(host), app_(app ? app : &appSide_) {}
@@ -735,12 +736,7 @@ void CKivResultDlg::ShowContextMenu() {
   if (command) OnCommand(command, 0);
 }
 
-bool CKivResultDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT /*id*/) {
-  if (key == VK_F1) ShowHelp();
-  return false;
-}
-
-void CKivResultDlg::ShowHelp() {
+void CKivResultDlg::OpenHelp() {
   CString file = app_->GetAppFolder() + L"HELP\\ZelTavikHelp.chm";
   if (!UiSeams()->OpenHelp(m_hWnd, file, kHtmlHelpContext, 27)) UiSeams()->OpenHelp(m_hWnd, file, kHtmlHelpContext, 1);
 }
@@ -769,12 +765,13 @@ int CKivResultDlg::StopRunningJob() {
   return stopped;
 }
 
-int CKivResultDlg::PauseWaitingJobs() {
+int CKivResultDlg::PauseWaitingJobs(const std::vector<CQueuedJob*>* only) {
   int found = 0;
   OnPageThread([&] {
     HoldQueue();
     for (int row = 0, rows = list_.GetItemCount(); row < rows; ++row) {
       if (list_.GetItemImage(row) != kRowWaiting) continue;
+      if (only && std::find(only->begin(), only->end(), RowJob(row)) == only->end()) continue;
       ++found;
       MarkPaused(RowJob(row), 1);
       SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 #include "Controls.h"
 #include "JobQueue.h"
@@ -70,10 +71,14 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   // empty path, else 1 (also when no such row has the path).
   int RemoveQueueRow(const wchar_t* sourcePath);
 
-  // For the main window's closing.
+  // For the main window's closing and start.
   int StopRunningJob();
-  int PauseWaitingJobs();
+  // Pauses the waiting rows (of the given jobs only, when given).
+  int PauseWaitingJobs(const std::vector<CQueuedJob*>* only = nullptr);
   int CountPausedJobs();
+  // The execution thread takes no job from HoldQueue until ReleaseQueue.
+  void HoldQueue();
+  void ReleaseQueue();
 
   // The counters: succeeded, failed, waiting, paused.
   int GetSucceeded() const { return succeeded_; }
@@ -101,7 +106,8 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   void OnTimer(UINT_PTR id) override;
   HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  // F1: the page's help topic, else the general one, over the page.
+  void OpenHelp() override;
   // White under the picture the host gives.
   BOOL OnEraseBackground(HDC dc) override;
 
@@ -150,9 +156,6 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   void ShowResultInExplorer();
   void ShowSourceInExplorer();
   void ShowContextMenu();
-  void ShowHelp();
-  void HoldQueue();
-  void ReleaseQueue();
 
   IMonitorPageHost* host_;
   IMonitorAppSide* app_;
