@@ -190,16 +190,8 @@ void CZelvoTavikDlg::OpenJobCommand() {
   CString title = pageui::Text(IDS_OPEN_JOB_TITLE);
   CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
-  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  OPENFILENAMEW request = pageui::FileRequest(m_hWnd, filter, title, folder.IsEmpty() ? nullptr : folder.GetString(),
+                                              file, MAX_PATH, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   if (!UiSeams()->OpenFileDialog(&request)) return;
   OpenJobFile(file);
 }
@@ -278,17 +270,9 @@ void CZelvoTavikDlg::SaveJobCommand() {
   CString title = pageui::Text(IDS_SAVE_JOB_TITLE);
   CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
+  OPENFILENAMEW request = pageui::FileRequest(m_hWnd, filter, title, folder.IsEmpty() ? nullptr : folder.GetString(),
+                                              file, MAX_PATH, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
   request.lpstrDefExt = L"*.job";
-  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
-  request.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   if (UiSeams()->SaveFileDialog(&request)) {
     std::unique_ptr<char[]> ansiPath(WideToAnsi(file));
     CConverterLibrary* converter = app ? app->GetConverter() : nullptr;

@@ -139,16 +139,7 @@ bool CKivPageDlg::OpenOneFile(const CString& filter, const CString& title, const
 bool CKivPageDlg::OpenFiles(const CString& filter, const CString& title, const wchar_t* folder, wchar_t* files,
                             DWORD room, DWORD flags) {
   std::vector<wchar_t> filterBuffer = pageui::FilterBuffer(filter);
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filterBuffer.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = files;
-  request.nMaxFile = room;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = folder;
-  request.Flags = flags;
+  OPENFILENAMEW request = pageui::FileRequest(m_hWnd, filterBuffer, title, folder, files, room, flags);
   return UiSeams()->OpenFileDialog(&request) != 0;
 }
 

@@ -238,20 +238,8 @@ CString CMeldPageModel::AddFilter() const {
     filter += files + L"(*.*)|*.*||";
     return filter;
   }
-  filter.Format(Text(IDS_ALL_SUPPORTED), inputMasks_.GetString());
-  filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
-  filter += L"LUM " + files + L"(*.lum)|*.lum|";
-  filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-  filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
-  filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
-  for (const CString& entry : groupFilters_) {
-    bool skip = false;
-    for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"})
-      if (entry.Find(mask) >= 0) skip = true;
-    if (!skip) filter += entry;
-  }
-  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
-  return filter;
+  return PackagedSourceFilter(inputMasks_, L"*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp", groupFilters_,
+                              {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"});
 }
 
 CString CMeldPageModel::AddTitle() const {

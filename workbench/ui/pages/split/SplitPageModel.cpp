@@ -65,19 +65,8 @@ CString CSplitPageModel::SourceFilter() const {
   if (IsPackaged()) {
     std::wstring masks = inputMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
-    filter.Format(Text(IDS_ALL_SUPPORTED), masks.c_str());
-    filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
-    filter += L"LUM " + files + L"(*.lum)|*.lum|";
-    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.png;*.bmp)|*.tif;*.tiff;*.png;*.bmp|";
-    filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
-    for (const CString& entry : groupFilters_) {
-      bool skip = false;
-      for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.jpg", L"*.tiff", L"*.jpeg", L"*.eps"})
-        if (entry.Find(mask) >= 0) skip = true;
-      if (!skip) filter += entry;
-    }
-    filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
+    filter = PackagedSourceFilter(masks.c_str(), L"*.tif;*.tiff;*.png;*.bmp", groupFilters_,
+                                  {L"*.txt", L"*.tif", L"*.jpg", L"*.tiff", L"*.jpeg", L"*.eps"});
   } else {
     std::wstring masks = printedMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
