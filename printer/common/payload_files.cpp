@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "file_handle.h"
+#include "HandleOwners.h"
 
 namespace printer {
 namespace {

@@ -398,27 +398,89 @@ def read_texts(path):
     return texts
 
 
+def entries(listing):
+    """The pictures of the list: (id, w, h, style, state, text id, art, kind, qualifier)."""
+    with open(listing, encoding="utf-8") as f:
+        for raw in f:
+            fields = raw.split("#", 1)[0].split()
+            if not fields:
+                continue
+            qualifier = fields.pop()[1:] if fields[-1].startswith("@") else None
+            name, w, h, style, state, text_id = fields[:6]
+            rest = fields[6:]
+            kind = rest.pop() if rest and rest[-1] in ("PNG", "ICO") else "BMP"
+            art = rest[0] if rest else None
+            yield name, int(w), int(h), style, state, text_id, art, kind, qualifier
+
+
+# Styles whose picture carries the one text it names; the others draw the
+# program's texts, so their text says nothing of the picture.
+SINGLE_TEXT_STYLES = ("button", "primary", "header", "window", "tab", "arrow", "toggle")
+
+
+def word(text):
+    return re.sub(r"[^A-Za-z0-9]+", "_", text).strip("_").upper()
+
+
+def write_header(listing, texts_rc, path):
+    """The code's names of the pictures: ID<B|I>_<style>[_<art or text>]
+    [_<qualifier>], then _<state> where pictures of one name differ in state.
+    The English texts make the names, so both libraries share them."""
+    texts = read_texts(texts_rc)
+    named = []
+    for pid, w, h, style, state, text_id, art, kind, qualifier in entries(listing):
+        if not pid.isdigit():
+            continue  # already a name in the scripts
+        parts = [style]
+        if art:
+            parts.append(art)
+        elif style in SINGLE_TEXT_STYLES and text_id != "-":
+            parts.append(word(texts[text_id]))
+        if qualifier:
+            parts.append(qualifier)
+        base = ("IDI_" if kind == "ICO" else "IDB_") + "_".join(parts).upper()
+        named.append((base, state, pid))
+    counts = {}
+    for base, _, _ in named:
+        counts[base] = counts.get(base, 0) + 1
+    lines = ["// Generated from %s by make_pictures.py: do not edit." % os.path.basename(listing),
+             "// Plain defines only, so that the resource compiler reads it too.",
+             "#ifndef TAVIK_PICTURE_RES_H", "#define TAVIK_PICTURE_RES_H", ""]
+    seen = set()
+    for base, state, pid in named:
+        name = base if counts[base] == 1 else "%s_%s" % (base, state.upper())
+        if name in seen:
+            sys.exit("%s: two pictures are named %s; give one a @qualifier" % (listing, name))
+        seen.add(name)
+        lines.append("#define %-40s %s" % (name, pid))
+    lines += ["", "#endif"]
+    text = "\n".join(lines) + "\n"
+    # Unchanged content keeps its time, so nothing that includes it rebuilds.
+    if os.path.exists(path) and open(path, encoding="utf-8").read() == text:
+        return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--header":
+        write_header(*sys.argv[2:])
+        return
     if len(sys.argv) != 5:
-        sys.exit("usage: make_pictures.py <pictures.txt> <texts.rc> <EN|ZH> <out dir>")
+        sys.exit("usage: make_pictures.py <pictures.txt> <texts.rc> <EN|ZH> <out dir>\n"
+                 "       make_pictures.py --header <pictures.txt> <English texts.rc> <out.h>")
     listing, texts_rc, language, out = sys.argv[1:]
     texts = read_texts(texts_rc)
     fonts = Fonts(language)
     os.makedirs(out, exist_ok=True)
     rc = ["// Generated from %s and %s: do not edit." % (os.path.basename(listing), os.path.basename(texts_rc))]
-    with open(listing, encoding="utf-8") as f:
-        rows = [fields for fields in (raw.split("#", 1)[0].split() for raw in f) if fields]
+    rows = list(entries(listing))
     # The menus' labels share one font, the one in which the longest fits.
     menus = [r for r in rows if r[3] == "header"]
     menus_font = None
     if menus:
-        menus_font = menu_font(fonts, [texts[r[5]] for r in menus], min(int(r[1]) for r in menus))
-    for fields in rows:
-        name, w, h, style, state, text_id = fields[:6]
-        w, h = int(w), int(h)
-        rest = fields[6:]
-        kind = rest.pop() if rest and rest[-1] in ("PNG", "ICO") else "BMP"
-        art = rest[0] if rest else None
+        menus_font = menu_font(fonts, [texts[r[5]] for r in menus], min(r[1] for r in menus))
+    for name, w, h, style, state, text_id, art, kind, _ in rows:
         text = None if text_id == "-" else texts[text_id]
         if style in ("button", "primary", "arrow", "toggle"):
             im = button(w, h, state, text, art, fonts, primary=style == "primary")

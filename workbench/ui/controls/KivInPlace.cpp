@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "HandleOwners.h"
+
 void SendEndLabelEdit(HWND list, int editorId, int row, int column, const wchar_t* text) {
   NMLVDISPINFOW info = {};
   info.hdr.hwndFrom = list;
@@ -67,12 +69,12 @@ void CKivInPlaceEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
 void CKivInPlaceEdit::GrowToText() {
   HWND list = GetParent();
   CString text = WindowText(m_hWnd);
-  HDC dc = GetDC(m_hWnd);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
   SIZE extent = {};
-  GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(m_hWnd, dc);
+  {
+    CClientDC dc(m_hWnd);
+    CSelection chosen(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
+  }
   int needed = extent.cx + 5;
   RECT client;
   GetClientRect(&client);

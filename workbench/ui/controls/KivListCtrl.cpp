@@ -1,5 +1,6 @@
 #include "KivListCtrl.h"
 
+#include "HandleOwners.h"
 #include "UiLanguage.h"
 
 void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons) {
@@ -18,11 +19,11 @@ void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons) {
   COLORREF foreground = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
 
   bool english = UiIsEnglish();
-  HFONT font = CreateFontW(english ? 14 : 12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                           english ? L"Arial" : L"\x5B8B\x4F53");
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
-  HBRUSH brush = CreateSolidBrush(background);
+  CGdiObject<HFONT> font(CreateFontW(english ? 14 : 12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                     english ? L"Arial" : L"\x5B8B\x4F53"));
+  CGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(192, 192, 192)));
+  CGdiObject<HBRUSH> brush(CreateSolidBrush(background));
   SelectObject(dc, font);
   SelectObject(dc, pen);
   SelectObject(dc, brush);
@@ -57,10 +58,8 @@ void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons) {
     }
   }
 
+  // The DC lets go of the three before they are deleted.
   RestoreDC(dc, saved);
-  DeleteObject(font);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 void CKivListCtrl::SetRowHeight(int height) {

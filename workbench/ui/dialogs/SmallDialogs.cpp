@@ -5,6 +5,7 @@
 #include "FileDialog.h"
 #include "FolderOps.h"
 #include "GdiPlusBitmap.h"
+#include "HandleOwners.h"
 #include "PlatformProbe.h"
 #include "UiSeams.h"
 #include "ZelvoTavikApp.h"
@@ -162,9 +163,8 @@ void CKivSaveJobDlg::OnPaint() {
   Default();
   CGdiPlusBitmapResource* picture = new CGdiPlusBitmapResource;
   if (picture->Load(L"IDR_PNG_GUESTION", L"PNG")) {
-    HDC dc = GetDC(m_hWnd);
+    CClientDC dc(m_hWnd);
     picture->Draw(dc, 15, 18);
-    ReleaseDC(m_hWnd, dc);
   }
   delete picture;
 }

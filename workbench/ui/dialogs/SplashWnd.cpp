@@ -1,6 +1,8 @@
 #include "SplashWnd.h"
 
 #include "CommonRes.h"
+#include "PictureRes.h"
+#include "HandleOwners.h"
 
 #include <string>
 
@@ -38,7 +40,7 @@ bool CSplashWnd::Display(HWND parent, int mode) {
 }
 
 bool CSplashWnd::CreateSplash(HWND parent) {
-  if (!picture_.LoadBitmap(mode_ == 0 ? IDB_START_SPLASH : IDB_ABOUT_SPLASH)) return false;
+  if (!picture_.LoadBitmap(mode_ == 0 ? IDB_SPLASH : IDB_ABOUT)) return false;
   SIZE size = picture_.GetSize();
   const wchar_t* windowClass = RegisterWndClass(0, LoadCursorW(nullptr, IDC_ARROW), nullptr);
   RECT rect = {0, 0, size.cx, size.cy};
@@ -117,14 +119,12 @@ void CSplashWnd::DrawSplashText(HDC dc, const RECT& rect, const wchar_t* text, i
   description.lfWeight = 550;
   description.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(description.lfFaceName, face, LF_FACESIZE);
-  HFONT font = CreateFontIndirectW(&description);
-  HGDIOBJ old = SelectObject(dc, font);
+  CGdiObject<HFONT> font(CreateFontIndirectW(&description));
+  CSelection chosen(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   RECT area = rect;
   DrawTextW(dc, text, -1, &area, DT_LEFT | DT_TOP);
-  SelectObject(dc, old);
-  DeleteObject(font);
 }
 
 LRESULT CSplashWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

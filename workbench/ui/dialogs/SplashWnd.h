@@ -1,6 +1,6 @@
 // CSplashWnd: the borderless picture window shown while the workbench
-// starts (start mode 0: picture 287, with the start-up status lines) and as
-// its About box (about mode 1: picture 317), with a soft drop shadow. Any
+// starts (start mode 0: picture IDB_SPLASH, with the start-up status lines) and as
+// its About box (about mode 1: picture IDB_ABOUT), with a soft drop shadow. Any
 // key or mouse press that the application's pre-translation offers it
 // dismisses it (FilterAppMessage).
 //

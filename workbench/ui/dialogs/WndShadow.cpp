@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "HandleOwners.h"
+
 namespace {
 
 typedef BOOL(WINAPI* UpdateLayeredWindowFunction)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
@@ -27,7 +29,7 @@ UINT32 Premultiplied(COLORREF colour, unsigned alpha) {
 // rectangle when it has none.
 std::vector<CWndShadow::Span> OwnerSpans(HWND owner, int width, int height) {
   std::vector<CWndShadow::Span> spans(static_cast<size_t>(height), {0, width});
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  CGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
   int kind = GetWindowRgn(owner, region);
   if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
     for (auto& span : spans) span = {CWndShadow::kEmptyLeft, CWndShadow::kEmptyRight};
@@ -48,7 +50,6 @@ std::vector<CWndShadow::Span> OwnerSpans(HWND owner, int width, int height) {
       }
     }
   }
-  DeleteObject(region);
   return spans;
 }
 
@@ -269,7 +270,7 @@ void CWndShadow::Refresh(HWND owner) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  CGdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap) return;
   auto* rows = static_cast<UINT32*>(bits);
   for (int y = 0; y < imageHeight; ++y)
@@ -279,15 +280,12 @@ void CWndShadow::Refresh(HWND owner) {
   POINT position = {rect.left + offsetX_ - s, rect.top + offsetY_ - s};
   SetWindowPos(shadow_, nullptr, position.x, position.y, imageWidth, imageHeight,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-  HDC memory = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(memory, bitmap);
+  CMemoryDC memory(nullptr);
+  CSelection chosen(memory, bitmap);
   SIZE size = {imageWidth, imageHeight};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   g_updateLayeredWindow(shadow_, nullptr, &position, &size, memory, &source, 0, &blend, ULW_ALPHA);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
 }
 
 LRESULT CALLBACK CWndShadow::OwnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

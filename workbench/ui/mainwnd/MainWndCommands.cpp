@@ -16,10 +16,12 @@
 #include "BatchCvtCfgDlg.h"
 #include "DataFolders.h"
 #include "EngineCallbacks.h"
+#include "HandleOwners.h"
 #include "IniFile.h"
 #include "JobDescriptionAnsi.h"
 #include "ParamTemplates.h"
 #include "ProfileRoot.h"
+#include "RegKey.h"
 #include "QueuedJob.h"
 #include "ResourceHandle.h"
 #include "SmallDialogs.h"
@@ -43,26 +45,21 @@ bool LastWriteTime(const wchar_t* path, FILETIME* time) {
 }
 
 bool KeyExists(const wchar_t* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  CRegKey key;
+  return key.Open(HKEY_LOCAL_MACHINE, ProfileMachineKey(path), KEY_READ);
 }
 
 // Ends every process whose executable name is exactly name.
 void EndProcessesNamed(const wchar_t* name) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  CKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid()) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (wcsncmp(entry.szExeFile, name, MAX_PATH) != 0) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-    if (!process) continue;
-    TerminateProcess(process, 0);
-    CloseHandle(process);
+    CKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    if (process.IsValid()) TerminateProcess(process.Get(), 0);
   }
-  CloseHandle(snapshot);
 }
 
 }  // namespace
@@ -193,16 +190,8 @@ void CZelvoTavikDlg::OpenJobCommand() {
   CString title = pageui::Text(IDS_OPEN_JOB_TITLE);
   CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
-  request.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  OPENFILENAMEW request = pageui::FileRequest(m_hWnd, filter, title, folder.IsEmpty() ? nullptr : folder.GetString(),
+                                              file, MAX_PATH, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   if (!UiSeams()->OpenFileDialog(&request)) return;
   OpenJobFile(file);
 }
@@ -281,17 +270,9 @@ void CZelvoTavikDlg::SaveJobCommand() {
   CString title = pageui::Text(IDS_SAVE_JOB_TITLE);
   CString folder = app ? pageui::FolderOf(app->GetOptions()->FileName) : CString();
   wchar_t file[MAX_PATH] = {};
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = title;
+  OPENFILENAMEW request = pageui::FileRequest(m_hWnd, filter, title, folder.IsEmpty() ? nullptr : folder.GetString(),
+                                              file, MAX_PATH, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
   request.lpstrDefExt = L"*.job";
-  request.lpstrInitialDir = folder.IsEmpty() ? nullptr : folder.GetString();
-  request.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   if (UiSeams()->SaveFileDialog(&request)) {
     std::unique_ptr<char[]> ansiPath(WideToAnsi(file));
     CConverterLibrary* converter = app ? app->GetConverter() : nullptr;

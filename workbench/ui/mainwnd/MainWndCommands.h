@@ -7,13 +7,8 @@
 #include <string>
 #include <vector>
 
-// Menus of the resource library by button.
 // A button's menu opens this far below the button's top edge.
 constexpr int kMenuOffsetY = 22;
-
-// Commands.
-
-// Texts.
 
 // The product web page (F1 and command 32807).
 constexpr wchar_t kWebPageAddress[] = L"http://www.zelvotavik.com/index.html?product=Tavik&version=5.0.0";

@@ -2,6 +2,7 @@
 
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
+#include "PictureRes.h"
 
 #include <richedit.h>
 #include <shlobj.h>
@@ -12,6 +13,7 @@
 #include "DirTplMap.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
+#include "HandleOwners.h"
 #include "JobHistory.h"
 #include "Layout.h"
 #include "PathConstants.h"
@@ -34,12 +36,20 @@ const COLORREF kBackgroundColour = RGB(244, 244, 244);
 
 // Pictures of the tab labels (normal, hover, selected) by page.
 const UINT kTabImages[kPageCount][3] = {
-    {11111, 11113, 11112}, {11105, 11107, 11106}, {11108, 11110, 11109}, {11117, 11119, 11118}, {11114, 11116, 11115}};
+    {IDB_TAB_CONVERT_NORMAL, IDB_TAB_CONVERT_HOVER, IDB_TAB_CONVERT_SELECTED},
+    {IDB_TAB_BATCH_NORMAL, IDB_TAB_BATCH_HOVER, IDB_TAB_BATCH_SELECTED},
+    {IDB_TAB_MERGE_NORMAL, IDB_TAB_MERGE_HOVER, IDB_TAB_MERGE_SELECTED},
+    {IDB_TAB_SPLIT_NORMAL, IDB_TAB_SPLIT_HOVER, IDB_TAB_SPLIT_SELECTED},
+    {IDB_TAB_MONITOR_NORMAL, IDB_TAB_MONITOR_HOVER, IDB_TAB_MONITOR_SELECTED}};
 
 // Buttons in binding order and their pictures (normal, hover, pressed).
 const UINT kButtonIds[5] = {IDC_MAIN_MINIMIZE, IDC_MAIN_CLOSE, IDC_MAIN_JOBS, IDC_MAIN_SETTINGS, IDC_MAIN_HELP};
 const UINT kButtonImages[5][3] = {
-    {140, 141, 142}, {143, 144, 145}, {11131, 11133, 11132}, {11086, 11088, 11087}, {11128, 11130, 11129}};
+    {IDB_WINDOW_MINIMIZE_NORMAL, IDB_WINDOW_MINIMIZE_HOVER, IDB_WINDOW_MINIMIZE_PRESSED},
+    {IDB_WINDOW_CLOSE_NORMAL, IDB_WINDOW_CLOSE_HOVER, IDB_WINDOW_CLOSE_PRESSED},
+    {IDB_HEADER_JOBS_NORMAL, IDB_HEADER_JOBS_HOVER, IDB_HEADER_JOBS_PRESSED},
+    {IDB_HEADER_SETTINGS_NORMAL, IDB_HEADER_SETTINGS_HOVER, IDB_HEADER_SETTINGS_PRESSED},
+    {IDB_HEADER_HELP_NORMAL, IDB_HEADER_HELP_HOVER, IDB_HEADER_HELP_PRESSED}};
 
 bool AppPreTranslate(MSG* message) {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
@@ -108,14 +118,15 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   LoadLibraryW(L"riched20.dll");
   icon_ = static_cast<HICON>(
-      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+      LoadImageW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDI_ICON_PROGRAM), IMAGE_ICON, 0, 0,
+                 LR_DEFAULTSIZE | LR_SHARED));
   if (icon_) SetClassLongPtrW(m_hWnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon_));
   SetWindowLongW(m_hWnd, GWL_STYLE, GetWindowLongW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
   for (int i = 0; i < 5; ++i) buttons_[i].SubclassDlgItem(kButtonIds[i], m_hWnd);
 
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   layout_.dpi = UiSeams()->GetDpi();
-  background_.LoadBitmap(IDB_MAIN_BACKGROUND);
+  background_.LoadBitmap(IDB_BACKGROUND);
   RECT made;
   ::GetClientRect(m_hWnd, &made);
   FitToBackground();
@@ -318,11 +329,9 @@ void CZelvoTavikDlg::EraseBackground(HDC dc) {
   HBITMAP picture = background_.GetSafeHandle();
   if (!picture) return;
   SIZE size = background_.GetSize();
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, picture);
+  CMemoryDC memory(dc);
+  CSelection chosen(memory, picture);
   BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
 }
 
 void CZelvoTavikDlg::OnMouseMoveForTabs(WPARAM flags, LPARAM point) {

@@ -1,6 +1,6 @@
 // CZelvoTavikDlg: the workbench's main window (template 102 of the resource
 // library, window class "Zelvo Tavik"). It draws its own frame: background
-// picture 11152, five picture buttons (1001 minimise, 1002 close, 1003-1005
+// picture IDB_BACKGROUND, five picture buttons (1001 minimise, 1002 close, 1003-1005
 // menus) and five tab labels down the left side, and hosts the five pages of
 // which one is visible: 0 convert, 1 batch and watch folders, 2 merge,
 // 3 split, 4 job monitor. Its initialisation builds the application's
@@ -25,8 +25,6 @@
 #include "SplashWnd.h"
 
 enum MainPage { kPageConvert = 0, kPageBatch = 1, kPageMerge = 2, kPageSplit = 3, kPageMonitor = 4, kPageCount = 5 };
-
-// Commands the keyboard reaches: open the last job, the web page.
 
 // The layout factors from the window's size as created (w, h) and the
 // background picture's (bw, bh): fx = (w - bw) * 0.75 / w,

@@ -1,5 +1,5 @@
 // Resources of the main resource script (LexpackEN.rc / LexpackZH.rc)
-// that several windows use, and the pictures of the splash and About windows.
+// that several windows use.
 // Included by the resource scripts of both resource libraries and by the
 // code and tests: plain defines only, so that the resource compiler reads it.
 #ifndef TAVIK_COMMON_RES_H
@@ -59,9 +59,5 @@
 #define IDS_LUMX_TEMPLATE_TYPE4      333
 #define IDS_KEPT_JOBS_QUESTION       1024
 #define IDS_KEPT_JOBS_ANSWERS        1025
-
-// Pictures of pictures.rc
-#define IDB_START_SPLASH             287
-#define IDB_ABOUT_SPLASH             317
 
 #endif

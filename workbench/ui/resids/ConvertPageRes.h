@@ -5,6 +5,8 @@
 #define TAVIK_CONVERT_PAGE_RES_H
 
 #define IDD_CONVERT_PAGE             156
+// The page's context in the help file
+#define IDH_CONVERT_PAGE             2
 #define IDS_CONVERT_ALL_SUPPORTED    176
 #define IDS_SAVE_LUM_TITLE           324
 #define IDS_SAVE_LUMX_TITLE          325

@@ -5,10 +5,6 @@
 #define TAVIK_MAIN_WND_RES_H
 
 #define IDD_MAIN_WINDOW              102
-#define IDI_MAIN                     128
-
-// Picture of pictures.rc
-#define IDB_MAIN_BACKGROUND          11152
 #define IDS_TITLE_SUFFIX             314
 
 // The job runner ended with an error code (%d)

@@ -5,6 +5,8 @@
 #define TAVIK_MERGE_PAGE_RES_H
 
 #define IDD_MERGE_PAGE               196
+// The page's context in the help file
+#define IDH_MERGE_PAGE               3
 
 // Context menu of the list
 #define IDR_MERGE_MENU               321

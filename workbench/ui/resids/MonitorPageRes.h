@@ -47,11 +47,4 @@
 #define IDS_LOG_PATH                 296
 #define IDS_LOG_HEADER               302
 
-// Row icons (pictures.rc)
-#define IDB_ROW_WAITING              11187
-#define IDB_ROW_RUNNING              11191
-#define IDB_ROW_DONE                 11188
-#define IDB_ROW_FAILED               11189
-#define IDB_ROW_PAUSED               11190
-
 #endif

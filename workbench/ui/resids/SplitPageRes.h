@@ -5,6 +5,8 @@
 #define TAVIK_SPLIT_PAGE_RES_H
 
 #define IDD_SPLIT_PAGE               157
+// The page's context in the help file
+#define IDH_SPLIT_PAGE               4
 
 // Menu of the result list
 #define IDR_SPLIT_MENU               241
@@ -16,6 +18,8 @@
 #define IDS_SPLIT_SOURCE_TITLE       258
 #define IDS_SPLIT_COVER_TITLE        259
 #define IDS_SPLIT_RESULT_TITLE       260
+#define IDS_SPLIT_INTO_LUM           330
+#define IDS_SPLIT_INTO_LUMX          331
 
 // Cell editor the list opens
 #define IDC_SPLIT_CELL_EDITOR        4000

@@ -50,6 +50,21 @@ CPsFileItem* AddCoverItem(CPsFileItem* item, const CString& cover) {
   return item->next;
 }
 
+CLumJob* CoverLedJob(IPageHost* host, IFileProbe* probe, const CString& output, const CString& cover, int makeCover,
+                     CPsFileItem** item) {
+  auto* job = new CLumJob;
+  SetRecordText(job->outputPath, output);
+  job->items = new CPsFileItem;
+
+  if (makeCover && !cover.IsEmpty()) {
+    CString bitmap = MakeCoverBitmap(host, cover, probe->FileExists(cover));
+    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
+  }
+
+  *item = AddCoverItem(job->items, cover);
+  return job;
+}
+
 CPageMerge* MergeRecord(const CString& output, const CString& mergeDocument) {
   auto* merge = new CPageMerge;
   SetRecordText(merge->outputPath, output);

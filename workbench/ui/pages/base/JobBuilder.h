@@ -24,6 +24,10 @@ CString MakeCoverBitmap(IPageHost* host, const CString& image, bool exists);
 // Fills item as the cover (its first page only) and returns a fresh item
 // chained after it; item itself when there is no cover.
 CPsFileItem* AddCoverItem(CPsFileItem* item, const CString& cover);
+// A job writing output, led by the cover's item (with the cover bitmap made
+// when makeCover); *item is the item after the cover, or the first one.
+CLumJob* CoverLedJob(IPageHost* host, IFileProbe* probe, const CString& output, const CString& cover, int makeCover,
+                     CPsFileItem** item);
 // The record that merges the pages of mergeDocument into output.
 CPageMerge* MergeRecord(const CString& output, const CString& mergeDocument);
 // A refusal of a page: text, then a blank and string id when both are given,

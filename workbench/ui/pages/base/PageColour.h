@@ -8,3 +8,8 @@
 // kind: CTLCOLOR_* (the message less WM_CTLCOLORMSGBOX). The white stock
 // brush, or null for the default handling.
 HBRUSH PageCtlColor(HDC dc, HWND control, UINT kind);
+
+// The job monitor's: edits, buttons, the dialog, scroll bars and statics are
+// drawn straight on the page's background (the null brush, transparent
+// text); null for the default handling of the others.
+HBRUSH ClearCtlColor(HDC dc, HWND control, UINT kind);

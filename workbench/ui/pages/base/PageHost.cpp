@@ -1,5 +1,6 @@
 #include "PageHost.h"
 
+#include "CommonRes.h"
 #include "DirTplMap.h"
 #include "PageText.h"
 #include "LUMXCore.h"
@@ -29,7 +30,7 @@ CConverterLibrary* CAppPageHost::GetConverter() {
 }
 CString CAppPageHost::GetAppTitle() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
-  return app ? app->GetAppTitle() : Text(261);
+  return app ? app->GetAppTitle() : Text(IDS_APP_TITLE);
 }
 CString CAppPageHost::GetProgramFolder() {
   CZelvoTavikApp* app = CZelvoTavikApp::Get();

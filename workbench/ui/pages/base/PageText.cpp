@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <memory>
 
+#include "CommonRes.h"
+#include "InputPagesRes.h"
 #include "PathConstants.h"
 #include "PathTests.h"
 #include "TextConvert.h"
@@ -73,6 +75,60 @@ CString FromAnsi(const char* text) {
 
 void CopyField(wchar_t* field, size_t chars, const wchar_t* text) {
   lstrcpynW(field, text ? text : L"", static_cast<int>(chars));
+}
+
+bool ReadCommandVerb(const wchar_t* text, const wchar_t* verb, std::wstring& line, size_t& at) {
+  if (!text) return false;
+  line = text;
+  at = line.find(L' ');
+  return line.substr(0, at) == verb;
+}
+
+std::vector<CString> BarSeparated(const std::wstring& text) {
+  std::vector<CString> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t bar = text.find(L'|', start);
+    CString piece = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
+    if (!piece.IsEmpty()) pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+OPENFILENAMEW FileRequest(HWND owner, const std::vector<wchar_t>& filter, const wchar_t* title, const wchar_t* folder,
+                          wchar_t* file, DWORD room, DWORD flags) {
+  OPENFILENAMEW request = {};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner;
+  request.lpstrFilter = filter.data();
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = room;
+  request.lpstrTitle = title;
+  request.lpstrInitialDir = folder;
+  request.Flags = flags;
+  return request;
+}
+
+CString PackagedSourceFilter(const wchar_t* allMasks, const wchar_t* imageMasks, const CStringList& groupFilters,
+                             std::initializer_list<const wchar_t*> skipped) {
+  CString files = Text(IDS_FILES);
+  CString filter;
+  filter.Format(Text(IDS_ALL_SUPPORTED), allMasks);
+  filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
+  filter += L"LUM " + files + L"(*.lum)|*.lum|";
+  filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
+  filter += Text(IDS_IMAGE_FILES) + L"(" + imageMasks + L")|" + imageMasks + L"|";
+  filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
+  for (const CString& entry : groupFilters) {
+    bool skip = false;
+    for (const wchar_t* mask : skipped)
+      if (entry.Find(mask) >= 0) skip = true;
+    if (!skip) filter += entry;
+  }
+  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
+  return filter;
 }
 
 }  // namespace pageui

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "TavikContainers.h"
 #include "TavikString.h"
 
 namespace pageui {
@@ -28,6 +31,22 @@ CString Replaced(const CString& text, const wchar_t* what, const wchar_t* with);
 // converted.
 std::string ToAnsi(const wchar_t* text);
 CString FromAnsi(const char* text);
+// The request of an open or save dialog over owner: the filter as
+// FilterBuffer makes it, the title, the first folder (null for the last one
+// used), file (room characters) for the answer and the dialog's flags.
+OPENFILENAMEW FileRequest(HWND owner, const std::vector<wchar_t>& filter, const wchar_t* title, const wchar_t* folder,
+                          wchar_t* file, DWORD room, DWORD flags);
+// The open filter of the packaged format's sources: all supported (the
+// masks allMasks), LUMX, LUM, PDF, images (imageMasks) and text files, the
+// group filters that name none of skipped, then all files.
+CString PackagedSourceFilter(const wchar_t* allMasks, const wchar_t* imageMasks, const CStringList& groupFilters,
+                             std::initializer_list<const wchar_t*> skipped);
+// The trimmed, non-empty pieces of text between '|'.
+std::vector<CString> BarSeparated(const std::wstring& text);
+// A command line to the running workbench: false unless text's first word
+// (up to the first blank) is verb; else line is the text and at the blank
+// after the verb (npos when there is none).
+bool ReadCommandVerb(const wchar_t* text, const wchar_t* verb, std::wstring& line, size_t& at);
 // Copies text (null as empty) into a fixed field of chars characters, cut
 // to fit.
 void CopyField(wchar_t* field, size_t chars, const wchar_t* text);

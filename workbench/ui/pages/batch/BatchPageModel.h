@@ -33,8 +33,6 @@ struct PairCheck {
   bool folderCaption = false;  // caption string 290, else the application title
 };
 
-// String ids of the refusals.
-
 // Checks a new pair (texts already trimmed) against the sources of the
 // listed pairs, in the page's order of refusals.
 PairCheck CheckNewPair(const CString& source, const CString& output, const CString& templateName,

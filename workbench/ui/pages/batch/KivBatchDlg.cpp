@@ -3,6 +3,7 @@
 #include "BatchPageRes.h"
 #include "CommonRes.h"
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <commctrl.h>
@@ -33,7 +34,11 @@ CString Trimmed(const CString& text) {
 }  // namespace
 
 CKivBatchDlg::CKivBatchDlg(IPageHost* host, IBatchFolderProbe* probe)
-    : CKivPageDlg(IDD_BATCH_PAGE, 0),
+    : CKivPageDlg(IDD_BATCH_PAGE, 0,
+                  {IDC_BATCH_ADD,
+                   {IDC_BATCH_SOURCE, IDC_BATCH_OUTPUT, IDC_BATCH_TEMPLATE, IDC_BATCH_LUM, IDC_BATCH_LUMX},
+                   {IDC_BATCH_BROWSE_SOURCE, IDC_BATCH_BROWSE_OUTPUT, IDC_BATCH_MANAGE_TEMPLATES, IDC_BATCH_START,
+                    IDC_BATCH_REMOVE, IDC_BATCH_REMOVE_ALL, IDC_BATCH_WATCH}}),
       appHost_(host ? nullptr : new CAppPageHost),
       host_(host ? host : appHost_.get()),
       probe_(probe ? probe : &defaultProbe_) {
@@ -72,20 +77,16 @@ BOOL CKivBatchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::ShowWindow(GetDlgItem(IDC_BATCH_WATCH), SW_HIDE);
   FitToDpi();
-  source_.SubclassDlgItem(IDC_BATCH_BROWSE_SOURCE, m_hWnd);
-  output_.SubclassDlgItem(IDC_BATCH_BROWSE_OUTPUT, m_hWnd);
-  templates_.SubclassDlgItem(IDC_BATCH_MANAGE_TEMPLATES, m_hWnd);
-  add_.SubclassDlgItem(IDC_BATCH_ADD, m_hWnd);
-  start_.SubclassDlgItem(IDC_BATCH_START, m_hWnd);
-  removeAll_.SubclassDlgItem(IDC_BATCH_REMOVE_ALL, m_hWnd);
-  remove_.SubclassDlgItem(IDC_BATCH_REMOVE, m_hWnd);
-  source_.SetBitmaps(11078, 11081, 11079, 0);
-  output_.SetBitmaps(11082, 11085, 11083, 0);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
-  add_.SetBitmaps(11058, 11061, 11059, 11060);
-  start_.SetBitmaps(11134, 11137, 11135, 11136);
-  removeAll_.SetBitmaps(11070, 11073, 11071, 11072);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
+  BindControls({{&source_, IDC_BATCH_BROWSE_SOURCE}, {&output_, IDC_BATCH_BROWSE_OUTPUT},
+                {&templates_, IDC_BATCH_MANAGE_TEMPLATES}, {&add_, IDC_BATCH_ADD}, {&start_, IDC_BATCH_START},
+                {&removeAll_, IDC_BATCH_REMOVE_ALL}, {&remove_, IDC_BATCH_REMOVE}});
+  source_.SetBitmaps(IDB_BUTTON_BROWSE_BATCH_SOURCE_NORMAL, IDB_BUTTON_BROWSE_BATCH_SOURCE_HOVER, IDB_BUTTON_BROWSE_BATCH_SOURCE_PRESSED, 0);
+  output_.SetBitmaps(IDB_BUTTON_BROWSE_BATCH_OUTPUT_NORMAL, IDB_BUTTON_BROWSE_BATCH_OUTPUT_HOVER, IDB_BUTTON_BROWSE_BATCH_OUTPUT_PRESSED, 0);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_BATCH_NORMAL, IDB_BUTTON_ADD_BATCH_HOVER, IDB_BUTTON_ADD_BATCH_PRESSED, IDB_BUTTON_ADD_BATCH_DISABLED);
+  start_.SetBitmaps(IDB_PRIMARY_START_NORMAL, IDB_PRIMARY_START_HOVER, IDB_PRIMARY_START_PRESSED, IDB_PRIMARY_START_DISABLED);
+  removeAll_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
   options_ = host_->GetOptions();
   batchSettings_ = host_->GetBatchSettings();
   // Typed template names stay within what a pair keeps.
@@ -134,10 +135,7 @@ void CKivBatchDlg::InitList() {
   list_.SetRowHeight(16);
 }
 
-void CKivBatchDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_BATCH_SOURCE)), TRUE);
-  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
-}
+void CKivBatchDlg::ShowPage(int show) { ShowPageFocusing(show, IDC_BATCH_SOURCE); }
 
 int CKivBatchDlg::IsWatchChecked() const {
   return ::SendMessageW(::GetDlgItem(m_hWnd, IDC_BATCH_WATCH), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -439,30 +437,5 @@ bool CKivBatchDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     case IDC_BATCH_LUMX: OnLumxOutput(); return true;
     case IDC_BATCH_WATCH: OnWatchToggle(); return true;
     default: return false;
-  }
-}
-
-bool CKivBatchDlg::OnPageKey(WPARAM key, HWND /*focus*/, UINT id) {
-  if (key == VK_ESCAPE) return true;
-  if (key != VK_RETURN) return false;
-  switch (id) {
-    case IDC_BATCH_TEMPLATE:
-      if (::SendMessageW(GetDlgItem(IDC_BATCH_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-      [[fallthrough]];
-    case IDC_BATCH_SOURCE: case IDC_BATCH_OUTPUT: case IDC_BATCH_LUM: case IDC_BATCH_LUMX:
-      if (::IsWindowEnabled(add_)) OnAddPair();
-      return true;
-    case IDC_BATCH_BROWSE_SOURCE: OnBrowseSource(); return true;
-    case IDC_BATCH_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-    case IDC_BATCH_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-    case IDC_BATCH_START: OnStartBatch(); return true;
-    case IDC_BATCH_REMOVE: if (::IsWindowEnabled(remove_)) OnRemovePairs(); return true;
-    case IDC_BATCH_REMOVE_ALL: if (::IsWindowEnabled(removeAll_)) OnRemoveAllPairs(); return true;
-    case IDC_BATCH_WATCH:
-      ::SendMessageW(GetDlgItem(IDC_BATCH_WATCH), BM_SETCHECK, IsWatchChecked() ? BST_UNCHECKED : BST_CHECKED, 0);
-      OnWatchToggle();
-      return true;
-    default:
-      return true;
   }
 }

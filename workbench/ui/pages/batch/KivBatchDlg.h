@@ -62,7 +62,6 @@ class CKivBatchDlg : public CKivPageDlg {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
   CString HelpFolder() override { return host_->GetProgramFolder(); }
 
  private:
@@ -90,5 +89,4 @@ class CKivBatchDlg : public CKivPageDlg {
   CStringArray templateNames_;
   CMapAutoConvertListCtrl list_;
   CKivDynamicButton source_, output_, templates_, add_, start_, removeAll_, remove_;
-  int refreshing_ = 0;
 };

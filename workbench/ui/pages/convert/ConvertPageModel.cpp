@@ -21,14 +21,7 @@
 
 namespace {
 
-using pageui::Text;
-using pageui::FileNamePart;
-using pageui::FolderPart;
-using pageui::Replace;
-using pageui::ToAnsi;
-using pageui::CopyField;
-using pageui::FromAnsi;
-using pageui::Trim;
+using namespace pageui;
 
 // Text up to and including the last '.', else the whole text and a '.'.
 CString UpToLastDot(const CString& path) {
@@ -40,11 +33,9 @@ CString UpToLastDot(const CString& path) {
 
 bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths) {
   paths.clear();
-  if (!text) return false;
-  std::wstring line(text);
-  size_t blank = line.find(L' ');
-  if (line.substr(0, blank) != L"Convert") return false;
-  size_t at = blank;
+  std::wstring line;
+  size_t at = 0;
+  if (!ReadCommandVerb(text, L"Convert", line, at)) return false;
   while (at != std::wstring::npos && at < line.size()) {
     // One blank, the length, one blank.
     if (line[at] != L' ') break;
@@ -62,32 +53,12 @@ bool ParseConvertCommandLine(const wchar_t* text, std::vector<CString>& paths) {
 }
 
 CConvertPageModel::CConvertPageModel(IPageHost* host, IFileProbe* probe, IConvertView* view)
-    : host_(host), probe_(probe), view_(view) {}
+    : CFormatPageModel(host, probe), view_(view) {}
 
 void CConvertPageModel::Initialise() {
-  title_ = host_->GetAppTitle();
-  options_ = host_->GetOptions();
-  ReadFormatLists(host_, printedExtensions_, openFilters_, groupFilters_);
-  printedMasks_ = host_->GetPrintedTypeMasks();
-  std::wstring masks = host_->GetInputTypeMasks().Str();
-  Replace(masks, L"*.lumx;", L"");
-  inputMasks_ = masks;
-  programFolder_ = host_->GetProgramFolder();
-  batchSettings_ = host_->GetBatchSettings();
-  formatPinned_ = host_->IsEnglishUi() || host_->IsNative64();
-  int packaged = formatPinned_ ? 1 : (options_ && options_->ConvertToLumx ? 1 : 0);
-  m_lumxOutput = packaged;
-  m_lumOutput = !packaged;
+  ReadHost(L"*.lumx;");
   remembered_ = 0;
   m_commandLineRun = 0;
-}
-
-void CConvertPageModel::RefuseText(const wchar_t* text) const {
-  UiSeams()->ShowMessageBox(view_->GetOwner(), text, title_, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CConvertPageModel::Refuse(const wchar_t* text, UINT id) const {
-  pagejobs::Refuse(view_->GetOwner(), title_, text, id);
 }
 
 bool CConvertPageModel::IsAcceptedSource(const wchar_t* path) const {
@@ -255,12 +226,6 @@ void CConvertPageModel::OnAttachmentsChanged() {
   view_->RefreshControls();
 }
 
-void CConvertPageModel::ChooseFormat(int packaged) {
-  m_lumxOutput = packaged;
-  m_lumOutput = !packaged;
-  if (options_) options_->ConvertToLumx = packaged;
-}
-
 void CConvertPageModel::OnLumxOutput() {
   view_->TakeControls();
   ChooseFormat(1);
@@ -278,11 +243,6 @@ void CConvertPageModel::OnLumOutput() {
   view_->RefreshControls();
   FillTemplateList();
   view_->SetCoverImages(0);
-}
-
-void CConvertPageModel::SetTemplateOption(const wchar_t* name) {
-  if (!options_) return;
-  CopyField(IsPackaged() ? options_->LUMXTpl : options_->ParamTpl, kTemplateChars, name);
 }
 
 void CConvertPageModel::FillTemplateList() {
@@ -317,13 +277,7 @@ int CConvertPageModel::CollectAttachments(int checkDuplicates) {
   std::vector<CString> collected;
   bool hadList = !m_attachments.IsEmpty();
   int result = 1;
-  const std::wstring& text = m_attachmentText.Str();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t bar = text.find(L'|', start);
-    CString token = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
-    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
-    if (token.IsEmpty()) continue;
+  for (const CString& token : BarSeparated(m_attachmentText.Str())) {
     if (hadList) {
       bool duplicate = false;
       if (checkDuplicates) {
@@ -355,14 +309,7 @@ int CConvertPageModel::CheckInputs(int quiet) {
   for (const Subject& subject : subjects) {
     if (!ok) break;
     const CString& path = *subject.path;
-    if (AnsiLength(path) >= subject.limit) {
-      Refuse(path, IDS_TOO_LONG);
-      ok = 0;
-    }
-    if (HasInvalidNameChars(FileNamePart(path))) {
-      Refuse(path, IDS_INVALID_NAME);
-      ok = 0;
-    }
+    if (!PathPasses(path, AnsiLength(path) >= subject.limit)) ok = 0;
   }
   if (!ok) return 0;
   for (int i = 0; i < m_attachments.GetSize(); ++i) {
@@ -452,16 +399,8 @@ int CConvertPageModel::CheckInputs(int quiet) {
 void CConvertPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
                                             CAttachmentFile** attachments, int makeCover) {
   view_->TakeControls();
-  auto* job = new CLumJob;
-  SetRecordText(job->outputPath, m_output);
-  job->items = new CPsFileItem;
-
-  if (makeCover && !m_cover.IsEmpty()) {
-    CString bitmap = pagejobs::MakeCoverBitmap(host_, m_cover, probe_->FileExists(m_cover));
-    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
-  }
-
-  CPsFileItem* item = pagejobs::AddCoverItem(job->items, m_cover);
+  CPsFileItem* item = nullptr;
+  CLumJob* job = pagejobs::CoverLedJob(host_, probe_, m_output, m_cover, makeCover, &item);
   SetRecordText(item->path, m_source);
   item->firstPage = 1;
   item->lastPage = -1;
@@ -520,14 +459,7 @@ void CConvertPageModel::OnConvert() {
     int slash = m_source.ReverseFind(L'\\');
     // A source without a folder leaves the remembered folder as it was.
     if (slash >= 0) CopyField(batchSettings_->Directory, MAX_PATH, m_source.Left(slash));
-    CopyField(batchSettings_->ParamTpl, kTemplateChars, m_templateName);
-    if (options_) {
-      CopyField(options_->Directory, MAX_PATH, batchSettings_->Directory);
-      CopyField(options_->FileName, MAX_PATH, batchSettings_->FileName);
-      CopyField(options_->ResetFontDir, MAX_PATH, batchSettings_->ResetFontDir);
-      CopyField(options_->AddFontDir, MAX_PATH, batchSettings_->AddFontDir);
-      SetTemplateOption(batchSettings_->ParamTpl);
-    }
+    KeepInSettings(m_templateName);
   }
   host_->ShowJobMonitor();
   view_->RefreshControls();
@@ -648,9 +580,7 @@ void CConvertPageModel::FillFromJob(CLumJob* lumJobs, CPsJob* psJobs, CPageMerge
     }
     for (CPsJob* psJob = psJobs; psJob; psJob = psJob->next) {
       CString name = FromAnsi(psJob->templateName.ansi);
-      int found = -1;
-      for (int i = 0; i < m_templateNames.GetSize() && found < 0; ++i)
-        if (m_templateNames[i].CompareNoCase(name) == 0) found = i;
+      int found = FindTemplate(name);
       if (found >= 0) {
         m_templateName = name;
         view_->ShowTemplates(found);

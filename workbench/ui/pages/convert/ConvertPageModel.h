@@ -19,6 +19,7 @@
 #include "JobDescription.h"
 #include "TavikContainers.h"
 #include "TavikString.h"
+#include "FormatPageModel.h"
 #include "PageHost.h"
 #include "ZelvoTavikOptions.h"
 
@@ -45,7 +46,7 @@ class IConvertView {
 // Where a dropped file lands.
 enum class DropTarget { Source, Cover, MergeDocument, Attachments };
 
-class CConvertPageModel {
+class CConvertPageModel : public CFormatPageModel {
  public:
   CConvertPageModel(IPageHost* host, IFileProbe* probe, IConvertView* view);
 
@@ -55,15 +56,8 @@ class CConvertPageModel {
 
   // Page state bound to the controls.
   CString m_source, m_output, m_cover, m_mergeDocument, m_attachmentText, m_templateName;
-  int m_lumOutput = 0;   // older format
-  int m_lumxOutput = 1;  // packaged format
   CStringArray m_attachments;
-  CStringArray m_templateNames;
   int m_commandLineRun = 0;
-
-  bool IsPackaged() const { return m_lumxOutput != 0; }
-  // The format check boxes are hidden (English interface or 64-bit system).
-  bool FormatPinned() const { return formatPinned_; }
 
   bool IsAcceptedSource(const wchar_t* path) const;
   bool IsAcceptedMergeDocument(const wchar_t* path) const;
@@ -107,29 +101,12 @@ class CConvertPageModel {
   // The Convert button rule.
   void UpdateConvertButton();
 
-  IPageHost* Host() const { return host_; }
-  CZelvoTavikOptions* Options() const { return options_; }
-  const CString& Title() const { return title_; }
-  const CString& ProgramFolder() const { return programFolder_; }
-
-  // Message box: text + blank + string id (id 0: the text alone).
-  void Refuse(const wchar_t* text, UINT id) const;
-  void RefuseText(const wchar_t* text) const;
-
  private:
-  void ChooseFormat(int packaged);
-  void SetTemplateOption(const wchar_t* name);
   bool RunCommandLineEntry(const CString& path);
 
-  IPageHost* host_;
-  IFileProbe* probe_;
+  HWND Owner() const override { return view_->GetOwner(); }
+
   IConvertView* view_;
-  CZelvoTavikOptions* options_ = nullptr;
-  CBatchSettings* batchSettings_ = nullptr;
-  CString title_, programFolder_;
-  CString printedMasks_, inputMasks_;
-  CStringList printedExtensions_, openFilters_, groupFilters_;
-  bool formatPinned_ = false;
   int remembered_ = 0, rememberedOverwrite_ = 0, rememberedRename_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ConvertPageRes.h"
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <shellapi.h>
@@ -16,16 +17,16 @@
 #include "ParamTemplates.h"
 #include "UiSeams.h"
 
-namespace {
-
-using pageui::Text;
-using pageui::FolderOf;
-constexpr UINT kHelpContextPage = 2;
-
-}  // namespace
+using namespace pageui;
 
 CKivConvertDlg::CKivConvertDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(IDD_CONVERT_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_CONVERT_PAGE, IDH_CONVERT_PAGE,
+                  {IDC_CONVERT_SUBMIT,
+                   {IDC_CONVERT_SOURCE, IDC_CONVERT_OUTPUT, IDC_CONVERT_TEMPLATE, IDC_CONVERT_COVER,
+                    IDC_CONVERT_MERGE_DOC, IDC_CONVERT_ATTACHMENTS, IDC_CONVERT_LUM, IDC_CONVERT_LUMX,
+                    IDC_CONVERT_SUBMIT},
+                   {IDC_CONVERT_BROWSE_SOURCE, IDC_CONVERT_BROWSE_OUTPUT, IDC_CONVERT_BROWSE_COVER,
+                    IDC_CONVERT_MANAGE_TEMPLATES, IDC_CONVERT_BROWSE_MERGE_DOC, IDC_CONVERT_BROWSE_ATTACHMENTS}}),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {}
 
@@ -52,14 +53,10 @@ BOOL CKivConvertDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetFocus(GetDlgItem(IDC_CONVERT_SOURCE));
   FitToDpi();
-  source_.SubclassDlgItem(IDC_CONVERT_BROWSE_SOURCE, m_hWnd);
-  output_.SubclassDlgItem(IDC_CONVERT_BROWSE_OUTPUT, m_hWnd);
-  templates_.SubclassDlgItem(IDC_CONVERT_MANAGE_TEMPLATES, m_hWnd);
-  cover_.SubclassDlgItem(IDC_CONVERT_BROWSE_COVER, m_hWnd);
-  mergeDocument_.SubclassDlgItem(IDC_CONVERT_BROWSE_MERGE_DOC, m_hWnd);
-  attachments_.SubclassDlgItem(IDC_CONVERT_BROWSE_ATTACHMENTS, m_hWnd);
-  convert_.SubclassDlgItem(IDC_CONVERT_SUBMIT, m_hWnd);
-  advanced_.SubclassDlgItem(IDC_CONVERT_ADVANCED, m_hWnd);
+  BindControls({{&source_, IDC_CONVERT_BROWSE_SOURCE}, {&output_, IDC_CONVERT_BROWSE_OUTPUT},
+                {&templates_, IDC_CONVERT_MANAGE_TEMPLATES}, {&cover_, IDC_CONVERT_BROWSE_COVER},
+                {&mergeDocument_, IDC_CONVERT_BROWSE_MERGE_DOC}, {&attachments_, IDC_CONVERT_BROWSE_ATTACHMENTS},
+                {&convert_, IDC_CONVERT_SUBMIT}, {&advanced_, IDC_CONVERT_ADVANCED}});
   OnAdvancedToggle();
   convert_.EnableButton(FALSE);
   UpdateData(true);
@@ -72,17 +69,14 @@ BOOL CKivConvertDlg::OnInitDialog() {
     ShowControl(IDC_CONVERT_LUM, false);
   }
   model_.FillTemplateList();
-  source_.SetBitmaps(11054, 11057, 11055, 0);
-  output_.SetBitmaps(11089, 11092, 11090, 0);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
-  if (model_.IsPackaged())
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
-  else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
-  mergeDocument_.SetBitmaps(11093, 11096, 11094, 0);
-  attachments_.SetBitmaps(11154, 11155, 11156, 0);
-  convert_.SetBitmaps(11062, 11065, 11063, 11064);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  source_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, 0);
+  output_.SetBitmaps(IDB_BUTTON_SAVE_AS_NORMAL, IDB_BUTTON_SAVE_AS_HOVER, IDB_BUTTON_SAVE_AS_PRESSED, 0);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
+  ShowCoverPictures(cover_, model_.IsPackaged());
+  mergeDocument_.SetBitmaps(IDB_BUTTON_CHOOSE_NORMAL, IDB_BUTTON_CHOOSE_HOVER, IDB_BUTTON_CHOOSE_PRESSED, 0);
+  attachments_.SetBitmaps(IDB_BUTTON_ATTACH_NORMAL, IDB_BUTTON_ATTACH_HOVER, IDB_BUTTON_ATTACH_PRESSED, 0);
+  convert_.SetBitmaps(IDB_PRIMARY_CONVERT_NORMAL, IDB_PRIMARY_CONVERT_HOVER, IDB_PRIMARY_CONVERT_PRESSED, IDB_PRIMARY_CONVERT_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   if (model_.IsPackaged()) HideAttachmentRow();
   ShowControl(IDC_CONVERT_ADVANCED, false);
   ShowControl(IDC_CONVERT_MERGE_DOC_LABEL, false);
@@ -99,10 +93,7 @@ BOOL CKivConvertDlg::OnEraseBackground(HDC dc) {
   return PaintBackground(m_hWnd, dc, RGB(255, 255, 255));
 }
 
-void CKivConvertDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_CONVERT_SOURCE)), TRUE);
-  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
-}
+void CKivConvertDlg::ShowPage(int show) { ShowPageFocusing(show, IDC_CONVERT_SOURCE); }
 
 int CKivConvertDlg::CollectAttachments(int checkDuplicates) {
   UpdateData(true);
@@ -121,13 +112,7 @@ void CKivConvertDlg::SetConvertEnabled(bool enabled) {
   ::RedrawWindow(convert_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void CKivConvertDlg::SetCoverImages(int packaged) {
-  if (packaged)
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
-  else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
-  cover_.Invalidate(false);
-}
+void CKivConvertDlg::SetCoverImages(int packaged) { ShowCoverPictures(cover_, packaged != 0); }
 
 void CKivConvertDlg::HideAttachmentRow() {
   if (advanced_.GetToggle()) return;
@@ -146,13 +131,7 @@ void CKivConvertDlg::ClickAdvancedToggle() {
 }
 
 void CKivConvertDlg::ShowTemplates(int selected) {
-  HWND combo = GetDlgItem(IDC_CONVERT_TEMPLATE);
-  ++refreshing_;
-  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
-    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(model_.m_templateNames[i].GetString()));
-  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  --refreshing_;
+  ShowTemplateNames(IDC_CONVERT_TEMPLATE, model_.m_templateNames, selected);
 }
 
 bool CKivConvertDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
@@ -255,12 +234,7 @@ void CKivConvertDlg::OnBrowseAttachments() {
 }
 
 void CKivConvertDlg::OnManageTemplates() {
-  wchar_t name[kTemplateChars] = {};
-  GetDlgItemTextW(m_hWnd, IDC_CONVERT_TEMPLATE, name, kTemplateChars);
-  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
-  SetCursor(old);
-  model_.TemplatesEdited(name);
+  model_.TemplatesEdited(EditTemplates(model_.Host(), IDC_CONVERT_TEMPLATE, model_.IsPackaged() ? 1 : 0));
   RefreshControls();
 }
 
@@ -283,43 +257,5 @@ void CKivConvertDlg::DropAt(POINT point, const wchar_t* path) {
       --refreshing_;
       return;
     }
-  }
-}
-
-void CKivConvertDlg::OnDropFiles(HDROP drop) {
-  POINT point;
-  if (DragQueryPoint(drop, &point) && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-    // Only the first file counts; its full length decides the refusal.
-    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::vector<wchar_t> path(length + 1);
-    DragQueryFileW(drop, 0, path.data(), length + 1);
-    DropAt(point, path.data());
-  }
-  DragFinish(drop);
-}
-
-bool CKivConvertDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      switch (id) {
-        case IDC_CONVERT_TEMPLATE:
-          if (::SendMessageW(GetDlgItem(IDC_CONVERT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_CONVERT_SOURCE: case IDC_CONVERT_OUTPUT: case IDC_CONVERT_COVER: case IDC_CONVERT_MERGE_DOC:
-        case IDC_CONVERT_ATTACHMENTS: case IDC_CONVERT_SUBMIT: case IDC_CONVERT_LUM: case IDC_CONVERT_LUMX:
-          if (IsWindowEnabled(GetDlgItem(IDC_CONVERT_SUBMIT))) model_.OnConvert();
-          return true;
-        case IDC_CONVERT_BROWSE_SOURCE: OnBrowseSource(); return true;
-        case IDC_CONVERT_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-        case IDC_CONVERT_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_CONVERT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_CONVERT_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
-        case IDC_CONVERT_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      return true;
-    default:
-      return false;
   }
 }

@@ -43,7 +43,6 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* exchange) override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-  bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
   BOOL OnEraseBackground(HDC dc) override;
   void OnCancel() override {}
@@ -68,9 +67,8 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   void OnBrowseAttachments();
   void OnManageTemplates();
   void OnAdvancedToggle();
-  void OnDropFiles(HDROP drop) override;
   // One dropped file at a point in page client coordinates.
-  void DropAt(POINT point, const wchar_t* path);
+  void DropAt(POINT point, const wchar_t* path) override;
   void ShowControl(UINT id, bool show) { ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE); }
 
   std::unique_ptr<CAppPageHost> appHost_;
@@ -80,5 +78,4 @@ class CKivConvertDlg : public CKivPageDlg, private IConvertView {
   CKivAdvanceButton advanced_;
   // Set while the controls are written, so their change notices do not
   // re-enter the handlers.
-  int refreshing_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "InputPagesRes.h"
 #include "MergePageRes.h"
+#include "PictureRes.h"
 #include "PageText.h"
 
 #include <vector>
@@ -16,10 +17,7 @@
 
 namespace {
 
-using pageui::Text;
-using pageui::FolderOf;
-using pageui::FilterBuffer;
-constexpr UINT kHelpContextPage = 3;
+using namespace pageui;
 constexpr int kAddBufferChars = 20800;
 constexpr int kAttachmentBufferChars = 65536;
 
@@ -41,7 +39,13 @@ std::vector<CString> SelectedPaths(const wchar_t* buffer) {
 }  // namespace
 
 CKivMeldDlg::CKivMeldDlg(IPageHost* host, IMeldTemplates* templates, IFileProbe* probe)
-    : CKivPageDlg(IDD_MERGE_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_MERGE_PAGE, IDH_MERGE_PAGE,
+                  {IDC_MERGE_SUBMIT,
+                   {IDC_MERGE_OUTPUT, IDC_MERGE_TYPE, IDC_MERGE_COVER, IDC_MERGE_MERGE_DOC, IDC_MERGE_ATTACHMENTS,
+                    IDC_MERGE_SUBMIT},
+                   {IDC_MERGE_ADD, IDC_MERGE_REMOVE, IDC_MERGE_REMOVE_ALL, IDC_MERGE_BROWSE_OUTPUT,
+                    IDC_MERGE_BROWSE_COVER, IDC_MERGE_MANAGE_TEMPLATES, IDC_MERGE_BROWSE_MERGE_DOC,
+                    IDC_MERGE_BROWSE_ATTACHMENTS}}),
       appHost_(host ? nullptr : new CAppPageHost),
       defaultTemplates_(host ? host : appHost_.get()),
       model_(host ? host : appHost_.get(), templates ? templates : &defaultTemplates_,
@@ -78,33 +82,26 @@ BOOL CKivMeldDlg::OnInitDialog() {
   ::SendMessageW(types, CB_SETCURSEL, 0, 0);
   FitToDpi();
   InitListColumns();
-  add_.SubclassDlgItem(IDC_MERGE_ADD, m_hWnd);
-  remove_.SubclassDlgItem(IDC_MERGE_REMOVE, m_hWnd);
-  clear_.SubclassDlgItem(IDC_MERGE_REMOVE_ALL, m_hWnd);
-  templates_.SubclassDlgItem(IDC_MERGE_MANAGE_TEMPLATES, m_hWnd);
-  output_.SubclassDlgItem(IDC_MERGE_BROWSE_OUTPUT, m_hWnd);
-  cover_.SubclassDlgItem(IDC_MERGE_BROWSE_COVER, m_hWnd);
-  mergeDocument_.SubclassDlgItem(IDC_MERGE_BROWSE_MERGE_DOC, m_hWnd);
-  attachments_.SubclassDlgItem(IDC_MERGE_BROWSE_ATTACHMENTS, m_hWnd);
-  up_.SubclassDlgItem(IDC_MERGE_MOVE_UP, m_hWnd);
-  down_.SubclassDlgItem(IDC_MERGE_MOVE_DOWN, m_hWnd);
-  submit_.SubclassDlgItem(IDC_MERGE_SUBMIT, m_hWnd);
-  advanced_.SubclassDlgItem(IDC_MERGE_ADVANCED, m_hWnd);
+  BindControls({{&add_, IDC_MERGE_ADD}, {&remove_, IDC_MERGE_REMOVE}, {&clear_, IDC_MERGE_REMOVE_ALL},
+                {&templates_, IDC_MERGE_MANAGE_TEMPLATES}, {&output_, IDC_MERGE_BROWSE_OUTPUT},
+                {&cover_, IDC_MERGE_BROWSE_COVER}, {&mergeDocument_, IDC_MERGE_BROWSE_MERGE_DOC},
+                {&attachments_, IDC_MERGE_BROWSE_ATTACHMENTS}, {&up_, IDC_MERGE_MOVE_UP}, {&down_, IDC_MERGE_MOVE_DOWN},
+                {&submit_, IDC_MERGE_SUBMIT}, {&advanced_, IDC_MERGE_ADVANCED}});
   UpdateButtons();
   SelectTypeItem();
   DragAcceptFiles(m_hWnd, TRUE);
-  add_.SetBitmaps(11054, 11057, 11055, 0);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
-  clear_.SetBitmaps(11070, 11073, 11071, 11072);
-  templates_.SetBitmaps(11124, 11127, 11125, 11126);
-  output_.SetBitmaps(11089, 11092, 11090, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, 0);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
+  clear_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, IDB_BUTTON_TEMPLATES_DISABLED);
+  output_.SetBitmaps(IDB_BUTTON_SAVE_AS_NORMAL, IDB_BUTTON_SAVE_AS_HOVER, IDB_BUTTON_SAVE_AS_PRESSED, 0);
   SetCoverImages();
-  mergeDocument_.SetBitmaps(11093, 11096, 11094, 11095);
-  attachments_.SetBitmaps(11154, 11155, 11156, 0);
-  up_.SetBitmaps(204, 205, 206, 255);
-  down_.SetBitmaps(208, 209, 210, 256);
-  submit_.SetBitmaps(11101, 11104, 11102, 11103);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  mergeDocument_.SetBitmaps(IDB_BUTTON_CHOOSE_NORMAL, IDB_BUTTON_CHOOSE_HOVER, IDB_BUTTON_CHOOSE_PRESSED, IDB_BUTTON_CHOOSE_DISABLED);
+  attachments_.SetBitmaps(IDB_BUTTON_ATTACH_NORMAL, IDB_BUTTON_ATTACH_HOVER, IDB_BUTTON_ATTACH_PRESSED, 0);
+  up_.SetBitmaps(IDB_ARROW_UP_NORMAL, IDB_ARROW_UP_HOVER, IDB_ARROW_UP_PRESSED, IDB_ARROW_UP_DISABLED);
+  down_.SetBitmaps(IDB_ARROW_DOWN_NORMAL, IDB_ARROW_DOWN_HOVER, IDB_ARROW_DOWN_PRESSED, IDB_ARROW_DOWN_DISABLED);
+  submit_.SetBitmaps(IDB_PRIMARY_MERGE_NORMAL, IDB_PRIMARY_MERGE_HOVER, IDB_PRIMARY_MERGE_PRESSED, IDB_PRIMARY_MERGE_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   advanced_.SetToggle(1);
   OnAdvancedToggle();
   if (model_.outputType > 1) HideAttachmentRow();
@@ -123,23 +120,16 @@ void CKivMeldDlg::InitListColumns() {
   list_.SetRowHeight(16);
 }
 
-void CKivMeldDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_MERGE_ADD)), TRUE);
-  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
-}
+void CKivMeldDlg::ShowPage(int show) { ShowPageFocusing(show, IDC_MERGE_ADD); }
 
 void CKivMeldDlg::UpdateButtons() {
   const MeldFlags& f = model_.flags;
-  const struct {
-    CKivDynamicButton* button;
-    bool enabled;
-  } buttons[] = {{&up_, f.up == 1},         {&add_, f.add == 1},    {&remove_, f.remove == 1},
-                 {&clear_, f.clear == 1},   {&down_, f.down == 1},  {&submit_, f.SubmitEnabled()}};
-  for (const auto& b : buttons) {
-    if (!b.button->m_hWnd) continue;
-    b.button->EnableButton(b.enabled ? TRUE : FALSE);
-    ::RedrawWindow(*b.button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  }
+  EnableButtons({{&up_, f.up == 1},
+                 {&add_, f.add == 1},
+                 {&remove_, f.remove == 1},
+                 {&clear_, f.clear == 1},
+                 {&down_, f.down == 1},
+                 {&submit_, f.SubmitEnabled()}});
 }
 
 void CKivMeldDlg::UpdateMergeDocumentState() {
@@ -154,13 +144,7 @@ void CKivMeldDlg::ShowRows() {
   --refreshing_;
 }
 
-void CKivMeldDlg::SetCoverImages() {
-  if (model_.outputType == 1)
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
-  else
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
-  cover_.Invalidate(false);
-}
+void CKivMeldDlg::SetCoverImages() { ShowCoverPictures(cover_, model_.outputType != 1); }
 
 void CKivMeldDlg::SelectTypeItem() {
   ++refreshing_;
@@ -246,21 +230,11 @@ void CKivMeldDlg::OnAdvancedToggle() {
 
 void CKivMeldDlg::OnAddSources() {
   CString filter = model_.AddFilter();
-  std::vector<wchar_t> filterBuffer = FilterBuffer(filter);
   std::vector<wchar_t> files(kAddBufferChars, 0);
-  CString title = model_.AddTitle();
   CZelvoTavikOptions* options = model_.Options();
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filterBuffer.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = files.data();
-  request.nMaxFile = kAddBufferChars;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = options ? options->Directory : nullptr;
-  request.Flags = OFN_ENABLESIZING | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-  if (!UiSeams()->OpenFileDialog(&request)) return;
+  if (!OpenFiles(filter, model_.AddTitle(), options ? options->Directory : nullptr, files.data(), kAddBufferChars,
+                 OFN_ENABLESIZING | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY))
+    return;
   ReadSelection();
   size_t before = model_.rows.size();
   model_.AddSources(SelectedPaths(files.data()));
@@ -376,19 +350,11 @@ void CKivMeldDlg::OnBrowseAttachments() {
     model_.Refuse(nullptr, IDS_NO_MEMORY);
     return;
   }
-  std::vector<wchar_t> filter = FilterBuffer(Text(IDS_ALL_FILES) + L"(*.*)|*.*||");
-  CString title = Text(IDS_ATTACHMENTS_TITLE);
-  OPENFILENAMEW request = {};
-  request.lStructSize = sizeof(request);
-  request.hwndOwner = m_hWnd;
-  request.lpstrFilter = filter.data();
-  request.nFilterIndex = 1;
-  request.lpstrFile = buffer.get();
-  request.nMaxFile = kAttachmentBufferChars - 1;
-  request.lpstrTitle = title;
-  request.lpstrInitialDir = folder;
-  request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-  if (!UiSeams()->OpenFileDialog(&request)) return;
+  // The last character stays a terminator whatever the dialog writes.
+  if (!OpenFiles(Text(IDS_ALL_FILES) + L"(*.*)|*.*||", Text(IDS_ATTACHMENTS_TITLE), folder, buffer.get(),
+                 kAttachmentBufferChars - 1,
+                 OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY))
+    return;
   for (const CString& path : SelectedPaths(buffer.get())) {
     if (path.GetLength() >= MAX_PATH) {
       model_.Refuse(nullptr, IDS_PATH_TOO_LONG);
@@ -434,20 +400,13 @@ void CKivMeldDlg::OnListRightClick() {
   model_.ListClick(true);
   UpdateButtons();
   if (model_.AnySelected() && (model_.rows.front().selected || model_.rows.back().selected)) SetDefaultButton(-1);
-  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_MERGE_MENU));
-  if (!menu) return;
-  HMENU popup = GetSubMenu(menu, 0);
   const MeldFlags& f = model_.flags;
-  const struct {
-    UINT id;
-    int enabled;
-  } items[] = {{IDM_MERGE_MOVE_UP, f.up}, {IDM_MERGE_MOVE_DOWN, f.down}, {IDM_MERGE_ADD, f.add}, {IDM_MERGE_REMOVE, f.remove}, {IDM_MERGE_CLEAR, f.clear}, {IDM_MERGE_TEMPLATES, 1}};
-  for (const auto& item : items) EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
-  POINT cursor;
-  GetCursorPos(&cursor);
-  UINT chosen = UiSeams()->TrackMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, m_hWnd);
-  DestroyMenu(menu);
-  if (chosen) ::PostMessageW(m_hWnd, WM_COMMAND, chosen, 0);
+  TrackListMenu(IDR_MERGE_MENU, {{IDM_MERGE_MOVE_UP, f.up != 0},
+                                 {IDM_MERGE_MOVE_DOWN, f.down != 0},
+                                 {IDM_MERGE_ADD, f.add != 0},
+                                 {IDM_MERGE_REMOVE, f.remove != 0},
+                                 {IDM_MERGE_CLEAR, f.clear != 0},
+                                 {IDM_MERGE_TEMPLATES, true}});
 }
 
 int CKivMeldDlg::ApplyCommandLine(const wchar_t* text) {
@@ -464,8 +423,7 @@ int CKivMeldDlg::ApplyCommandLine(const wchar_t* text) {
   UpdateMergeDocumentState();
   UpdateButtons();
   RefreshControls();
-  cover_.SetBitmaps(11120, 11123, 11121, 0);
-  cover_.Invalidate(false);
+  ShowCoverPictures(cover_, true);
   return 1;
 }
 
@@ -637,34 +595,8 @@ bool CKivMeldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
   }
 }
 
-bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      switch (id) {
-        case IDC_MERGE_TYPE:
-          if (::SendMessageW(GetDlgItem(IDC_MERGE_TYPE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_MERGE_OUTPUT: case IDC_MERGE_COVER: case IDC_MERGE_MERGE_DOC: case IDC_MERGE_ATTACHMENTS:
-        case IDC_MERGE_SUBMIT:
-          if (model_.flags.SubmitEnabled()) OnSubmit();
-          return true;
-        case IDC_MERGE_ADD: OnAddSources(); return true;
-        case IDC_MERGE_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-        case IDC_MERGE_REMOVE: OnRemoveSources(); return true;
-        case IDC_MERGE_REMOVE_ALL: OnClearSources(); return true;
-        case IDC_MERGE_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_MERGE_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_MERGE_BROWSE_MERGE_DOC: OnBrowseMergeDocument(); return true;
-        case IDC_MERGE_BROWSE_ATTACHMENTS: OnBrowseAttachments(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      return true;
-    case VK_DELETE:
-      if (focus != list_.m_hWnd) return false;
-      OnRemoveSources();
-      return true;
-    default:
-      return false;
-  }
+bool CKivMeldDlg::OnPageKey(WPARAM key, HWND focus, UINT /*id*/) {
+  if (key != VK_DELETE || focus != list_.m_hWnd) return false;
+  OnRemoveSources();
+  return true;
 }

@@ -103,7 +103,6 @@ class CKivMeldDlg : public CKivPageDlg {
   CKivDynamicButton add_, remove_, clear_, up_, down_, templates_, output_, cover_, mergeDocument_, attachments_,
       submit_;
   CKivAdvanceButton advanced_;
-  int refreshing_ = 0;
   // Drag state.
   int dragging_ = 0;
   HIMAGELIST dragImage_ = nullptr;

@@ -21,13 +21,7 @@
 
 namespace {
 
-using pageui::Text;
-using pageui::CopyField;
-using pageui::FileNamePart;
-using pageui::FolderPart;
-using pageui::Replaced;
-using pageui::ToAnsi;
-using pageui::Trim;
+using namespace pageui;
 constexpr int kLastPage = 1000000;
 
 int aliveRecords = 0;
@@ -91,11 +85,9 @@ CString CorrectPageRange(int column, const wchar_t* typed, const wchar_t* other)
 
 bool ParseMeldCommandLine(const wchar_t* text, std::vector<CString>& paths) {
   paths.clear();
-  if (!text) return false;
-  std::wstring line(text);
-  size_t blank = line.find(L' ');
-  if (line.substr(0, blank) != L"Meld") return false;
-  size_t at = blank;
+  std::wstring line;
+  size_t at = 0;
+  if (!ReadCommandVerb(text, L"Meld", line, at)) return false;
   while (at != std::wstring::npos && at < line.size()) {
     if (line[at] != L' ') break;
     size_t digits = at + 1, end = digits;
@@ -246,20 +238,8 @@ CString CMeldPageModel::AddFilter() const {
     filter += files + L"(*.*)|*.*||";
     return filter;
   }
-  filter.Format(Text(IDS_ALL_SUPPORTED), inputMasks_.GetString());
-  filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
-  filter += L"LUM " + files + L"(*.lum)|*.lum|";
-  filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-  filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp)|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp|";
-  filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
-  for (const CString& entry : groupFilters_) {
-    bool skip = false;
-    for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"})
-      if (entry.Find(mask) >= 0) skip = true;
-    if (!skip) filter += entry;
-  }
-  filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
-  return filter;
+  return PackagedSourceFilter(inputMasks_, L"*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp", groupFilters_,
+                              {L"*.txt", L"*.tif", L"*.tiff", L"*.jpg", L"*.jpeg"});
 }
 
 CString CMeldPageModel::AddTitle() const {
@@ -602,13 +582,7 @@ int CMeldPageModel::HasDuplicateName(const CStringArray& list, const wchar_t* pa
 int CMeldPageModel::CollectAttachments(int checkDuplicates) {
   CStringArray collected;
   int result = 1;
-  const std::wstring& text = attachmentText.Str();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t bar = text.find(L'|', start);
-    CString token = Trim(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
-    start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
-    if (token.IsEmpty()) continue;
+  for (const CString& token : BarSeparated(attachmentText.Str())) {
     bool listed = false;
     for (int i = 0; i < attachments.GetSize() && !listed; ++i) listed = attachments[i].CompareNoCase(token) == 0;
     if (listed) {
@@ -788,16 +762,8 @@ int CMeldPageModel::CheckInputs(int quiet) {
 void CMeldPageModel::BuildJobDescription(CLumJob** lumJobs, CPsJob** psJobs, CPageMerge** merges,
                                          CAttachmentFile** attachmentFiles, CJobSourceItem** sourceItems,
                                          int makeCover) {
-  auto* job = new CLumJob;
-  SetRecordText(job->outputPath, output);
-  job->items = new CPsFileItem;
-
-  if (makeCover && !cover.IsEmpty()) {
-    CString bitmap = pagejobs::MakeCoverBitmap(host_, cover, probe_->FileExists(cover));
-    if (!bitmap.IsEmpty()) SetRecordText(job->coverBitmapPath, bitmap);
-  }
-
-  CPsFileItem* item = pagejobs::AddCoverItem(job->items, cover);
+  CPsFileItem* item = nullptr;
+  CLumJob* job = pagejobs::CoverLedJob(host_, probe_, output, cover, makeCover, &item);
 
   CJobSourceItem** sourceTail = sourceItems;
   while (*sourceTail) sourceTail = &(*sourceTail)->next;

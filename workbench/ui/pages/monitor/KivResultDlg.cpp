@@ -2,6 +2,7 @@
 
 #include "CommonRes.h"
 #include "MonitorPageRes.h"
+#include "PictureRes.h"
 
 #include <commctrl.h>
 #include <objidl.h>
@@ -14,22 +15,18 @@
 
 #include "ExplorerHandOff.h"
 #include "GdiPlusBitmap.h"
+#include "HandleOwners.h"
 #include "InfoWindowManage.h"
 #include "InputFormats.h"
 #include "JobFileNames.h"
 #include "JobmuleProcess.h"
 #include "Layout.h"
+#include "PageColour.h"
 #include "PathTests.h"
 #include "ResourceHandle.h"
 #include "UiThreadCall.h"
 
 namespace {
-
-// Controls of template 242.
-
-// Commands of menu 251.
-
-// Strings.
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kClockTimer = 2;
@@ -68,15 +65,16 @@ bool ExplorerStart(const CString& application, const CString& commandLine) {
   PROCESS_INFORMATION process = {};
   std::wstring line = commandLine.Str();
   if (!UiSeams()->StartProcess(application, &line[0], nullptr, &startup, &process)) return false;
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
+  CKernelHandle thread(process.hThread), started(process.hProcess);
   return true;
 }
 
 }  // namespace
 
+// The help is the page's own (OpenHelp); Enter opens the chosen result from
+// the Open button only.
 CKivResultDlg::CKivResultDlg(IMonitorPageHost* host, IMonitorAppSide* app)
-    : host_(host), app_(app ? app : &appSide_) {}
+    : CKivPageDlg(IDD_MONITOR_PAGE, 0, {0, {}, {IDC_QUEUE_OPEN}}), host_(host), app_(app ? app : &appSide_) {}
 
 CKivResultDlg::~CKivResultDlg() {
   DestroyWindow();
@@ -89,7 +87,12 @@ bool CKivResultDlg::Create(HWND parent) {
   // The execution thread's events, opened (or made) by name.
   if (!userEvent_) userEvent_ = CreateEventW(nullptr, TRUE, FALSE, userEventName_);
   if (!autoEvent_) autoEvent_ = CreateEventW(nullptr, TRUE, TRUE, autoEventName_);
-  return CDialog::Create(IDD_MONITOR_PAGE, parent);
+  CPageLayout layout;
+  if (host_) {
+    layout.factorX = host_->GetLayoutFactorX();
+    layout.factorY = host_->GetLayoutFactorY();
+  }
+  return CreatePage(parent, layout);
 }
 
 bool CKivResultDlg::DestroyWindow() {
@@ -120,26 +123,16 @@ CString CKivResultDlg::StringOf(UINT id) {
 
 BOOL CKivResultDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  list_.SubclassDlgItem(IDC_QUEUE_LIST, m_hWnd);
-  progress_.SubclassDlgItem(IDC_QUEUE_PROGRESS, m_hWnd);
-  log_.SubclassDlgItem(IDC_QUEUE_LOG, m_hWnd);
-  pageText_.SubclassDlgItem(IDC_QUEUE_PAGE_TEXT, m_hWnd);
-  remainingText_.SubclassDlgItem(IDC_QUEUE_REMAINING_TEXT, m_hWnd);
-  summaryText_.SubclassDlgItem(IDC_QUEUE_SUMMARY, m_hWnd);
-  captionText_.SubclassDlgItem(IDC_QUEUE_CAPTION, m_hWnd);
-  pauseButton_.SubclassDlgItem(IDC_QUEUE_PAUSE, m_hWnd);
-  resumeButton_.SubclassDlgItem(IDC_QUEUE_RESUME, m_hWnd);
-  openButton_.SubclassDlgItem(IDC_QUEUE_OPEN, m_hWnd);
+  BindControls({{&list_, IDC_QUEUE_LIST}, {&progress_, IDC_QUEUE_PROGRESS}, {&log_, IDC_QUEUE_LOG},
+                {&pageText_, IDC_QUEUE_PAGE_TEXT}, {&remainingText_, IDC_QUEUE_REMAINING_TEXT},
+                {&summaryText_, IDC_QUEUE_SUMMARY}, {&captionText_, IDC_QUEUE_CAPTION},
+                {&pauseButton_, IDC_QUEUE_PAUSE}, {&resumeButton_, IDC_QUEUE_RESUME}, {&openButton_, IDC_QUEUE_OPEN}});
   InitControls();
   return FALSE;
 }
 
 void CKivResultDlg::InitControls() {
-  float fx = host_ ? host_->GetLayoutFactorX() : 0.0f;
-  float fy = host_ ? host_->GetLayoutFactorY() : 0.0f;
-  // Off 96 DPI every control (labels too) takes its 96-DPI place and font:
-  // the page then fits the frame drawn for it.
-  FitChildrenTo96Dpi(m_hWnd);
+  FitToDpi();
 
   list_.AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
   RECT listRect;
@@ -153,9 +146,8 @@ void CKivResultDlg::InitControls() {
   list_.SetRowHeight(16);
   if (icons_.Create(16, 16, ILC_COLOR32, 8, 8)) {
     for (UINT id : kRowIcons) {
-      HBITMAP picture = LoadPngBitmap(id);
+      CGdiObject<HBITMAP> picture(LoadPngBitmap(id));
       icons_.Add(picture);
-      if (picture) DeleteObject(picture);
     }
     list_.SetImageList(icons_.GetSafeHandle(), LVSIL_SMALL);
   }
@@ -163,18 +155,14 @@ void CKivResultDlg::InitControls() {
   progress_.SetRange(0, 100);
   progress_.SetStep(1);
 
-  pauseButton_.SetBitmaps(11146, 11149, 11147, 11148);
-  resumeButton_.SetBitmaps(11138, 11141, 11139, 11140);
-  openButton_.SetBitmaps(11142, 11145, 11143, 11144);
+  pauseButton_.SetBitmaps(IDB_BUTTON_PAUSE_NORMAL, IDB_BUTTON_PAUSE_HOVER, IDB_BUTTON_PAUSE_PRESSED, IDB_BUTTON_PAUSE_DISABLED);
+  resumeButton_.SetBitmaps(IDB_BUTTON_RESUME_NORMAL, IDB_BUTTON_RESUME_HOVER, IDB_BUTTON_RESUME_PRESSED, IDB_BUTTON_RESUME_DISABLED);
+  openButton_.SetBitmaps(IDB_BUTTON_OPEN_NORMAL, IDB_BUTTON_OPEN_HOVER, IDB_BUTTON_OPEN_PRESSED, IDB_BUTTON_OPEN_DISABLED);
   openButton_.EnableButton(FALSE);
   pauseButton_.EnableButton(FALSE);
   resumeButton_.EnableButton(FALSE);
 
-  RECT own;
-  GetWindowRect(&own);
-  int ownWidth = own.right - own.left, ownHeight = own.bottom - own.top;
-  SetWindowPos(m_hWnd, nullptr, 0, 0, ownWidth - static_cast<int>(ownWidth * fx),
-               ownHeight - static_cast<int>(ownHeight * fy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  ShrinkToLayout();
 
   log_.SetDefaultFont(kLogFace, 180);
 }
@@ -190,8 +178,6 @@ LRESULT CKivResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnLogLine(static_cast<int>(wParam), reinterpret_cast<const wchar_t*>(lParam));
     case kProgressMessage:
       return OnProgress(reinterpret_cast<const JobProgressRecord*>(lParam));
-    case WM_ERASEBKGND:
-      return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_DESTROY:
       if (tickTimer_) KillTimer(m_hWnd, tickTimer_);
       if (clockTimer_) KillTimer(m_hWnd, clockTimer_);
@@ -200,32 +186,16 @@ LRESULT CKivResultDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CKivPageDlg::WindowProc(message, wParam, lParam);
 }
 
 HBRUSH CKivResultDlg::OnCtlColor(HDC dc, HWND child, UINT kind) {
-  // Edit, button, dialog, scroll bar and static: drawn on the background.
-  if (kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 6) {
-    SetBkMode(dc, TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  }
+  if (HBRUSH brush = ClearCtlColor(dc, child, kind)) return brush;
   return CDialog::OnCtlColor(dc, child, kind);
 }
 
 BOOL CKivResultDlg::OnEraseBackground(HDC dc) {
-  RECT client;
-  GetClientRect(&client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HBITMAP background = host_ ? host_->GetBackgroundBitmap() : nullptr;
-  if (!background) return FALSE;
-  RECT under = client;
-  MapWindowPoints(m_hWnd, GetParent(), reinterpret_cast<POINT*>(&under), 2);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, background);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, under.left, under.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  return TRUE;
+  return PaintBackground(m_hWnd, dc, RGB(255, 255, 255), host_ ? host_->GetBackgroundBitmap() : nullptr);
 }
 
 LRESULT CKivResultDlg::OnLogLine(int type, const wchar_t* lineText) {
@@ -763,23 +733,7 @@ void CKivResultDlg::ShowContextMenu() {
   if (command) OnCommand(command, 0);
 }
 
-bool CKivResultDlg::PreTranslateMessage(MSG* message) {
-  if (message->message == WM_KEYDOWN) {
-    if (message->wParam == VK_ESCAPE) return true;
-    if (message->wParam == VK_RETURN) {
-      if (message->hwnd == openButton_.m_hWnd) OpenResult();
-      return true;
-    }
-    if (message->wParam == VK_F1) {
-      // Consumed: the main window's F1 would open the product web page as well.
-      ShowHelp();
-      return true;
-    }
-  }
-  return CDialog::PreTranslateMessage(message);
-}
-
-void CKivResultDlg::ShowHelp() {
+void CKivResultDlg::OpenHelp() {
   CString file = app_->GetAppFolder() + L"HELP\\ZelTavikHelp.chm";
   if (!UiSeams()->OpenHelp(m_hWnd, file, kHtmlHelpContext, 27)) UiSeams()->OpenHelp(m_hWnd, file, kHtmlHelpContext, 1);
 }

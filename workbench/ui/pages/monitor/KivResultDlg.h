@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "Controls.h"
-#include "Dialog.h"
 #include "JobQueue.h"
 #include "JobRun.h"
 #include "KivDynamicButton.h"
 #include "KivJobQueueListCtrl.h"
+#include "KivPageDlg.h"
 #include "MonitorPageHost.h"
 #include "RichEditCtrl.h"
 #include "TranStatic.h"
@@ -37,7 +37,7 @@ constexpr UINT kProgressMessage = WM_USER + 2;
 // Row states, which are also the rows' icon indexes.
 enum JobRowState { kRowWaiting = 0, kRowRunning = 1, kRowDone = 2, kRowFailed = 3, kRowPaused = 4 };
 
-class CKivResultDlg : public CDialog, public IJobRunMonitor {
+class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
  public:
   // host: the main window's side (null: as without a main window); app: the
   // application's side (null: the application object).
@@ -97,7 +97,7 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
     autoEventName_ = autoEvent;
   }
 
-  bool PreTranslateMessage(MSG* message) override;
+  using CKivPageDlg::PreTranslateMessage;
 
  protected:
   BOOL OnInitDialog() override;
@@ -106,6 +106,10 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   void OnTimer(UINT_PTR id) override;
   HBRUSH OnCtlColor(HDC dc, HWND child, UINT kind) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // F1: the page's help topic, else the general one, over the page.
+  void OpenHelp() override;
+  // White under the picture the host gives.
+  BOOL OnEraseBackground(HDC dc) override;
 
  private:
   class CQueueSide : public IJobMonitor {
@@ -123,7 +127,6 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
 
   LRESULT OnLogLine(int type, const wchar_t* line);
   LRESULT OnProgress(const JobProgressRecord* record);
-  BOOL OnEraseBackground(HDC dc);
   void InitControls();
 
   int FindRow(CQueuedJob* job);
@@ -153,7 +156,6 @@ class CKivResultDlg : public CDialog, public IJobRunMonitor {
   void ShowResultInExplorer();
   void ShowSourceInExplorer();
   void ShowContextMenu();
-  void ShowHelp();
 
   IMonitorPageHost* host_;
   IMonitorAppSide* app_;

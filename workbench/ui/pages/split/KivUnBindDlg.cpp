@@ -1,6 +1,7 @@
 #include "KivUnBindDlg.h"
 
 #include "InputPagesRes.h"
+#include "PictureRes.h"
 #include "SplitPageRes.h"
 #include "PageText.h"
 
@@ -12,17 +13,15 @@
 #include "ResourceHandle.h"
 #include "UiSeams.h"
 
-namespace {
-
-using pageui::Text;
-using pageui::FolderOf;
-using pageui::FilterBuffer;
-constexpr UINT kHelpContextPage = 4;
-
-}  // namespace
+using namespace pageui;
 
 CKivUnBindDlg::CKivUnBindDlg(IPageHost* host, IFileProbe* probe)
-    : CKivPageDlg(IDD_SPLIT_PAGE, kHelpContextPage),
+    : CKivPageDlg(IDD_SPLIT_PAGE, IDH_SPLIT_PAGE,
+                  {IDC_SPLIT_SUBMIT,
+                   {IDC_SPLIT_SOURCE, IDC_SPLIT_TEMPLATE, IDC_SPLIT_COVER, IDC_SPLIT_LUM, IDC_SPLIT_LUMX,
+                    IDC_SPLIT_SUBMIT},
+                   {IDC_SPLIT_ADD, IDC_SPLIT_REMOVE, IDC_SPLIT_REMOVE_ALL, IDC_SPLIT_BROWSE_SOURCE,
+                    IDC_SPLIT_BROWSE_COVER, IDC_SPLIT_MANAGE_TEMPLATES}}),
       appHost_(host ? nullptr : new CAppPageHost),
       model_(host ? host : appHost_.get(), probe ? probe : &defaultProbe_, this) {
   list_.SetRangesChanged([this] { list_.ReadRows(model_); });
@@ -66,14 +65,9 @@ BOOL CKivUnBindDlg::OnInitDialog() {
   list_.SubclassDlgItem(IDC_SPLIT_LIST, m_hWnd);
   FitToDpi();
   InitListColumns();
-  source_.SubclassDlgItem(IDC_SPLIT_BROWSE_SOURCE, m_hWnd);
-  add_.SubclassDlgItem(IDC_SPLIT_ADD, m_hWnd);
-  remove_.SubclassDlgItem(IDC_SPLIT_REMOVE, m_hWnd);
-  clear_.SubclassDlgItem(IDC_SPLIT_REMOVE_ALL, m_hWnd);
-  templates_.SubclassDlgItem(IDC_SPLIT_MANAGE_TEMPLATES, m_hWnd);
-  cover_.SubclassDlgItem(IDC_SPLIT_BROWSE_COVER, m_hWnd);
-  submit_.SubclassDlgItem(IDC_SPLIT_SUBMIT, m_hWnd);
-  advanced_.SubclassDlgItem(IDC_SPLIT_ADVANCED, m_hWnd);
+  BindControls({{&source_, IDC_SPLIT_BROWSE_SOURCE}, {&add_, IDC_SPLIT_ADD}, {&remove_, IDC_SPLIT_REMOVE},
+                {&clear_, IDC_SPLIT_REMOVE_ALL}, {&templates_, IDC_SPLIT_MANAGE_TEMPLATES},
+                {&cover_, IDC_SPLIT_BROWSE_COVER}, {&submit_, IDC_SPLIT_SUBMIT}, {&advanced_, IDC_SPLIT_ADVANCED}});
   model_.Initialise();
   DragAcceptFiles(m_hWnd, TRUE);
   if (model_.FormatPinned()) {
@@ -81,13 +75,13 @@ BOOL CKivUnBindDlg::OnInitDialog() {
     ShowControl(IDC_SPLIT_LUMX, false);
   }
   model_.RefreshTemplateList();
-  source_.SetBitmaps(11066, 11069, 11067, 0);
-  add_.SetBitmaps(11054, 11057, 11055, 11056);
-  remove_.SetBitmaps(11074, 11077, 11075, 11076);
-  clear_.SetBitmaps(11070, 11073, 11071, 11072);
-  templates_.SetBitmaps(11124, 11127, 11125, 0);
-  submit_.SetBitmaps(11097, 11100, 11098, 11099);
-  advanced_.SetBitmaps(11150, 11150, 11151, 11151);
+  source_.SetBitmaps(IDB_BUTTON_BROWSE_NORMAL, IDB_BUTTON_BROWSE_HOVER, IDB_BUTTON_BROWSE_PRESSED, 0);
+  add_.SetBitmaps(IDB_BUTTON_ADD_NORMAL, IDB_BUTTON_ADD_HOVER, IDB_BUTTON_ADD_PRESSED, IDB_BUTTON_ADD_DISABLED);
+  remove_.SetBitmaps(IDB_BUTTON_REMOVE_NORMAL, IDB_BUTTON_REMOVE_HOVER, IDB_BUTTON_REMOVE_PRESSED, IDB_BUTTON_REMOVE_DISABLED);
+  clear_.SetBitmaps(IDB_BUTTON_CLEAR_NORMAL, IDB_BUTTON_CLEAR_HOVER, IDB_BUTTON_CLEAR_PRESSED, IDB_BUTTON_CLEAR_DISABLED);
+  templates_.SetBitmaps(IDB_BUTTON_TEMPLATES_NORMAL, IDB_BUTTON_TEMPLATES_HOVER, IDB_BUTTON_TEMPLATES_PRESSED, 0);
+  submit_.SetBitmaps(IDB_PRIMARY_SPLIT_NORMAL, IDB_PRIMARY_SPLIT_HOVER, IDB_PRIMARY_SPLIT_PRESSED, IDB_PRIMARY_SPLIT_DISABLED);
+  advanced_.SetBitmaps(IDB_TOGGLE_LESS, IDB_TOGGLE_LESS, IDB_TOGGLE_MORE, IDB_TOGGLE_MORE);
   ShowFormat();
   OnAdvancedToggle();
   RefreshControls();
@@ -104,10 +98,7 @@ void CKivUnBindDlg::InitListColumns() {
   list_.SetRowHeight(16);
 }
 
-void CKivUnBindDlg::ShowPage(int show) {
-  if (show) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(IDC_SPLIT_SOURCE)), TRUE);
-  ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
-}
+void CKivUnBindDlg::ShowPage(int show) { ShowPageFocusing(show, IDC_SPLIT_SOURCE); }
 
 void CKivUnBindDlg::RefreshTemplateList() {
   if (!m_hWnd) return;
@@ -116,30 +107,16 @@ void CKivUnBindDlg::RefreshTemplateList() {
 
 void CKivUnBindDlg::UpdateButtons() {
   if (!m_hWnd) return;
-  const struct {
-    CKivDynamicButton* button;
-    bool enabled;
-  } buttons[] = {{&clear_, model_.ClearEnabled()},
+  EnableButtons({{&clear_, model_.ClearEnabled()},
                  {&remove_, model_.RemoveEnabled()},
                  {&add_, model_.AddEnabled()},
-                 {&submit_, model_.SubmitEnabled()}};
-  for (const auto& b : buttons) {
-    if (!b.button->m_hWnd) continue;
-    b.button->EnableButton(b.enabled ? TRUE : FALSE);
-    ::RedrawWindow(*b.button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  }
+                 {&submit_, model_.SubmitEnabled()}});
   ::EnableWindow(GetDlgItem(IDC_SPLIT_COVER_EVERY), model_.CoverFlagEnabled());
 }
 
 void CKivUnBindDlg::ShowTemplates(int selected) {
   if (!m_hWnd) return;
-  HWND combo = GetDlgItem(IDC_SPLIT_TEMPLATE);
-  ++refreshing_;
-  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < model_.m_templateNames.GetSize(); ++i)
-    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(model_.m_templateNames[i].GetString()));
-  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  --refreshing_;
+  ShowTemplateNames(IDC_SPLIT_TEMPLATE, model_.m_templateNames, selected);
 }
 
 void CKivUnBindDlg::ShowFormat() {
@@ -149,11 +126,7 @@ void CKivUnBindDlg::ShowFormat() {
   CheckDlgButton(m_hWnd, IDC_SPLIT_LUM, model_.m_lumOutput ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hWnd, IDC_SPLIT_LUMX, model_.m_lumxOutput ? BST_CHECKED : BST_UNCHECKED);
   --refreshing_;
-  if (model_.IsPackaged())
-    cover_.SetBitmaps(11120, 11123, 11121, 0);
-  else
-    cover_.SetBitmaps(11158, 11159, 11160, 0);
-  cover_.Invalidate(false);
+  ShowCoverPictures(cover_, model_.IsPackaged());
 }
 
 bool CKivUnBindDlg::IsCoverRowVisible() { return ::IsWindowVisible(GetDlgItem(IDC_SPLIT_BROWSE_COVER)) != FALSE; }
@@ -209,12 +182,7 @@ void CKivUnBindDlg::OnRemoveAll() {
 }
 
 void CKivUnBindDlg::OnManageTemplates() {
-  wchar_t name[kTemplateChars] = {};
-  GetDlgItemTextW(m_hWnd, IDC_SPLIT_TEMPLATE, name, kTemplateChars);
-  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  model_.Host()->EditTemplates(name, model_.IsPackaged() ? 1 : 0);
-  SetCursor(old);
-  model_.TemplatesEdited(name);
+  model_.TemplatesEdited(EditTemplates(model_.Host(), IDC_SPLIT_TEMPLATE, model_.IsPackaged() ? 1 : 0));
 }
 
 void CKivUnBindDlg::OnSubmit() {
@@ -229,19 +197,9 @@ void CKivUnBindDlg::OnSubmit() {
 void CKivUnBindDlg::OnListRightClick() {
   TakeControls();
   model_.ListClicked();
-  HMENU menu = LoadMenuW(TavikGetResourceHandle(), MAKEINTRESOURCEW(IDR_SPLIT_MENU));
-  if (!menu) return;
-  HMENU popup = GetSubMenu(menu, 0);
-  const struct {
-    UINT id;
-    bool enabled;
-  } items[] = {{IDM_SPLIT_ADD, model_.MenuAddEnabled()}, {IDM_SPLIT_REMOVE, model_.MenuRemoveEnabled()}, {IDM_SPLIT_CLEAR, model_.MenuClearEnabled()}};
-  for (const auto& item : items) EnableMenuItem(popup, item.id, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
-  POINT cursor;
-  GetCursorPos(&cursor);
-  UINT chosen = UiSeams()->TrackMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, m_hWnd);
-  DestroyMenu(menu);
-  if (chosen) ::PostMessageW(m_hWnd, WM_COMMAND, chosen, 0);
+  TrackListMenu(IDR_SPLIT_MENU, {{IDM_SPLIT_ADD, model_.MenuAddEnabled()},
+                                 {IDM_SPLIT_REMOVE, model_.MenuRemoveEnabled()},
+                                 {IDM_SPLIT_CLEAR, model_.MenuClearEnabled()}});
 }
 
 void CKivUnBindDlg::DropAt(POINT point, const wchar_t* path) {
@@ -257,18 +215,6 @@ void CKivUnBindDlg::DropAt(POINT point, const wchar_t* path) {
       model_.DropOnImage(path);
     return;
   }
-}
-
-void CKivUnBindDlg::OnDropFiles(HDROP drop) {
-  POINT point;
-  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  if (DragQueryPoint(drop, &point) && count > 0) {
-    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::vector<wchar_t> path(length + 1);
-    DragQueryFileW(drop, 0, path.data(), length + 1);
-    DropAt(point, path.data());
-  }
-  DragFinish(drop);
 }
 
 bool CKivUnBindDlg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
@@ -322,34 +268,11 @@ bool CKivUnBindDlg::OnNotify(WPARAM /*wParam*/, LPARAM lParam, LRESULT* result) 
   }
 }
 
-bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT id) {
-  switch (key) {
-    case VK_RETURN:
-      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
-      switch (id) {
-        case IDC_SPLIT_TEMPLATE:
-          if (::SendMessageW(GetDlgItem(IDC_SPLIT_TEMPLATE), CB_GETDROPPEDSTATE, 0, 0)) return false;
-          [[fallthrough]];
-        case IDC_SPLIT_SOURCE: case IDC_SPLIT_COVER: case IDC_SPLIT_SUBMIT: case IDC_SPLIT_LUM: case IDC_SPLIT_LUMX:
-          if (IsWindowEnabled(GetDlgItem(IDC_SPLIT_SUBMIT))) OnSubmit();
-          return true;
-        case IDC_SPLIT_ADD: OnAddResult(); return true;
-        case IDC_SPLIT_REMOVE: OnRemoveResults(); return true;
-        case IDC_SPLIT_REMOVE_ALL: OnRemoveAll(); return true;
-        case IDC_SPLIT_BROWSE_COVER: OnBrowseCover(); return true;
-        case IDC_SPLIT_MANAGE_TEMPLATES: OnManageTemplates(); return true;
-        case IDC_SPLIT_BROWSE_SOURCE: OnBrowseSource(); return true;
-        default: return true;
-      }
-    case VK_ESCAPE:
-      // The cell editor ends itself on Escape without a change.
-      if (focus && ::GetParent(focus) == list_.m_hWnd) return false;
-      return true;
-    case VK_DELETE:
-      if (focus != list_.m_hWnd) return false;
-      OnRemoveResults();
-      return true;
-    default:
-      return false;
-  }
+bool CKivUnBindDlg::OnPageKey(WPARAM key, HWND focus, UINT /*id*/) {
+  if (key != VK_DELETE || focus != list_.m_hWnd) return false;
+  OnRemoveResults();
+  return true;
 }
+
+// The cell editor ends itself on Enter, and on Escape without a change.
+bool CKivUnBindDlg::EditsInPlace(HWND focus) { return focus && ::GetParent(focus) == list_.m_hWnd; }

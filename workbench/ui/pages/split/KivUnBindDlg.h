@@ -52,9 +52,8 @@ class CKivUnBindDlg : public CKivPageDlg, private ISplitView {
   void OnManageTemplates();
   void OnSubmit();
   void OnListRightClick();
-  void OnDropFiles(HDROP drop) override;
   // A dropped path at point (page client coordinates).
-  void DropAt(POINT point, const wchar_t* path);
+  void DropAt(POINT point, const wchar_t* path) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -62,6 +61,7 @@ class CKivUnBindDlg : public CKivPageDlg, private ISplitView {
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool OnPageKey(WPARAM key, HWND focus, UINT id) override;
+  bool EditsInPlace(HWND focus) override;
   CString HelpFolder() override { return model_.ProgramFolder(); }
 
  private:
@@ -85,6 +85,5 @@ class CKivUnBindDlg : public CKivPageDlg, private ISplitView {
   CKivUnbindListCtrl list_;
   CKivDynamicButton source_, add_, remove_, clear_, templates_, cover_, submit_;
   CKivAdvanceButton advanced_;
-  int refreshing_ = 0;
   int submitting_ = 0;
 };

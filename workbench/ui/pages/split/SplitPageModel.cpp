@@ -19,15 +19,7 @@
 
 namespace {
 
-using pageui::Text;
-using pageui::FilterBuffer;
-using pageui::FileNamePart;
-using pageui::FolderPart;
-using pageui::Replace;
-using pageui::ToAnsi;
-using pageui::CopyField;
-using pageui::FromAnsi;
-using pageui::Replaced;
+using namespace pageui;
 
 CString WithoutExtension(const CString& name) {
   int dot = name.ReverseFind(L'.');
@@ -50,31 +42,11 @@ void SplitRow::SetPath(const wchar_t* text) {
 }
 
 CSplitPageModel::CSplitPageModel(IPageHost* host, IFileProbe* probe, ISplitView* view)
-    : host_(host), probe_(probe), view_(view) {}
+    : CFormatPageModel(host, probe), view_(view) {}
 
 void CSplitPageModel::Initialise() {
-  title_ = host_->GetAppTitle();
-  options_ = host_->GetOptions();
-  batchSettings_ = host_->GetBatchSettings();
-  programFolder_ = host_->GetProgramFolder();
-  ReadFormatLists(host_, printedExtensions_, openFilters_, groupFilters_);
-  printedMasks_ = host_->GetPrintedTypeMasks();
-  std::wstring masks = host_->GetInputTypeMasks().Str();
-  Replace(masks, L"*.zip;*.rar", L"");
-  inputMasks_ = masks;
-  formatPinned_ = host_->IsEnglishUi() || host_->IsNative64();
-  int packaged = formatPinned_ ? 1 : (options_ && options_->ConvertToLumx ? 1 : 0);
-  m_lumxOutput = packaged;
-  m_lumOutput = !packaged;
+  ReadHost(L"*.zip;*.rar");
   UpdateButtons();
-}
-
-void CSplitPageModel::RefuseText(const wchar_t* text) const {
-  UiSeams()->ShowMessageBox(view_->GetOwner(), text, title_, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CSplitPageModel::Refuse(const wchar_t* text, UINT id) const {
-  pagejobs::Refuse(view_->GetOwner(), title_, text, id);
 }
 
 bool CSplitPageModel::IsAcceptedSource(const wchar_t* path) const {
@@ -93,19 +65,8 @@ CString CSplitPageModel::SourceFilter() const {
   if (IsPackaged()) {
     std::wstring masks = inputMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
-    filter.Format(Text(IDS_ALL_SUPPORTED), masks.c_str());
-    filter += L"LUMX " + files + L"(*.lumx)|*.lumx|";
-    filter += L"LUM " + files + L"(*.lum)|*.lum|";
-    filter += L"PDF " + files + L"(*.pdf)|*.pdf|";
-    filter += Text(IDS_IMAGE_FILES) + L"(*.tif;*.tiff;*.png;*.bmp)|*.tif;*.tiff;*.png;*.bmp|";
-    filter += Text(IDS_TEXT_FILES) + L"(*.txt)|*.txt|";
-    for (const CString& entry : groupFilters_) {
-      bool skip = false;
-      for (const wchar_t* mask : {L"*.txt", L"*.tif", L"*.jpg", L"*.tiff", L"*.jpeg", L"*.eps"})
-        if (entry.Find(mask) >= 0) skip = true;
-      if (!skip) filter += entry;
-    }
-    filter += Text(IDS_ALL_FILES) + L"(*.*)|*.*||";
+    filter = PackagedSourceFilter(masks.c_str(), L"*.tif;*.tiff;*.png;*.bmp", groupFilters_,
+                                  {L"*.txt", L"*.tif", L"*.jpg", L"*.tiff", L"*.jpeg", L"*.eps"});
   } else {
     std::wstring masks = printedMasks_.Str();
     for (const wchar_t* mask : {L"*.jpg;", L"*.jpeg;", L"*.eps;"}) Replace(masks, mask, L"");
@@ -145,17 +106,6 @@ CString CSplitPageModel::ResultTitle() const {
 void CSplitPageModel::UpdateButtons() {
   m_imageChosen = m_image.IsEmpty() ? 0 : 1;
   view_->UpdateButtons();
-}
-
-void CSplitPageModel::ChooseFormat(int packaged) {
-  m_lumxOutput = packaged;
-  m_lumOutput = !packaged;
-  if (options_) options_->ConvertToLumx = packaged;
-}
-
-void CSplitPageModel::SetTemplateOption(const wchar_t* name) {
-  if (!options_) return;
-  CopyField(IsPackaged() ? options_->LUMXTpl : options_->ParamTpl, kTemplateChars, name);
 }
 
 void CSplitPageModel::RefreshTemplateList() {
@@ -386,16 +336,7 @@ void CSplitPageModel::SwitchFormat(int packaged) {
 int CSplitPageModel::CheckInput(int quiet) {
   view_->TakeControls();
   // Lengths and names first: both tests of a group run.
-  int ok = 1;
-  if (AnsiLength(m_source) > 259) {
-    Refuse(m_source, IDS_TOO_LONG);
-    ok = 0;
-  }
-  if (HasInvalidNameChars(FileNamePart(m_source))) {
-    Refuse(m_source, IDS_INVALID_NAME);
-    ok = 0;
-  }
-  if (!ok) return 0;
+  if (!PathPasses(m_source, AnsiLength(m_source) > 259)) return 0;
   if (HasExtension(m_source, L"lumx")) {
     int sourceType = host_->GetLumxType(m_source);
     int templateType = host_->GetTemplateLumxType(m_templateName);
@@ -406,25 +347,9 @@ int CSplitPageModel::CheckInput(int quiet) {
   }
   for (const SplitRow& row : rows) {
     CString path = row.Path();
-    if (AnsiLength(path) > 259) {
-      Refuse(path, IDS_TOO_LONG);
-      ok = 0;
-    }
-    if (HasInvalidNameChars(FileNamePart(path))) {
-      Refuse(path, IDS_INVALID_NAME);
-      ok = 0;
-    }
-    if (!ok) return 0;
+    if (!PathPasses(path, AnsiLength(path) > 259)) return 0;
   }
-  if (AnsiLength(m_image) > 253) {
-    Refuse(m_image, IDS_TOO_LONG);
-    ok = 0;
-  }
-  if (HasInvalidNameChars(FileNamePart(m_image))) {
-    Refuse(m_image, IDS_INVALID_NAME);
-    ok = 0;
-  }
-  if (!ok) return 0;
+  if (!PathPasses(m_image, AnsiLength(m_image) > 253)) return 0;
   if (!pagejobs::CheckSource(probe_, view_->GetOwner(), title_, m_source, IsAcceptedSource(m_source))) return 0;
   if (rows.empty()) {
     Refuse(nullptr, IDS_NO_OUTPUT);
@@ -555,14 +480,7 @@ void CSplitPageModel::Submit() {
   if (batchSettings_) {
     CopyField(batchSettings_->FileName, MAX_PATH, m_source);
     if (!m_source.IsEmpty()) CopyField(batchSettings_->Directory, MAX_PATH, FolderPart(m_source));
-    CopyField(batchSettings_->ParamTpl, kTemplateChars, m_templateName);
-    if (options_) {
-      CopyField(options_->Directory, MAX_PATH, batchSettings_->Directory);
-      CopyField(options_->FileName, MAX_PATH, batchSettings_->FileName);
-      CopyField(options_->ResetFontDir, MAX_PATH, batchSettings_->ResetFontDir);
-      CopyField(options_->AddFontDir, MAX_PATH, batchSettings_->AddFontDir);
-      SetTemplateOption(batchSettings_->ParamTpl);
-    }
+    KeepInSettings(m_templateName);
   }
 
   if (!pagejobs::Submit(host_, view_->GetOwner(), description)) return;
@@ -624,9 +542,7 @@ void CSplitPageModel::FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* /*m
     if (!coverPath.IsEmpty() && source == coverPath) continue;
     m_source = source;
     CString name = FromAnsi(ps->templateName.ansi);
-    int found = -1;
-    for (int i = 0; i < m_templateNames.GetSize() && found < 0; ++i)
-      if (m_templateNames[i].CompareNoCase(name) == 0) found = i;
+    int found = FindTemplate(name);
     if (found >= 0) {
       m_templateName = m_templateNames[found];
       view_->ShowTemplates(found);

@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "FormatPageModel.h"
 #include "PageHost.h"
+#include "SplitPageRes.h"
 #include "JobDescription.h"
 #include "QueuedJob.h"
 #include "TavikContainers.h"
@@ -50,7 +52,7 @@ class ISplitView {
   ~ISplitView() = default;
 };
 
-class CSplitPageModel {
+class CSplitPageModel : public CFormatPageModel {
  public:
   CSplitPageModel(IPageHost* host, IFileProbe* probe, ISplitView* view);
 
@@ -59,19 +61,14 @@ class CSplitPageModel {
   void Initialise();
 
   CString m_source, m_image, m_templateName;
-  int m_lumOutput = 0;   // older format
-  int m_lumxOutput = 1;  // packaged format
   int m_appendX = 0;
   int m_coverFlag = 0;
   int m_hasRows = 0, m_rowSelected = 0, m_sourceChosen = 0, m_imageChosen = 0;
-  CStringArray m_templateNames;
   std::vector<SplitRow> rows;
 
-  bool IsPackaged() const { return m_lumxOutput != 0; }
   // The format options are hidden (English interface or 64-bit system).
-  bool FormatPinned() const { return formatPinned_; }
-  // String id of the page text: 331 packaged, 330 older.
-  UINT PageTextId() const { return IsPackaged() ? 331 : 330; }
+  // String id of the page text, by the packaged switch.
+  UINT PageTextId() const { return IsPackaged() ? IDS_SPLIT_INTO_LUMX : IDS_SPLIT_INTO_LUM; }
 
   bool IsAcceptedSource(const wchar_t* path) const;
 
@@ -125,26 +122,10 @@ class CSplitPageModel {
   // The chains of a parsed job file (ANSI texts).
   void FillFromJob(CLumJob* jobs, CPsJob* psJobs, CPageMerge* merges);
 
-  IPageHost* Host() const { return host_; }
-  CZelvoTavikOptions* Options() const { return options_; }
-  const CString& Title() const { return title_; }
-  const CString& ProgramFolder() const { return programFolder_; }
-  // Message box: text + blank + string id (id 0: the text alone).
-  void Refuse(const wchar_t* text, UINT id) const;
-  void RefuseText(const wchar_t* text) const;
-
  private:
-  void ChooseFormat(int packaged);
-  void SetTemplateOption(const wchar_t* name);
   void SelectOnly(int row);
 
-  IPageHost* host_;
-  IFileProbe* probe_;
+  HWND Owner() const override { return view_->GetOwner(); }
+
   ISplitView* view_;
-  CZelvoTavikOptions* options_ = nullptr;
-  CBatchSettings* batchSettings_ = nullptr;
-  CString title_, programFolder_;
-  CString printedMasks_, inputMasks_;
-  CStringList printedExtensions_, openFilters_, groupFilters_;
-  bool formatPinned_ = false;
 };
