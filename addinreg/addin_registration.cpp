@@ -2,23 +2,10 @@
 
 #include <vector>
 
+#include "HandleOwners.h"
+
 namespace addinreg {
 namespace {
-
-// Owns one kernel handle.
-class CScopedHandle {
- public:
-  explicit CScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~CScopedHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  CScopedHandle(const CScopedHandle&) = delete;
-  CScopedHandle& operator=(const CScopedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Longest path the system's wide-character functions accept.
 constexpr DWORD kMaxPathChars = 32768;
@@ -81,8 +68,8 @@ int RunRegistration(const std::wstring& toolPath, const std::wstring& libraryPat
   if (!CreateProcessW(toolPath.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return 0;
   }
-  CScopedHandle process(pi.hProcess);
-  CScopedHandle thread(pi.hThread);
+  CKernelHandle process(pi.hProcess);
+  CKernelHandle thread(pi.hThread);
   WaitForSingleObject(process.Get(), kRegistrationWaitMs);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "HandleOwners.h"
 #include "ResourceHandle.h"
 
 bool CGdiBitmap::LoadBitmap(UINT id) {
@@ -23,11 +24,9 @@ SIZE CGdiBitmap::GetSize() const {
 
 void DrawBitmapInRect(HDC dc, const RECT& rect, HBITMAP bitmap) {
   if (!bitmap) return;
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap);
+  CMemoryDC memory(dc);
+  CSelection selected(memory, bitmap);
   BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
 }
 
 void CBitmapButton::SizeToBitmap() {

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "HandleOwners.h"
+
 namespace {
 
 bool ControlRect(HWND page, HWND control, RECT* rect) {
@@ -41,8 +43,8 @@ CFontStore& Fonts() {
 // The dialog base units of font, as the dialog manager measures them.
 SIZE BaseUnits(HFONT font) {
   SIZE units = {0, 0};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  CClientDC dc(nullptr);
+  CSelection selected(dc, font);
   TEXTMETRICW metrics = {};
   SIZE extent = {};
   static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -50,16 +52,12 @@ SIZE BaseUnits(HFONT font) {
     units.cx = (extent.cx / 26 + 1) / 2;
     units.cy = metrics.tmHeight;
   }
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return units;
 }
 
 int ScreenDpi() {
-  HDC dc = GetDC(nullptr);
-  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  return dpi;
+  CClientDC dc(nullptr);
+  return GetDeviceCaps(dc, LOGPIXELSY);
 }
 
 std::vector<HWND> DirectChildren(HWND window) {

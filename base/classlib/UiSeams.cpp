@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include "HandleOwners.h"
+
 namespace {
 
 IUiSeams g_real;
@@ -79,8 +81,6 @@ bool IUiSeams::SendMail(MapiMessage* message, ULONG flags) {
 }
 
 int IUiSeams::GetDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi;
+  CClientDC screen(nullptr);
+  return screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
 }

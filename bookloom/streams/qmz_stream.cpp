@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "HandleOwners.h"
 #include "file_stream.h"
 #include "stream_utils.h"
 
@@ -42,11 +43,8 @@ uint32_t NextNumber() {
 
 // Creates `path` if it does not exist yet: 1 made, 0 taken, -1 failed.
 int CreateExclusively(const wchar_t* path) {
-  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CloseHandle(h);
-    return 1;
-  }
+  CFileHandle h(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.Get() != INVALID_HANDLE_VALUE) return 1;
   DWORD e = GetLastError();
   return (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) ? 0 : -1;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "HandleOwners.h"
 #include "printed_file_wait.h"
 
 namespace officeprint {
@@ -118,13 +119,11 @@ std::wstring Wide(const char* text) {
 }
 
 long long PrintedFileLength(const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return -1;
+  CFileHandle h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.Get() == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER size = {};
-  BOOL known = GetFileSizeEx(h, &size);
-  CloseHandle(h);
-  return known ? size.QuadPart : -1;
+  return GetFileSizeEx(h.Get(), &size) ? size.QuadPart : -1;
 }
 
 }  // namespace officeprint

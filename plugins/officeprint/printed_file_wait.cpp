@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "HandleOwners.h"
+
 namespace officeprint {
 namespace {
 
@@ -35,14 +37,13 @@ void SetWaitHooks(const WaitHooks* hooks) { g_hooks = hooks ? *hooks : kDefaultH
 FileState ProbeFile(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return FileState::kMissing;
-  HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  CFileHandle h(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.Get() == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::kMissing : FileState::kLocked;
   }
   LARGE_INTEGER size = {};
-  BOOL known = GetFileSizeEx(h, &size);
-  CloseHandle(h);
+  BOOL known = GetFileSizeEx(h.Get(), &size);
   return known && size.QuadPart > 0 ? FileState::kReady : FileState::kEmpty;
 }
 

@@ -8,6 +8,7 @@
 #include "Drivepane.h"
 #include "FileDialog.h"
 #include "FolderOps.h"
+#include "HandleOwners.h"
 #include "ParameterXml.h"
 #include "SettingsFileLock.h"
 #include "TemplateManageDlg.h"
@@ -48,11 +49,9 @@ std::wstring Quoted(const wchar_t* path, UINT textId) {
 // e-book stays as it is until the engine replaces it with the result; a
 // missing destination is created empty.
 bool OpenForWriting(const wchar_t* path, DWORD disposition) {
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  CFileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+  return file.Get() != INVALID_HANDLE_VALUE;
 }
 
 std::wstring ReadSetting(const std::wstring& file, const wchar_t* section, const wchar_t* key,

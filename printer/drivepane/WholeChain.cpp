@@ -7,6 +7,7 @@
 
 #include "Destination.h"
 #include "Drivepane.h"
+#include "HandleOwners.h"
 #include "MessageBoxHelper.h"
 #include "exchange_folder.h"
 #include "install_folder.h"
@@ -61,8 +62,8 @@ bool StartProgram(const std::wstring& program) {
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  CKernelHandle started(process.hProcess);
+  CKernelHandle thread(process.hThread);
   return true;
 }
 
@@ -76,11 +77,8 @@ bool WaitForPostScript(const wchar_t* path) {
   int missing = 0, locked = 0;
   for (;;) {
     SleepFor(kCheckIntervalMs);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
-    }
+    CFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() != INVALID_HANDLE_VALUE) return true;
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
       if (++missing >= kMissingChecks) return false;
     } else if (++locked >= kLockedChecks) {

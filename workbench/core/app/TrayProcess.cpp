@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "HandleOwners.h"
 #include "MessageBoxHelper.h"
 #include "StringIds.h"
 #include "TavikString.h"
@@ -20,8 +21,11 @@ HWND StartTrayProcess(const wchar_t* programFolder, const wchar_t* title) {
     TavikMessageBox(nullptr, text, title, MB_ICONINFORMATION);
     return nullptr;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // Not waited for: only its window is looked for.
+  {
+    CKernelHandle started(process.hProcess);
+    CKernelHandle thread(process.hThread);
+  }
 
   for (int poll = 0; poll < 3; ++poll) {
     Sleep(1000);

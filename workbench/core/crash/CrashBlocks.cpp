@@ -4,6 +4,7 @@
 
 #include "CrashFormat.h"
 #include "FileVersionInfo.h"
+#include "HandleOwners.h"
 #include "ReportWriter.h"
 
 namespace {
@@ -86,12 +87,13 @@ bool WriteModuleInfo(HANDLE log, int index, const void* base) {
 
   DWORD fileSize = 0;
   wchar_t fileTime[64] = L"";
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    fileSize = GetFileSize(file, nullptr);
-    FILETIME written;
-    if (GetFileTime(file, nullptr, nullptr, &written)) FormatFileTime(fileTime, &written);
-    CloseHandle(file);
+  {
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file.Get() != INVALID_HANDLE_VALUE) {
+      fileSize = GetFileSize(file.Get(), nullptr);
+      FILETIME written;
+      if (GetFileTime(file.Get(), nullptr, nullptr, &written)) FormatFileTime(fileTime, &written);
+    }
   }
 
   ReportPrintf(log, L"Module %d\r\n", index);

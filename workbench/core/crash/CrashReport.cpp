@@ -7,6 +7,7 @@
 #include "CrashBlocks.h"
 #include "CrashFormat.h"
 #include "DataFolders.h"
+#include "HandleOwners.h"
 #include "PlatformProbe.h"
 #include "ProfileRoot.h"
 #include "ReportWriter.h"
@@ -153,15 +154,14 @@ LONG WriteReport(EXCEPTION_POINTERS* exception, const wchar_t* handlerName) {
   GetCrashFolder(folder);
   if (!*folder) return 0;
   CreateFolderLevels(folder);
-  HANDLE log = CreateReportFile(folder, kErrorLogName);
-  if (log == INVALID_HANDLE_VALUE) return 0;
-  WriteLog(log, exception, handlerName, programPath);
-  CloseHandle(log);
-
-  HANDLE dump = CreateReportFile(folder, kDumpName);
-  if (dump != INVALID_HANDLE_VALUE) {
-    WriteMiniDump(dump, exception);
-    CloseHandle(dump);
+  {
+    CKernelHandle log(CreateReportFile(folder, kErrorLogName));
+    if (log.Get() == INVALID_HANDLE_VALUE) return 0;
+    WriteLog(log.Get(), exception, handlerName, programPath);
+  }
+  {
+    CKernelHandle dump(CreateReportFile(folder, kDumpName));
+    if (dump.Get() != INVALID_HANDLE_VALUE) WriteMiniDump(dump.Get(), exception);
   }
 
   if (DebuggerAttached()) return 0;
@@ -181,8 +181,8 @@ LONG WriteReport(EXCEPTION_POINTERS* exception, const wchar_t* handlerName) {
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(reporter, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return 0;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  CKernelHandle started(process.hProcess);
+  CKernelHandle thread(process.hThread);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "ExplorerHandOff.h"
 
+#include "HandleOwners.h"
 #include "PathTests.h"
 
 namespace {
@@ -12,8 +13,8 @@ bool StartDetached(const CString& application, const CString& commandLine) {
   if (!CreateProcessW(application, &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process))
     return false;
   // The user-interface thread must not wait for the Explorer window to close.
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  CKernelHandle started(process.hProcess);
+  CKernelHandle thread(process.hThread);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "FileWait.h"
 
+#include "HandleOwners.h"
+
 bool WaitForCompleteFile(const wchar_t* path) {
   return WaitForCompleteFile(path, [](DWORD ms) { Sleep(ms); });
 }
@@ -13,16 +15,14 @@ bool WaitForCompleteFile(const wchar_t* path, const std::function<void(DWORD)>& 
       spent += 1;
       continue;
     }
-    HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
       // Still held by its writer; a file that never opens must not wait forever.
       spent += 1;
       continue;
     }
     LARGE_INTEGER size = {};
-    bool hasData = GetFileSizeEx(file, &size) && size.QuadPart > 0;
-    CloseHandle(file);
-    if (hasData) return true;
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) return true;
     spent += 18;
   }
   return false;

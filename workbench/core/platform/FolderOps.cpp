@@ -1,5 +1,6 @@
 #include "FolderOps.h"
 
+#include "HandleOwners.h"
 #include "PathTests.h"
 
 bool CreateFolderChain(const wchar_t* folder) {
@@ -36,11 +37,8 @@ bool PathNamesSomething(const wchar_t* pathText) {
 
   if (GetDriveTypeW(path) > DRIVE_NO_ROOT_DIR) return true;
 
-  HANDLE handle = CreateFileW(path, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle);
-    return true;
-  }
+  CKernelHandle handle(CreateFileW(path, 0, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (handle.Get() != INVALID_HANDLE_VALUE) return true;
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:

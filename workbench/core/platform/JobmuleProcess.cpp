@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include "HandleOwners.h"
 #include "TavikString.h"
 
 namespace {
@@ -11,20 +12,16 @@ namespace {
 // Ends running "jobmule.exe" processes with the given exit code: the first
 // one found, or every one.
 void EndJobmule(UINT exitCode, bool every) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  CKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot.Get() == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (CString(entry.szExeFile).CompareNoCase(L"jobmule.exe") != 0) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-    if (process) {
-      TerminateProcess(process, exitCode);
-      CloseHandle(process);
-    }
+    CKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    if (process.IsValid()) TerminateProcess(process.Get(), exitCode);
     if (!every) break;
   }
-  CloseHandle(snapshot);
 }
 
 }  // namespace

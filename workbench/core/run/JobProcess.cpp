@@ -7,6 +7,7 @@
 #include "ElapsedTime.h"
 #include "EngineCallbacks.h"
 #include "FolderOps.h"
+#include "HandleOwners.h"
 #include "PathTests.h"
 #include "ResourceLibrary.h"
 #include "TextConvert.h"
@@ -35,12 +36,11 @@ CString Formatted(unsigned id, const wchar_t* value) {
 
 // Size in KB of a file that opens for reading; false when it does not.
 bool FileSizeKb(const wchar_t* path, LONGLONG* kb) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  CloseHandle(file);
+  bool ok = GetFileSizeEx(file.Get(), &size) != 0;
   *kb = size.QuadPart / 1024;
   return ok;
 }

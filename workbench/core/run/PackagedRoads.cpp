@@ -9,6 +9,7 @@
 
 #include "DataFolders.h"
 #include "FolderOps.h"
+#include "HandleOwners.h"
 #include "IniFile.h"
 #include "InputFormats.h"
 #include "JobFile.h"
@@ -353,9 +354,9 @@ int CJobProcess::RunWithJobmule(CJobSourceItem* sources, const wchar_t* output, 
     if (CreateProcessW(program, commandLine.get(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                        &process)) {
       started = true;
-      WaitForSingleObject(process.hProcess, INFINITE);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
+      CKernelHandle thread(process.hThread);
+      CKernelHandle runner(process.hProcess);
+      WaitForSingleObject(runner.Get(), INFINITE);
     } else {
       // A runner that never ran made nothing.
       result = -1;

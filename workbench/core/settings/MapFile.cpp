@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "HandleOwners.h"
 #include "SectionGuard.h"
 
 namespace {
@@ -212,25 +213,28 @@ bool CMapFile::Load(const wchar_t* path) {
   changed_ = false;
   stamp_ = CMapFileStamp();
   settled_ = true;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  bool ok = false;
+  size_t bytes = 0;
+  {
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    ok = StampOf(file.Get(), &stamp_) && stamp_.size < 0x40000000;
+    bytes = ok ? static_cast<size_t>(stamp_.size) : 0;
+    if (ok && bytes > 0) {
+      // Read straight into the text: a UTF-16 file needs no conversion.
+      Reserve((bytes + 1) / 2);
+      DWORD read = 0;
+      ok = ReadFile(file.Get(), text_.get(), static_cast<DWORD>(bytes), &read, nullptr) && read == bytes;
+    }
+    // A writer that rewrites the file in place may have cut or changed it
+    // while it was read.
+    CMapFileStamp after;
+    settled_ = ok && StampOf(file.Get(), &after) && after == stamp_;
   }
-  bool ok = StampOf(file, &stamp_) && stamp_.size < 0x40000000;
-  const size_t bytes = ok ? static_cast<size_t>(stamp_.size) : 0;
-  if (ok && bytes > 0) {
-    // Read straight into the text: a UTF-16 file needs no conversion.
-    Reserve((bytes + 1) / 2);
-    DWORD read = 0;
-    ok = ReadFile(file, text_.get(), static_cast<DWORD>(bytes), &read, nullptr) && read == bytes;
-  }
-  // A writer that rewrites the file in place may have cut or changed it
-  // while it was read.
-  CMapFileStamp after;
-  settled_ = ok && StampOf(file, &after) && after == stamp_;
-  CloseHandle(file);
   if (!ok) return false;
   const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.get());
   size_t begin = 0;
@@ -408,9 +412,9 @@ void CMapFile::AppendSplit(std::wstring& out, const CSection& section) const {
 }
 
 bool CMapFile::Save(const wchar_t* path) const {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CFileWriter out(file, scratch_);
+  CKernelHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return false;
+  CFileWriter out(file.Get(), scratch_);
   const wchar_t mark = static_cast<wchar_t>(0xFEFF);
   out.Put(&mark, 1);
   out.PutLines(text_.get() + preambleBegin_, preambleEnd_ - preambleBegin_);
@@ -426,9 +430,7 @@ bool CMapFile::Save(const wchar_t* path) const {
     }
   }
   bool ok = out.Finish();
-  ok = FlushFileBuffers(file) && ok;
-  CloseHandle(file);
-  return ok;
+  return FlushFileBuffers(file.Get()) && ok;
 }
 
 const CMapFile::CSection* CMapFile::FindSection(const wchar_t* section) const {
