@@ -493,9 +493,9 @@ TEST_F(JobQueueTest, ANameAWaitingEntryHoldsIsNeverHandedOut) {
   EXPECT_EQ(jobs_.AddJob(L"D:\\in\\a.doc", longOutput.c_str(), nullptr, nullptr, nullptr, 0, 1), 0);
   EXPECT_EQ(host_.waiting.GetSize(), waiting);
   EXPECT_EQ(host_.rows.size(), rows);
-  std::vector<CMonitorLines::Line> lines = monitor.With(std::wstring(248, L'o') + L"\\a(1).lumx");
+  const auto lines = monitor.With(std::wstring(248, L'o') + L"\\a(1).lumx");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].type, 3);
+  EXPECT_EQ(lines[0].wParam, 3u);
 }
 
 // A name counts as taken from the moment it is handed out, not once its file

@@ -405,9 +405,9 @@ TEST_F(WatchFoldersTest, ADocumentWithAPathTooLongIsSkippedWithAMonitorLine) {
     CMonitorLines monitor;
     EXPECT_EQ(manager_->OnPathAdded(source.c_str()), 1);
     EXPECT_TRUE(host_.attempts.empty());
-    std::vector<CMonitorLines::Line> lines = monitor.With(c.reported);
+    const auto lines = monitor.With(c.reported);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].type, 3);
+    EXPECT_EQ(lines[0].wParam, 3u);
   }
 }
 
