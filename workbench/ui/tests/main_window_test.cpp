@@ -11,6 +11,7 @@
 #include "CommonRes.h"
 #include "ConvertPageRes.h"
 #include "DirTplMap.h"
+#include "HandleOwners.h"
 
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
@@ -238,35 +239,31 @@ TEST_F(MainWindow, EachPageFillsItsOwnBackground) {
         {"split", main.GetSplitPage().m_hWnd, grey, OPAQUE},
         {"monitor", main.GetResultPage().m_hWnd, white, OPAQUE},
     };
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, 700, 420);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
-    // The main window's picture where the page's corner lies on it.
-    HDC picture = CreateCompatibleDC(screen);
-    HGDIOBJ oldPicture = SelectObject(picture, main.GetBackgroundBitmap());
-    const COLORREF underCorner = GetPixel(picture, 128 + 10, 80 + 10);
-    SelectObject(picture, oldPicture);
-    DeleteDC(picture);
-    HBRUSH marker = CreateSolidBrush(RGB(1, 2, 3));
+    CClientDC screen(nullptr);
+    CMemoryDC dc(screen);
+    CGdiObject<HBITMAP> canvas(CreateCompatibleBitmap(screen, 700, 420));
+    CSelection onCanvas(dc, canvas);
+    COLORREF underCorner = 0;
+    {
+      // The main window's picture where the page's corner lies on it.
+      CMemoryDC picture(screen);
+      CSelection onPicture(picture, main.GetBackgroundBitmap());
+      underCorner = GetPixel(picture, 128 + 10, 80 + 10);
+    }
+    CGdiObject<HBRUSH> marker(CreateSolidBrush(RGB(1, 2, 3)));
     RECT all = {0, 0, 700, 420};
     for (bool withPicture : {false, true}) {
       main.noPicture = !withPicture;
       for (const auto& c : cases) {
         FillRect(dc, &all, marker);
         SetBkMode(dc, OPAQUE);
-        LRESULT answer = SendMessageW(c.page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        LRESULT answer = SendMessageW(c.page, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)), 0);
         EXPECT_EQ(withPicture ? 1 : 0, answer) << c.name << " picture " << withPicture;
         EXPECT_EQ(withPicture ? underCorner : c.fill, GetPixel(dc, 10, 10)) << c.name << " picture " << withPicture;
         EXPECT_EQ(c.mode, GetBkMode(dc)) << c.name;
       }
     }
     main.noPicture = false;
-    DeleteObject(marker);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
   });
 }
 

@@ -15,6 +15,7 @@
 
 #include "BatchPageRes.h"
 #include "CommonRes.h"
+#include "HandleOwners.h"
 #include "MergePageRes.h"
 #include "SplitPageRes.h"
 
@@ -435,7 +436,7 @@ struct LabelBody {
 
 LabelBody BodyOfLabel(HMODULE library, int id) {
   LabelBody body;
-  HBITMAP picture = static_cast<HBITMAP>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+  CGdiObject<HBITMAP> picture(static_cast<HBITMAP>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0)));
   BITMAP info = {};
   if (!picture || !GetObjectW(picture, sizeof(info), &info)) return body;
   const int w = info.bmWidth, h = info.bmHeight;
@@ -446,10 +447,7 @@ LabelBody BodyOfLabel(HMODULE library, int id) {
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 32;
   std::vector<RGBQUAD> pixels(static_cast<size_t>(w) * h);
-  HDC dc = GetDC(nullptr);
-  GetDIBits(dc, picture, 0, static_cast<UINT>(h), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(picture);
+  GetDIBits(CClientDC(nullptr), picture, 0, static_cast<UINT>(h), pixels.data(), &format, DIB_RGB_COLORS);
   const RGBQUAD ground = pixels[static_cast<size_t>(w) + 1];
   auto ink = [&](int x, int y) {
     const RGBQUAD& p = pixels[static_cast<size_t>(y) * w + x];

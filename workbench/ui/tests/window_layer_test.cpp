@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "HandleOwners.h"
 #include "KivInPlace.h"
 #include "KivListCtrl.h"
 #include "UiTestSupport.h"
@@ -207,26 +208,21 @@ class ErasingDialog : public CDialog {
 TEST_F(WindowLayer, AHandlersAnswerStandsEvenWhenItIsZero) {
   ErasingDialog dialog;
   ASSERT_TRUE(dialog.Create(TestModule(), kTestDialog, nullptr));
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP canvas = CreateCompatibleBitmap(screen, 40, 40);
-  HGDIOBJ old = SelectObject(dc, canvas);
+  CClientDC screen(nullptr);
+  CMemoryDC dc(screen);
+  CGdiObject<HBITMAP> canvas(CreateCompatibleBitmap(screen, 40, 40));
+  CSelection onCanvas(dc, canvas);
   const COLORREF marker = RGB(1, 2, 3);
-  HBRUSH brush = CreateSolidBrush(marker);
+  CGdiObject<HBRUSH> brush(CreateSolidBrush(marker));
   RECT all = {0, 0, 40, 40};
   for (bool answerZero : {false, true}) {
     dialog.answerZero = answerZero;
     FillRect(dc, &all, brush);
-    LRESULT answer = SendMessageW(dialog.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    LRESULT answer = SendMessageW(dialog.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)), 0);
     // The default erases and answers nonzero; the handler's 0 keeps it from running at all.
     EXPECT_EQ(answerZero, answer == 0) << answerZero;
     EXPECT_EQ(answerZero, GetPixel(dc, 5, 5) == marker) << answerZero;
   }
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteObject(canvas);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(WindowLayer, CloseBoxCancels) {
