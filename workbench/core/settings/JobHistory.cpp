@@ -63,6 +63,13 @@ bool CopyJobFile(const wchar_t* jobFile, const CString& folder, CString& kept) {
   return true;
 }
 
+// The per-user folder the kept job files go to, without a trailing backslash.
+CString KeptFolder() {
+  wchar_t user[kPathChars] = {};
+  GetUserDataFolder(user);
+  return CString(user) + L"ParamTPL";
+}
+
 // An entry as it is to be recorded.
 struct CKeptJob {
   CJobHistoryEntry* entry;
@@ -73,10 +80,10 @@ struct CKeptJob {
 
 }  // namespace
 
+bool IsKeptJobFile(const wchar_t* path) { return IsDirectlyIn(path, KeptFolder()); }
+
 int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStringArray* notKept) {
-  wchar_t user[kPathChars] = {};
-  GetUserDataFolder(user);
-  CString keptFolder = CString(user) + L"ParamTPL";
+  const CString keptFolder = KeptFolder();
   CString workFolder;
   GetWorkTempFolder(workFolder);
 

@@ -28,6 +28,10 @@ struct CJobHistoryEntry {
 // written.
 int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStringArray* notKept = nullptr);
 
+// The file lies directly in the kept folder: the workbench kept it there and
+// may move it again; any other file named by the history is the user's own.
+bool IsKeptJobFile(const wchar_t* path);
+
 // Reads [Option] JobHistoryCount entries of JobFile<i> and JobTime<i>, each
 // up to 259 characters; a missing key gives "pszDefault".
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes);

@@ -430,9 +430,6 @@ void CZelvoTavikDlg::RestoreJobHistory() {
   CString work;
   if (GetWorkTempFolder(work) && work.GetLength() > 0 && work.GetString()[work.GetLength() - 1] == L'\\')
     work = work.Left(work.GetLength() - 1);
-  wchar_t userData[kPathChars] = {};
-  GetUserDataFolder(userData);
-  const CString keptFolder = CString(userData) + L"ParamTPL\\";
   // The kept jobs wait for the answer, whatever wakes the execution thread
   // meanwhile (a command line from another program, its wait's time-out).
   result_.HoldQueue();
@@ -443,9 +440,7 @@ void CZelvoTavikDlg::RestoreJobHistory() {
     // saved job, named by an older history) is queued where it lies, as a
     // file that cannot be moved is: the clean-up after its job leaves it.
     CString moved = file;
-    const int slash = file.ReverseFind(L'\\');
-    const bool ours = slash + 1 == keptFolder.GetLength() && file.Left(slash + 1).CompareNoCase(keptFolder) == 0;
-    bool wasMoved = ours && MoveFileToFolder(file, work, moved);
+    bool wasMoved = IsKeptJobFile(file) && MoveFileToFolder(file, work, moved);
     // The work folder is emptied at stop: a job that cannot be queued goes
     // back where it was kept, so it is not lost.
     if (!app->AddJobFile(moved, jobTimes[i]) && wasMoved) MoveFileW(moved, file);
