@@ -131,10 +131,12 @@ BOOL CZelvoTavikDlg::OnInitDialog() {
   ::GetClientRect(m_hWnd, &made);
   FitToBackground();
   if (app) app->SetLayoutValues(layout_.dpi, layout_.factorX, layout_.factorY);
-  // The template grows with the DPI, the picture does not: the buttons keep
-  // their places on the picture, as at 96 DPI.
+  // The template follows the system font's base units (the DPI, and the
+  // code page: 7 wide under 936 against the 9 it was laid out for), the
+  // picture does not: the buttons keep their places on the picture.
   SIZE picture = background_.GetSize();
-  if (layout_.dpi != 96 && made.right > 0 && made.bottom > 0 && picture.cx > 0 && picture.cy > 0)
+  if ((made.right != picture.cx || made.bottom != picture.cy) && made.right > 0 && made.bottom > 0 &&
+      picture.cx > 0 && picture.cy > 0)
     MapChildren(m_hWnd, static_cast<double>(picture.cx) / made.right, static_cast<double>(picture.cy) / made.bottom);
   LoadButtonImages();
 

@@ -223,6 +223,38 @@ TEST_F(MainWindow, FrameTabsAndPages) {
   });
 }
 
+// The header buttons lie where the picture draws them, also under a code
+// page whose system font has other base units than the 9 x 16 the template
+// was laid out for (7 x 16 under 936: the ctest workbench_main_window_zh_test
+// runs this case so).
+TEST_F(MainWindow, HeaderButtonsSitOnThePictureWhateverTheBaseUnits) {
+  // Left to right, with their template places in dialog units.
+  const struct {
+    int id, left, top;
+  } buttons[] = {{IDC_MAIN_JOBS, 164, 6},
+                 {IDC_MAIN_SETTINGS, 194, 6},
+                 {IDC_MAIN_HELP, 224, 6},
+                 {IDC_MAIN_MINIMIZE, 272, 6},
+                 {IDC_MAIN_CLOSE, 308, 6}};
+  const LONG units = GetDialogBaseUnits();
+  SCOPED_TRACE("base units " + std::to_string(LOWORD(units)) + " x " + std::to_string(HIWORD(units)) +
+               ", code page " + std::to_string(GetACP()));
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    RECT previous = {};
+    for (const auto& button : buttons) {
+      RECT rect = ChildRect(main.m_hWnd, GetDlgItem(main.m_hWnd, button.id));
+      EXPECT_NEAR(MulDiv(button.left, 9, 4), rect.left, 1) << button.id;
+      EXPECT_NEAR(button.top * 2, rect.top, 1) << button.id;
+      // Hot areas side by side, never over each other.
+      EXPECT_LE(previous.right, rect.left) << button.id;
+      previous = rect;
+    }
+    EXPECT_GE(783, previous.right);
+    EXPECT_TRUE(SaveScreenshot(main.m_hWnd, GetACP() == 936 ? L"ui-main-header-936" : L"ui-main-header"));
+  });
+}
+
 TEST_F(MainWindow, EachPageFillsItsOwnBackground) {
   TestMainDlg dialog;
   Run(dialog, [&](TestMainDlg& main) {
