@@ -627,6 +627,38 @@ TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
   LetGo(packaged);
 }
 
+// The close stops the running job, which is then kept for the next start;
+// one whose run succeeded all the same has ended and is not run again.
+TEST_F(MonitorPageTest, AJobStoppedAtCloseIsKeptUnlessItSucceededAllTheSame) {
+  Jobmule runner;
+  const struct {
+    int result;
+    int icon, succeeded, paused;
+    bool waits;  // still in the waiting list, paused, once the thread lets go
+  } cases[] = {{1, 4, 0, 1, true}, {0, 2, 1, 0, false}};
+  host_.closing = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    while (List().GetItemCount() > 0) List().DeleteItem(0);
+    page_.SetCurrentJob(nullptr);
+    const int succeeded = page_.GetSucceeded(), paused = page_.GetPaused();
+    CQueuedJob* job = Queue(L"C:\\in\\a.txt", {L"C:\\out\\a.lumx"});
+    job->running = 1;
+    page_.SetCurrentJob(job);
+    page_.OnJobStart();
+    ASSERT_EQ(1, page_.StopRunningJob());
+    page_.FinishJobProgress(c.result);
+    page_.OnJobEnd(c.result == 0);
+    LetGo(job);
+    EXPECT_EQ(c.icon, Icon(0));
+    EXPECT_EQ(c.succeeded, page_.GetSucceeded() - succeeded);
+    EXPECT_EQ(c.paused, page_.GetPaused() - paused);
+    EXPECT_EQ(c.waits, app_.Holds(job));
+    EXPECT_EQ(c.waits ? 1 : 0, job->paused);
+    EXPECT_EQ(c.paused, page_.CountPausedJobs());
+  }
+}
+
 TEST_F(MonitorPageTest, ButtonsAndMenuFollowTheSelection) {
   testsupport::TempDir dir;
   std::wstring result = dir / L"done.lum";

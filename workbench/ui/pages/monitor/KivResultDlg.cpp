@@ -428,7 +428,15 @@ void CKivResultDlg::FinishJobProgress(int result) {
 
 void CKivResultDlg::OnJobEnd(int ok) {
   OnPageThread([&] {
-    if (currentJob_ && currentJob_->paused) return;
+    if (currentJob_ && currentJob_->paused) {
+      // Stopped, it waits to run again; one that succeeded all the same has
+      // ended: it is done, and no longer kept to run again.
+      if (!ok) return;
+      MarkPaused(currentJob_, 0);
+      if (paused_ > 0) --paused_;
+      int row = FindRow(currentJob_);
+      if (row >= 0) list_.SetItemText(row, 2, L"100%");
+    }
     if (ok)
       ++succeeded_;
     else
