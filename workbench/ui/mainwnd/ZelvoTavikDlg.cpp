@@ -7,6 +7,7 @@
 #include <richedit.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <vector>
 
 #include "DataFolders.h"
@@ -398,6 +399,13 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CZelvoTavikDlg::CloseCommand() {
+  // No job starts once the close is asked for: one accepted meanwhile waits
+  // with the others for what the close decides.
+  if (!closeAsked_) result_.HoldQueue();
+  closeAsked_ = true;
+  // A command line's overwrite prompt has no owner, so this window takes the
+  // click while it is up: the close comes once the prompt is answered.
+  if (commandLineRuns_ > 0) return;
   closing_ = 1;
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   if (app && app->HasPendingJobs()) {
@@ -472,11 +480,20 @@ void CZelvoTavikDlg::ProcessCommandLine() {
   std::wstring text(commandLine.GetString());
   std::wstring word = text.substr(0, text.find(L' '));
   if (word == L"Convert") {
-    convert_.ApplyCommandLine(text.c_str());
+    ApplyConvertCommandLine(text.c_str());
   } else if (word == L"Meld") {
-    ShowMergePage();
-    meld_.ApplyCommandLine(text.c_str());
+    ApplyMeldCommandLine(text.c_str());
   }
+}
+
+void CZelvoTavikDlg::RunCommandLine(const std::function<void()>& apply) {
+  ++commandLineRuns_;
+  apply();
+  --commandLineRuns_;
+  // A close asked for meanwhile runs now, after the message that carried the
+  // command line: its sender need not wait for the closing question.
+  if (commandLineRuns_ == 0 && closeAsked_ && !closing_)
+    ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
 }
 
 void CZelvoTavikDlg::InfoMessage(const char* text, int type) { EngineMessageCallback(text, type); }
@@ -502,11 +519,15 @@ CString CZelvoTavikDlg::GetRunnerErrorFormat() {
   return format;
 }
 
-void CZelvoTavikDlg::ApplyConvertCommandLine(const wchar_t* commandLine) { convert_.ApplyCommandLine(commandLine); }
+void CZelvoTavikDlg::ApplyConvertCommandLine(const wchar_t* commandLine) {
+  RunCommandLine([&] { convert_.ApplyCommandLine(commandLine); });
+}
 
 void CZelvoTavikDlg::ApplyMeldCommandLine(const wchar_t* commandLine) {
-  ShowMergePage();
-  meld_.ApplyCommandLine(commandLine);
+  RunCommandLine([&] {
+    ShowMergePage();
+    meld_.ApplyCommandLine(commandLine);
+  });
 }
 
 void RunMainWindow(ISplashWindow* /*splash*/) {

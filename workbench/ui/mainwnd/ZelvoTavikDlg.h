@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "AppWindows.h"
 #include "CopyDataHandler.h"
 #include "Dialog.h"
@@ -113,6 +115,9 @@ class CZelvoTavikDlg : public CDialog,
   void CloseCommand();
   void RestoreJobHistory();
   void ProcessCommandLine();
+  // Runs a command line's handling, which may ask the overwrite prompt; a
+  // close asked for meanwhile follows it.
+  void RunCommandLine(const std::function<void()>& apply);
 
   // Menu commands (MainWndCommands.cpp).
   void ShowButtonMenu(UINT button);
@@ -158,6 +163,10 @@ class CZelvoTavikDlg : public CDialog,
   CPrintProgress progress_;
   CCopyDataHandler copyData_;
   int closing_ = 0;
+  // The close was asked for (the queue is held from then on), and command
+  // lines in hand, whose prompts the close waits for.
+  bool closeAsked_ = false;
+  int commandLineRuns_ = 0;
 };
 
 // Runs the main window modally (a MainWindowRunner): creates the start-up

@@ -671,6 +671,50 @@ TEST_F(MainWindow, KeptJobsWaitForTheAnswerWhateverArrives) {
   EXPECT_FALSE(takenBeforeAnswer);
 }
 
+// Another program sends a document whose output exists; the overwrite prompt
+// has no owner, so the user can click Close under it before answering
+// "Overwrite". The job accepted there was started after the close and
+// dropped with the program.
+TEST_F(MainWindow, AJobAcceptedUnderTheOverwritePromptIsKeptByTheClose) {
+  const std::wstring source = saved_ / L"sent.txt";
+  const std::wstring output = saved_ / L"sent.lumx";
+  testsupport::WriteFileBytes(source, "text");
+  testsupport::WriteFileBytes(output, "older e-book");
+  const std::wstring line = L"Convert " + std::to_wstring(source.size()) + L" " + source + L"|";
+  bool closingUnderPrompt = true, asked = false, takenBeforeAnswer = true;
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    OnModal([&](CDialog* prompt) {
+      SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+      closingUnderPrompt = main.IsClosing();
+      OnModal([&](CDialog* question) {
+        asked = true;
+        // Woken, the execution thread would take the accepted job at once.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(20)) PumpMessages();
+        takenBeforeAnswer = AnyJobTaken(app_);
+        Click(question->m_hWnd, IDNO);
+      });
+      Click(prompt->m_hWnd, IDC_PROMPT_OVERWRITE);
+    });
+    const DWORD bytes = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    COPYDATASTRUCT data = {7, bytes, const_cast<wchar_t*>(line.c_str())};
+    EXPECT_EQ(1, SendMessageW(main.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    EXPECT_EQ(1u, JobFilesWritten(sandbox_.standins.Path(), source));
+    // The close follows the answer.
+    for (DWORD start = GetTickCount(); !main.IsClosing() && GetTickCount() - start < 10000; Sleep(20)) PumpMessages();
+  });
+  EXPECT_FALSE(closingUnderPrompt);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(takenBeforeAnswer);
+  EXPECT_FALSE(AnyJobTaken(app_)) << "started after the close was decided";
+  EXPECT_EQ(L"1", Option(L"JobHistoryCount"));
+  const std::wstring kept = History(L"JobFile0");
+  const std::wstring keptFolder = kept.substr(0, kept.rfind(L'\\') + 1);
+  EXPECT_EQ(0, lstrcmpiW((tree_.UserDataFolder() + L"ParamTPL\\").c_str(), keptFolder.c_str())) << Narrow(kept);
+  EXPECT_TRUE(Exists(kept)) << Narrow(kept);
+  EXPECT_EQ("older e-book", testsupport::ReadFileBytes(output));
+}
+
 TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {
   std::wstring kept = saved_ / L"unreadable.job";
   ASSERT_TRUE(testsupport::WriteFileBytes(kept, "not a saved job"));

@@ -659,6 +659,20 @@ TEST_F(MonitorPageTest, AJobStoppedAtCloseIsKeptUnlessItSucceededAllTheSame) {
   }
 }
 
+// The close holds the queue for good: the edits it makes inside that hold
+// do not let the execution thread go on.
+TEST_F(MonitorPageTest, EditsInsideALongerHoldLeaveTheQueueHeld) {
+  Queue(L"C:\\in\\a.txt");
+  page_.HoldQueue();
+  page_.StopRunningJob();
+  EXPECT_EQ(1, page_.PauseWaitingJobs());
+  Select({0});
+  Command(1087);
+  EXPECT_FALSE(EventSet(autoEvent_));
+  page_.ReleaseQueue();
+  EXPECT_TRUE(EventSet(autoEvent_));
+}
+
 TEST_F(MonitorPageTest, ButtonsAndMenuFollowTheSelection) {
   testsupport::TempDir dir;
   std::wstring result = dir / L"done.lum";

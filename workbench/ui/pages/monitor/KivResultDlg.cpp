@@ -553,10 +553,13 @@ void CKivResultDlg::DeleteRow(int row) {
 }
 
 void CKivResultDlg::HoldQueue() {
+  ++holds_;
   if (autoEvent_) ResetEvent(autoEvent_);
 }
 
 void CKivResultDlg::ReleaseQueue() {
+  // An edit inside a longer hold (the close's) leaves the queue held.
+  if (holds_ > 0 && --holds_ > 0) return;
   if (autoEvent_) SetEvent(autoEvent_);
 }
 

@@ -76,7 +76,8 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   // Pauses the waiting rows (of the given jobs only, when given).
   int PauseWaitingJobs(const std::vector<CQueuedJob*>* only = nullptr);
   int CountPausedJobs();
-  // The execution thread takes no job from HoldQueue until ReleaseQueue.
+  // The execution thread takes no job from HoldQueue until ReleaseQueue;
+  // holds nest, the last release lets it go on. UI thread only.
   void HoldQueue();
   void ReleaseQueue();
 
@@ -171,6 +172,8 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
 
   CQueuedJob* currentJob_ = nullptr;
   int succeeded_ = 0, failed_ = 0, waiting_ = 0, paused_ = 0;
+  // HoldQueue calls not yet released.
+  int holds_ = 0;
   float lastPercent_ = 0.0f;
   UINT_PTR tickTimer_ = 0, clockTimer_ = 0;
   long long startTime_ = 0;
