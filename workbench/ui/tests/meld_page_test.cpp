@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConvertTestHost.h"
+#include "HandleOwners.h"
 
 #include "MergePageRes.h"
 #include "KivMeldDlg.h"
@@ -330,6 +331,28 @@ TEST_F(MeldPage, OutputTypeCommandLineAndScreenshot) {
   EXPECT_EQ(L"3", Cell(2, 2));
   EXPECT_EQ(L"12", Cell(2, 3));
   EXPECT_TRUE(SaveScreenshot(frame_, L"ui-merge"));
+}
+
+TEST_F(MeldPage, ColumnHeadingsFitTheirColumns) {
+  host_->english = true;
+  Open();
+  HWND header = ListView_GetHeader(List());
+  ASSERT_NE(nullptr, header);
+  CClientDC dc(header);
+  CSelection font(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+  // The header keeps a margin of three edges on either side of its text.
+  const int margins = 6 * GetSystemMetrics(SM_CXEDGE);
+  for (int column = 0; column < Header_GetItemCount(header); ++column) {
+    wchar_t text[64] = {};
+    HDITEMW item = {};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ASSERT_TRUE(Header_GetItem(header, column, &item));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    EXPECT_LE(extent.cx + margins, item.cxy) << testsupport::Narrow(text);
+  }
 }
 
 TEST_F(MeldPage, ChineseThirtyTwoBitBoxStartsWithTheOlderFormat) {
