@@ -896,6 +896,20 @@ TEST_F(MonitorPageTest, ScreenshotShowsEveryRowStateARunningBarAndAColouredLog) 
   page_.SetTotalPages(12);
   SetDlgItemTextW(page_.m_hWnd, 1060, L" ");
   Progress(0.42f, 95, 1, 6);
+  // The bar spans the list; the page and time texts lie clear of both.
+  auto rect = [&](int id) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(page_.m_hWnd, id), &r);
+    return r;
+  };
+  const RECT list = rect(1024), bar = rect(1055);
+  EXPECT_EQ(list.left, bar.left);
+  EXPECT_EQ(list.right, bar.right);
+  for (int label : {1060, 1062}) {
+    RECT text = rect(label), overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &text, &bar)) << label;
+    EXPECT_FALSE(IntersectRect(&overlap, &text, &list)) << label;
+  }
   std::vector<int> states;
   for (int row = 0; row < List().GetItemCount(); ++row) states.push_back(Icon(row));
   EXPECT_EQ((std::vector<int>{2, 3, 4, 1, 0}), states);
