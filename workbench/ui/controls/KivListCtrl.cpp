@@ -19,7 +19,9 @@ void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons) {
   COLORREF foreground = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
 
   bool english = UiIsEnglish();
-  CGdiObject<HFONT> font(CreateFontW(english ? 14 : 12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  // The Chinese face at a character height of 12, the headings' own: a cell
+  // height of 12 left its glyphs smaller wherever the face has leading.
+  CGdiObject<HFONT> font(CreateFontW(english ? 14 : -12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                                      english ? L"Arial" : L"\x5B8B\x4F53"));
   CGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(192, 192, 192)));
