@@ -27,7 +27,8 @@ struct ClassTable {
     Range(0xD800, 0xDBFF, kClassHigh);
     Range(0xDC00, 0xDFFF, kClassLow);
     Each(L" \t\x3000", kClassSpace);
-    Each(L"-\x2010\x2013", kClassHyphen);
+    Each(L"\x2010\x2013", kClassHyphen);
+    classes[uint16_t(L'-')] = kClassHyphenMinus;
     classes[0x0D] = kClassCR;
     classes[0x0A] = kClassLF;
     // Closing punctuation, iteration and prolonged-sound marks, small kana.
@@ -38,9 +39,9 @@ struct ClassTable {
          kClassClose);
     Range(0x31F0, 0x31FF, kClassClose);
     Range(0xFF67, 0xFF70, kClassClose);
-    Each(L"\x2019\x201D", kClassCloseQuote);
-    Each(L"([{\xFF08\x300C\x300E\x3010\x3014\x3008\x300A\x3016\x3018\x301A\xFF5B\xFF3B\x2018\x201C\xFF62",
-         kClassOpen);
+    Each(L"\x2019\x201D)]}", kClassCloseInWord);
+    Each(L"([{\xFF08\x300C\x300E\x3010\x3014\x3008\x300A\x3016\x3018\x301A\xFF5B\xFF3B\xFF62", kClassOpen);
+    Each(L"\x2018\x201C", kClassOpenQuote);
   }
 };
 

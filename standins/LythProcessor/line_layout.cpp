@@ -121,6 +121,11 @@ size_t CLineLayout::FindLineEnd(size_t start, double available, bool* forced) co
   *forced = false;
   double width = 0;
   size_t lastBreak = n;  // none yet
+  // Whether the last item before the current blanks opens a bracket: the
+  // blanks after it allow no break either ("( Site)", "[ 284]").
+  size_t back = start;
+  while (back > 0 && items_[back - 1].cls == kClassSpace) --back;
+  bool afterOpen = back > 0 && items_[back - 1].cls == kClassOpen;
   for (size_t j = start; j < n; ++j) {
     const Item& item = items_[j];
     bool measured = !Hanging(item.cls) && item.cls != kClassLow && item.cls != kClassLowIdeographic;
@@ -128,7 +133,7 @@ size_t CLineLayout::FindLineEnd(size_t start, double available, bool* forced) co
       if (lastBreak < n) return lastBreak + 1;
       // An overlong word breaks where it overflows, but keeps a closing mark with what precedes it.
       size_t end = j;
-      while (end > start + 1 && (items_[end].cls == kClassClose || items_[end].cls == kClassCloseQuote)) --end;
+      while (end > start + 1 && (items_[end].cls == kClassClose || items_[end].cls == kClassCloseInWord)) --end;
       return end;
     }
     width += item.advance;
@@ -141,7 +146,8 @@ size_t CLineLayout::FindLineEnd(size_t start, double available, bool* forced) co
       *forced = true;
       return j + 1;
     }
-    if (rule == kBreakAllowed) lastBreak = j;
+    if (item.cls != kClassSpace) afterOpen = item.cls == kClassOpen;
+    if (rule == kBreakAllowed && !afterOpen) lastBreak = j;
   }
   return n;
 }

@@ -138,6 +138,9 @@ int CBLPageStyleParser::Tokenize() {
   selectorBegin_ = selectorEnd_ = nullptr;
   declarations_.clear();
   const wchar_t* tokenStart = text_;
+  // Braces open while a nested block is skipped, its outer rule's included;
+  // 0 when the skip ends at the next "}" (after a ";" between rules).
+  size_t skipDepth = 0;
   for (const wchar_t* p = text_; *p; ++p) {
     const wchar_t c = *p;
     if (c == L'@' && state_ == 1) {
@@ -190,10 +193,19 @@ int CBLPageStyleParser::Tokenize() {
           declarations_.emplace_back();
           state_ = 2;
         } else {
+          // A nested block drops its outer rule too: the skip ends at the
+          // "}" that closes the outer rule, so no later nested rule is read.
+          if (state_ != 4) skipDepth = 1;
+          if (skipDepth) ++skipDepth;
           state_ = 4;
         }
         break;
       default:  // '}'
+        if (skipDepth > 1) {
+          --skipDepth;
+          break;
+        }
+        skipDepth = 0;
         if (state_ != 4 && selectorBegin_) {
           int32_t at = 0;
           const CBLStyleVocabulary* v = StyleVocabulary();

@@ -72,6 +72,16 @@ TEST_F(FixedLayout, BreakOpportunities) {
       {L"a \x201C" L"b\x201D, c", 10, 25, {L"a ", L"\x201C" L"b\x201D, ", L"c"}},
       {L"中\x201D中", 10, 20, {L"中\x201D", L"中"}},  // CJK after it may still start a line
       {L"中(中", 10, 20, {L"中", L"(中"}},  // an opening parenthesis never ends a line
+      // Nor do the blanks after an opening bracket; a closing one never starts a line.
+      {L"ab ( cd ef)", 10, 30, {L"ab ", L"( cd ", L"ef)"}},
+      {L"ab [ 284]", 10, 30, {L"ab ", L"[ 284]"}},
+      {L"ab { cd }", 10, 30, {L"ab ", L"{ cd }"}},
+      {L"a (semi-)auto", 10, 60, {L"a ", L"(semi-)auto"}},
+      {L"x \x201E" L"ab\x201C cd", 10, 35, {L"x \x201E" L"ab\x201C ", L"cd"}},  // a German closing quote
+      {L"どこへも) へ", 10, 40, {L"どこへ", L"も) へ"}},
+      // No break before a hyphen-minus but after a blank; after one, a break stays.
+      {L"pass --en", 10, 30, {L"pass ", L"--en"}},
+      {L"t --:--:--", 10, 45, {L"t --:--", L":--"}},
       {std::wstring(30, L'a'), 10, 50, {std::wstring(10, L'a'), std::wstring(10, L'a'), std::wstring(10, L'a')}},
       {L"ab \x3000 cd", 10, 1000, {L"ab \x3000 cd"}},
       {L"\xD840\xDC00\xD840\xDC01", 10, 15, {L"\xD840\xDC00", L"\xD840\xDC01"}},  // pairs stay whole

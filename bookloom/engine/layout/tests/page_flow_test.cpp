@@ -214,6 +214,34 @@ TEST_F(PageFlow, LinesBreakNeitherAfterAnApostropheNorAfterAnOpeningParenthesis)
   }
 }
 
+// At any width that holds its longest word, an opening bracket keeps what
+// follows it on its line even across blanks, a closing bracket stays with
+// what it closes, and no line breaks between the hyphens of an option.
+TEST_F(PageFlow, LinesKeepBracketsAndDoubleHyphensWithTheirText) {
+  const std::string text = "dnmalloc ( Dnmalloc Site) ok ( 8/ 9) [ 284] { x } (semi-)automatically どこへも) へ "
+                           "pass --enable-deterministic at --:--:-- now. ";
+  auto opens = [](wchar_t c) { return c == L'(' || c == L'[' || c == L'{'; };
+  auto closes = [](wchar_t c) { return c == L')' || c == L']' || c == L'}'; };
+  for (int width = 180; width <= 400; width += 6) {
+    SCOPED_TRACE(width);
+    Restart();
+    Open("p { width: " + std::to_string(width) + "px }", "<p>" + text + text + text + "</p>");
+    EXPECT_EQ(0, Layout());
+    const std::vector<Glyph> glyphs = Glyphs();
+    auto sameLine = [&](size_t i, size_t k) {
+      return glyphs[i].page == glyphs[k].page && glyphs[i].baseline == glyphs[k].baseline;
+    };
+    for (size_t i = 0; i + 1 < glyphs.size(); ++i) {
+      size_t next = i + 1;
+      while (next + 1 < glyphs.size() && glyphs[next].c == L' ') ++next;
+      const bool bound = closes(glyphs[i + 1].c) || (glyphs[i].c == L'-' && glyphs[i + 1].c == L'-');
+      EXPECT_TRUE(!opens(glyphs[i].c) || sameLine(i, next)) << "line break after glyph " << i;
+      EXPECT_TRUE(!bound || sameLine(i, i + 1)) << "line break after glyph " << i;
+    }
+    ExpectConserved();
+  }
+}
+
 // ---- pages by division and the page limit ----------------------------------
 
 TEST_F(PageFlow, AdvancePagesStepsLikeTheLoop) {

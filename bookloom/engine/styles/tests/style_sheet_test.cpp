@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "archive_fixture.h"
@@ -109,6 +110,37 @@ TEST_F(StyleSheets, KeptQuirks) {
   parser_->ParseText(&media, &text, CWideString(L"s.css"), 1);
   EXPECT_EQ(1u, media.styleTables.tagBuckets.size());
   EXPECT_EQ(1u, media.styleTables.tagBuckets.count(BL_TAG_H1));
+}
+
+// Every rule nested in an @media block goes with the block, however many
+// and however deep; the rules after the block are read.
+TEST_F(StyleSheets, MediaBlocksGoWithEveryRuleInThem) {
+  struct {
+    const wchar_t* css;
+    std::set<int32_t> tags;  // the tags that get a rule
+  } cases[] = {
+      {L"@media (prefers-color-scheme: dark) { body { color: #eee } a { color: #ccc } h1 { color: #ccc }"
+       L" .x { color: red } * { margin: 0 } } h2 { color: blue }",
+       {BL_TAG_H2}},
+      {L"@media screen { @supports (display: grid) { h1 { color: red } a { color: red } } p { color: red } }"
+       L" h2 { color: blue }",
+       {BL_TAG_H2}},
+      {L"@media print { p { color: red } } h1 { color: blue }", {BL_TAG_H1}},
+      {L"h1 { color: red } @media x { a { color: red } p { color: red }", {BL_TAG_H1}},  // never closed
+      // After a ";" between rules the next "}" still ends the skip.
+      {L"p { color: red }; h1 { a { color: red } } h2 { color: blue }", {BL_TAG_P, BL_TAG_H2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testsupport::Narrow(c.css));
+    BLStyledPackage book;
+    CWideString text(c.css);
+    EXPECT_EQ(0, parser_->ParseText(&book, &text, CWideString(L"s.css"), 1));
+    std::set<int32_t> tags;
+    for (const auto& bucket : book.styleTables.tagBuckets) tags.insert(bucket.first);
+    EXPECT_EQ(c.tags, tags);
+    EXPECT_TRUE(book.styleTables.keyBuckets.empty());
+    EXPECT_TRUE(book.styleTables.universalRules.empty());
+  }
 }
 
 TEST_F(StyleSheets, ResultCodes) {
