@@ -18,6 +18,9 @@
 // as well, against copying and deleting them plus the one map write that
 // close makes (the other two settings are unchanged then); --no-moves leaves
 // it out (it takes minutes under the emulator).
+// Kept jobs of one name: 2,000 saved jobs all named job.xml (one per watched
+// folder) kept at a close against 2,000 named apart; each name of the first
+// kind needs a number in the kept folder.
 // Start-up: RebuildTemplateMap against reading the 1,000 template files one
 // call each plus one map write; LoadFileHistory, LoadOptions and
 // ReadJobHistory each against one ReadFile of the map.
@@ -202,6 +205,38 @@ int main(int argc, char** argv) {
       WriteAll(plain, full);
     }, 1);
     Report(L"close, 10,000 job files moved too", moved, movedBaseline);
+  }
+
+  {
+    const int kSaved = 2000;
+    std::vector<std::wstring> oneName, apart, keptCopies;
+    CreateDirectoryW((tempPath + L"apart").c_str(), nullptr);
+    for (int i = 0; i < kSaved; ++i) {
+      const std::wstring folder = tempPath + L"watched " + std::to_wstring(i);
+      CreateDirectoryW(folder.c_str(), nullptr);
+      oneName.push_back(folder + L"\\job.xml");
+      apart.push_back(tempPath + L"apart\\job " + std::to_wstring(i) + L".xml");
+      testsupport::WriteFileBytes(oneName.back(), "<Job/>");
+      testsupport::WriteFileBytes(apart.back(), "<Job/>");
+    }
+    auto keepAll = [&](const std::vector<std::wstring>& saved) {
+      return Best(
+          [&] {
+            for (const std::wstring& copy : keptCopies) DeleteFileW(copy.c_str());
+            keptCopies.clear();
+            waiting.Set(saved, ++round);
+            view = waiting.View();
+          },
+          [&] {
+            SaveJobHistory(view, false);
+            for (const CJobHistoryEntry& entry : view) keptCopies.push_back(entry.jobFile);
+          },
+          3);
+    };
+    const double sameName = keepAll(oneName), namedApart = keepAll(apart);
+    for (const std::wstring& copy : keptCopies) DeleteFileW(copy.c_str());
+    wprintf(L"  %-44ls %8.1f ms   named apart %7.1f ms   ratio %5.2f\n", L"2,000 kept jobs of one name", sameName * 1e3,
+            namedApart * 1e3, sameName / namedApart);
   }
 
   wprintf(L"Start-up\n");

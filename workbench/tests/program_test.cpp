@@ -363,6 +363,32 @@ TEST_F(ProgramTest, AMapThatCannotBeWrittenStaysAsItWasAndIsNamedInTheDayLog) {
       << dayLog;
 }
 
+// Only the last write of the stop fails: the options record's. The day log
+// was closed and the failure report taken away before it, so it was named
+// nowhere.
+TEST_F(ProgramTest, TheLastSettingsWriteOfTheStopIsNamedInTheDayLogWhenItFails) {
+  // The batch settings as the stop writes them back: that write changes
+  // nothing and writes nothing.
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map",
+                      "[Option]\r\nDirectoryCount=0\r\nWatchFolder=FALSE\r\n[DirTemplate]\r\n[FileHistory]\r\n"
+                      "JobID=20042\r\nResetFontDir=C:\\Temp\r\nAddFontDir=C:\\Temp\r\n[TPLFileMap]\r\n");
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  ASSERT_TRUE(CreateDirectoryW((map + L".new").c_str(), nullptr));
+  CRunningProgram program(Program(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CloseAndWait(program, window), 0);
+  RemoveDirectoryW((map + L".new").c_str());
+
+  EXPECT_EQ(ReadKey(map, L"FileHistory", L"LUMXTpl"), L"<none>");
+  const std::string dayLog = ReadFileBytes(tree_.UserDataFolder() + L"log\\" + Widen(DateName()));
+  const std::string line = "dirtpl.map could not be written; the settings file keeps its earlier contents.\r\n";
+  const size_t named = dayLog.find(line);
+  ASSERT_NE(named, std::string::npos) << dayLog;
+  EXPECT_EQ(dayLog.find("could not be written", named + line.size()), std::string::npos) << dayLog;
+  EXPECT_LT(named, dayLog.rfind("Zelvo Tavik 5.0")) << "before the stop's footer";
+}
+
 TEST_F(ProgramTest, StartRewritesTheTemplateMap) {
   tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[TPLFileMap]\r\nGone=C:\\old.tplx\r\n");
   tree_.WriteUserFile(L"ParamTpl\\mine.tplx", "[GeneralInformation]\r\nParameterTemplateName=Mine\r\n");

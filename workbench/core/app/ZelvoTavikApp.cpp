@@ -369,6 +369,10 @@ void CZelvoTavikApp::ExitInstance() {
     delete batchSettings_;
     batchSettings_ = nullptr;
   }
+  // The last write of the settings, while the day log can still name it
+  // when it fails; after the batch settings, so the record's font folders
+  // stay.
+  if (mutexOwner_ && fileHistoryRead_) SaveFileHistory(&options_);
 
   delete jobParameters_;
   jobParameters_ = nullptr;
@@ -384,10 +388,7 @@ void CZelvoTavikApp::ExitInstance() {
   delete messages_;
   messages_ = nullptr;
 
-  if (mutexOwner_) {
-    if (fileHistoryRead_) SaveFileHistory(&options_);
-    RemoveTempFolders();
-  }
+  if (mutexOwner_) RemoveTempFolders();
 
   if (mutex_) CloseHandle(mutex_);
   mutex_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataFolders.h"
 #include "IniFile.h"
@@ -115,12 +116,22 @@ CMapFile& SharedMap() {
 
 DirTplMapFailureFn g_reportFailure = nullptr;
 
-// How often, and how far apart, a read that another writer cut and a write
-// that the file refused are tried again.
+// How often, and how far apart, a read that another writer cut and an edit
+// on a map another writer changed are tried again.
 const int kReadAttempts = 20;
 const int kWriteAttempts = 20;
 const DWORD kReadPauseMs = 10;
 const DWORD kWritePauseMs = 50;
+// A move the map refuses is tried again this often, until the map has
+// refused it for this long.
+const DWORD kRefusedPauseMs = 2;
+const DWORD kHeldMs = 1000;
+// The wait for the map's lock, both locks together.
+const DWORD kLockWaitMs = 10000;
+
+// Guards of the map held by the thread that holds MapLock (read and written
+// under it): a guard within another waits for nothing more.
+int g_guardDepth = 0;
 
 bool IsReadOnlyMap(const wchar_t* path) {
   const DWORD attributes = GetFileAttributesW(path);
@@ -141,9 +152,42 @@ bool LoadWhole(CMapFile& map, const wchar_t* path) {
   }
 }
 
+// What became of the move of the written copy over the map.
+enum class EMoved { kMoved, kChanged, kHeld };
+
+// Moves work over target when target is still as expected. A program that
+// holds the map open refuses the move; it is tried again often, so that a
+// reader letting go between its reads is caught, until target has refused
+// it for kHeldMs.
+EMoved MoveOver(const CString& work, const CString& target, const CMapFileStamp& expected) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    CMapFileStamp now;
+    if (!ReadMapFileStamp(target, &now) || now != expected) return EMoved::kChanged;
+    if (MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return EMoved::kMoved;
+    if (GetTickCount() - start >= kHeldMs) return EMoved::kHeld;
+    Sleep(kRefusedPauseMs);
+  }
+}
+
+// What is left of the wait for the lock after waiting since started for
+// another thread of this process. Nothing within another guard of this
+// thread: the lock is held already, or was waited for in vain.
+DWORD LockWaitLeft(DWORD started) {
+  const DWORD waited = GetTickCount() - started;
+  return g_guardDepth > 0 || waited >= kLockWaitMs ? 0 : kLockWaitMs - waited;
+}
+
 }  // namespace
 
-CDirTplMapGuard::CDirTplMapGuard() : guard_(MapLock()), fileLock_(GetDirTplMapPath()) {}
+CDirTplMapGuard::CDirTplMapGuard()
+    : started_(GetTickCount()),
+      guard_(MapLock()),
+      fileLock_(GetDirTplMapPath(), LockWaitLeft(started_)) {
+  ++g_guardDepth;
+}
+
+CDirTplMapGuard::~CDirTplMapGuard() { --g_guardDepth; }
 
 void SetDirTplMapFailureReport(DirTplMapFailureFn report) { g_reportFailure = report; }
 
@@ -153,27 +197,57 @@ bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   const CString work = target + L".new";
   if (IsReadOnlyMap(target)) return false;
   CMapFile& map = SharedMap();
-  for (int attempt = 1; guard.HoldsFile() && LoadWhole(map, target); ++attempt) {
+  // Second names of the map, one for each move tried ("dirtpl.map.old1",
+  // ...): after a move, the last holds what the move replaced. They are
+  // removed once the file they name is replaced, since removing a name of
+  // the live map keeps other programs from opening it for a moment.
+  std::vector<CString> links;
+  // The map as the move must find it: as it was read, or as this process
+  // wrote it when the edit is made again on what its move replaced.
+  CMapFileStamp expected;
+  bool onReplaced = false;
+  bool written = false;
+  for (int attempt = 1; guard.HoldsFile() && LoadWhole(map, onReplaced ? links.back() : target); ++attempt) {
+    if (!onReplaced) expected = map.LoadedStamp();
     edit(map);
-    if (!map.IsChanged()) return true;
+    // What was replaced is written back even when the edit finds it done.
+    if (!map.IsChanged() && !onReplaced) {
+      written = true;
+      break;
+    }
     // Only the copy is ever written: a disk too full for it leaves the map
     // as it was, never cut.
-    if (!map.Save(work)) {
+    CMapFileStamp copy;
+    if (!map.Save(work) || !ReadMapFileStamp(work, &copy)) {
       DeleteFileW(work);
       break;
     }
-    // A writer outside the lock (the profile functions) that changed the
-    // map since it was read keeps its change: the edit is made again on
-    // what it wrote. One that holds the map open makes the move fail for
-    // a moment.
-    CMapFileStamp now;
-    if (ReadMapFileStamp(target, &now) && now == map.LoadedStamp() &&
-        MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    DeleteFileW(work);
-    if (attempt == kWriteAttempts) break;
+    // A writer outside the lock (the profile functions) that changed the map
+    // since it was read keeps its change: the edit is made again on what it
+    // wrote. One that changes it between the last look and the move leaves
+    // its change in the second name, and the edit is made again on that.
+    CString link;
+    link.Format(L"%s.old%d", target.GetString(), attempt);
+    DeleteFileW(link);
+    const bool linked = expected.exists && CreateHardLinkW(link, target, nullptr);
+    if (linked) links.push_back(link);
+    const EMoved moved = MoveOver(work, target, expected);
+    CMapFileStamp before;
+    onReplaced = moved == EMoved::kMoved && linked && ReadMapFileStamp(link, &before) && before != expected;
+    if (moved == EMoved::kMoved && !onReplaced) {
+      written = true;
+      break;
+    }
+    if (moved != EMoved::kMoved) DeleteFileW(work);
+    if (moved == EMoved::kHeld || attempt == kWriteAttempts) break;
+    if (onReplaced) {
+      expected = copy;
+      continue;
+    }
     Sleep(kWritePauseMs);
   }
+  for (const CString& link : links) DeleteFileW(link);
+  if (written) return true;
   if (g_reportFailure) g_reportFailure(target);
   return false;
 }

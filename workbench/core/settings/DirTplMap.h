@@ -11,18 +11,35 @@
 //
 // Every read and write of the map holds one lock (CDirTplMapGuard): within
 // this process, and across the processes of the suite that write the map
-// (Drivepane). Writes go through RewriteDirTplMap: the whole file is read,
-// changed in memory, written to a copy beside it ("dirtpl.map.new") and
-// moved over it. So a job id taken on the execution thread is never lost to
-// a page saving its history at the same moment, and a process ended
-// half-way leaves the old file or the new one, never one cut short. Writers
-// that do not take the lock (the profile functions rewrite the map in place)
-// are survived: a read they cut is read again, and a map they changed after
-// it was read is read and edited again before it is replaced. The file is written as
-// UTF-16 with a byte-order mark (an older map in the system code page is
-// read and then rewritten so). A rewrite that changes nothing writes nothing.
-// The map is read from the disk for every call (another program may change
-// it), into one map object of the process whose buffers are reused.
+// (Drivepane). A caller waits for it once, at most 10 s in all, also when
+// another thread of this process was waiting before it; a lock that is not
+// had then is not written under. Writes go through RewriteDirTplMap: the
+// whole file is read, changed in memory, written to a copy beside it
+// ("dirtpl.map.new") and moved over it. So a job id taken on the execution
+// thread is never lost to a page saving its history at the same moment, and
+// a process ended half-way leaves the old file or the new one, never one cut
+// short.
+//
+// Other programs: one that holds the map open for a moment (a reader through
+// the profile functions) refuses the move; it is tried again every few
+// milliseconds, so a reader that lets go between its reads is caught, and
+// the write gives up only when the map stayed held for a whole second.
+// Writers that do not take the lock (the profile functions rewrite the map
+// in place) are survived as far as the file system lets: a read they cut is
+// read again, and a map they changed after it was read is read and edited
+// again before it is replaced. A change they make between that last look
+// and the move is found afterwards in a second name of the replaced file
+// ("dirtpl.map.old<n>", where the disk has hard links; removed before the
+// call returns) and the edit is made again on it. What cannot be caught is
+// such a writer that read the map before the move and writes its copy back
+// just after it: without the lock nothing tells it the map was replaced, and
+// the edit of this process is lost to it (a change of its own is not).
+//
+// The file is written as UTF-16 with a byte-order mark (an older map in the
+// system code page is read and then rewritten so). A rewrite that changes
+// nothing writes nothing. The map is read from the disk for every call
+// (another program may change it), into one map object of the process whose
+// buffers are reused.
 #pragma once
 
 #include <functional>
@@ -40,10 +57,12 @@
 class CDirTplMapGuard {
  public:
   CDirTplMapGuard();
+  ~CDirTplMapGuard();
   // The lock across processes could not be had: nothing may be written.
   bool HoldsFile() const { return fileLock_.Held(); }
 
  private:
+  DWORD started_;  // the wait for this process's lock counts against the 10 s
   CSectionGuard guard_;
   CSettingsFileLock fileLock_;
 };
@@ -54,8 +73,8 @@ void SetDirTplMapFailureReport(DirTplMapFailureFn report);
 
 // Under the lock: reads the map, lets edit change it (without calling the
 // routines of this file; it may be called again when another writer changed
-// the map meanwhile) and writes it back as described above; a write the file
-// refuses (held open by another program) is tried again for about a second.
+// the map meanwhile, or refused the move) and writes it back as described
+// above, so the same edit made twice must give the same map.
 // False when it could not be written: a read-only map (edit is not called),
 // or one that cannot be read or written whole (reported). True also when
 // the edit changed nothing (then nothing is written).

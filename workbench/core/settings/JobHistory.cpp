@@ -1,6 +1,7 @@
 #include "JobHistory.h"
 
 #include <cwchar>
+#include <map>
 #include <string>
 
 #include "DataFolders.h"
@@ -11,24 +12,51 @@
 
 namespace {
 
-// Where a kept job's file goes: <folder>\<name>, or <stem>-<n><extension>
-// when another file already has that name (a job kept at an earlier close),
-// since copying over it would lose that job.
-CString KeptTarget(const CString& folder, const wchar_t* jobFile) {
-  CString source(jobFile);
-  int slash = source.ReverseFind(L'\\');
-  CString name = slash >= 0 ? source.Mid(slash + 1) : source;
-  CString target = folder + L"\\" + name;
-  if (target.CompareNoCase(source) == 0 || GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) return target;
-  int dot = name.ReverseFind(L'.');
-  CString stem = dot > 0 ? name.Left(dot) : name, extension = dot > 0 ? name.Mid(dot) : CString();
-  for (int n = 1; n < kMaxMapEntries; ++n) {
-    CString numbered;
-    numbered.Format(L"%s\\%s-%d%s", folder.GetString(), stem.GetString(), n, extension.GetString());
-    if (GetFileAttributesW(numbered) == INVALID_FILE_ATTRIBUTES) return numbered;
+// Where kept jobs' files go in one close. A file goes to <folder>\<name>, or
+// to <stem>-<n><extension> when another file already has that name (a job
+// kept at an earlier close), since copying over it would lose that job. The
+// numbers tried for a name are remembered: a thousand saved jobs of one name
+// ask the disk about each number once, not once per job.
+class CKeptNames {
+ public:
+  explicit CKeptNames(const CString& folder) : folder_(folder) {}
+  // The path for the job file. A name too long for the 259 characters the
+  // history keeps is cut before its document extension ("<name>.doc.xml"),
+  // or in its stem when that is not enough. Empty when no name fits or all
+  // are taken.
+  CString Target(const wchar_t* jobFile) {
+    CString source(jobFile);
+    const int slash = source.ReverseFind(L'\\');
+    const CString name = slash >= 0 ? source.Mid(slash + 1) : source;
+    const int dot = name.ReverseFind(L'.');
+    const CString stem = dot > 0 ? name.Left(dot) : name, extension = dot > 0 ? name.Mid(dot) : CString();
+    const int innerDot = stem.ReverseFind(L'.');
+    const CString base = innerDot > 0 ? stem.Left(innerDot) : stem;
+    const CString inner = innerDot > 0 ? stem.Mid(innerDot) : CString();
+    CString key = name;
+    int& next = next_[key.MakeUpper().GetString()];
+    for (int n = next; n < kMaxMapEntries; ++n) {
+      CString tail;
+      if (n > 0) tail.Format(L"-%d", n);
+      tail += extension;
+      const int room = kPathChars - 1 - folder_.GetLength() - 1 - tail.GetLength();
+      CString fitted;
+      if (room - inner.GetLength() >= 1) fitted = base.Left(room - inner.GetLength()) + inner;
+      else if (room >= 1) fitted = stem.Left(room);
+      else break;
+      const CString target = folder_ + L"\\" + fitted + tail;
+      if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) {
+        next = n + 1;
+        return target;
+      }
+    }
+    return CString();
   }
-  return target;
-}
+
+ private:
+  CString folder_;
+  std::map<std::wstring, int> next_;  // upper-cased name -> the number to try first
+};
 
 // A job file the workbench wrote lies in its work folder; any other is the
 // user's own (a saved job found in a watched folder) and stays where it is.
@@ -46,19 +74,48 @@ bool IsDirectlyIn(const wchar_t* path, const CString& folder) {
          CompareStringOrdinal(path, length, folder.GetString(), length, TRUE) == CSTR_EQUAL;
 }
 
+#ifdef TAVIK_TEST_HOOKS
+BOOL (*g_copyForTest)(const wchar_t* from, const wchar_t* to, BOOL failIfExists) = nullptr;
+#endif
+
+BOOL CopyKeptFile(const wchar_t* from, const wchar_t* to) {
+#ifdef TAVIK_TEST_HOOKS
+  if (g_copyForTest) return g_copyForTest(from, to, TRUE);
+#endif
+  return CopyFileW(from, to, TRUE);
+}
+
+// The size of an existing file.
+bool SizeOf(const wchar_t* path, unsigned long long* size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  *size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
+}
+
 // Copies the entry's job file into the kept folder: true with the copy's
 // path in `kept`. False, with `kept` the file's own path, when there is
 // nothing to copy (the file is already there, or gone) or the copy failed.
-bool CopyJobFile(const wchar_t* jobFile, const CString& folder, CString& kept) {
+bool CopyJobFile(const wchar_t* jobFile, const CString& folder, CKeptNames& names, CString& kept) {
   kept = jobFile;
   // Already there (kept before and never run): decided without asking the
   // file system, which for thousands of entries took longer than the map.
   if (IsDirectlyIn(jobFile, folder)) return false;
-  if (GetFileAttributesW(jobFile) == INVALID_FILE_ATTRIBUTES) return false;
-  const CString target = KeptTarget(folder, jobFile);
-  if (target.CompareNoCase(jobFile) == 0) return false;
+  unsigned long long size = 0;
+  if (!SizeOf(jobFile, &size)) return false;
+  const CString target = names.Target(jobFile);
+  if (target.IsEmpty()) return false;
   CreateFolderChain(folder);
-  if (!CopyFileW(jobFile, target, TRUE)) return false;
+  const bool copied = CopyKeptFile(jobFile, target);
+  const DWORD error = GetLastError();
+  if (!copied && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) return false;  // not this copy
+  // A copy that failed part-way (a full disk) or came out short (a part of
+  // the file could not be read) would stay, fill the disk and keep nothing.
+  unsigned long long copySize = 0;
+  if (!copied || !SizeOf(target, &copySize) || copySize != size) {
+    DeleteFileW(target);
+    return false;
+  }
   kept = target;
   return true;
 }
@@ -76,9 +133,16 @@ struct CKeptJob {
   CString path;
   bool copied;
   bool own;  // the workbench's file: the original goes once the copy is recorded
+  bool named;  // already in notKept
 };
 
 }  // namespace
+
+#ifdef TAVIK_TEST_HOOKS
+void SetJobFileCopyForTest(BOOL (*copy)(const wchar_t* from, const wchar_t* to, BOOL failIfExists)) {
+  g_copyForTest = copy;
+}
+#endif
 
 bool IsKeptJobFile(const wchar_t* path) { return IsDirectlyIn(path, KeptFolder()); }
 
@@ -91,18 +155,24 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
   // records where it went, so a map that cannot be written loses no job.
   std::vector<CKeptJob> kept;
   CMapSectionText history;
+  CKeptNames names(keptFolder);
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
-    CKeptJob job = {&entry, CString(), false, IsBelow(entry.jobFile, workFolder)};
-    job.copied = CopyJobFile(entry.jobFile, keptFolder, job.path);
+    CKeptJob job = {&entry, CString(), false, IsBelow(entry.jobFile, workFolder), false};
+    job.copied = CopyJobFile(entry.jobFile, keptFolder, names, job.path);
     // The user's own file (a saved job from a watched folder) is never
     // recorded where it lies: the next start would take it into the work
     // folder, and the clean-up after its job would delete it.
-    if (!job.copied && !job.own && !IsDirectlyIn(entry.jobFile, keptFolder) &&
-        GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES) {
+    const bool notCopied = !job.copied && !IsDirectlyIn(entry.jobFile, keptFolder) &&
+                           GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES;
+    if (notCopied && !job.own) {
       if (notKept) notKept->Add(CString(entry.jobFile));
       continue;
     }
+    // The workbench's own file keeps its path, in the work folder that the
+    // stop empties: named as not kept too.
+    if (notCopied && notKept) notKept->Add(CString(entry.jobFile));
+    job.named = notCopied;
     history.Add(L"JobFile", static_cast<int>(kept.size()), job.path);
     history.Add(L"JobTime", static_cast<int>(kept.size()), entry.dateText ? entry.dateText : L"");
     kept.push_back(job);
@@ -116,6 +186,9 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
     map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
   });
   for (const CKeptJob& job : kept) {
+    // A history that is not written keeps no job.
+    if (!recorded && !job.named && notKept && GetFileAttributesW(job.entry->jobFile) != INVALID_FILE_ATTRIBUTES)
+      notKept->Add(CString(job.entry->jobFile));
     if (!job.copied) continue;
     if (!recorded) {
       DeleteFileW(job.path);

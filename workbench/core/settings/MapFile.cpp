@@ -502,7 +502,7 @@ void CMapFile::Set(const wchar_t* section, const wchar_t* key, const wchar_t* va
   changed_ = true;
 }
 
-void CMapFile::ReplaceSection(const wchar_t* section, CMapSectionText& lines) {
+void CMapFile::ReplaceSection(const wchar_t* section, const CMapSectionText& lines) {
   CSection& target = FindOrAdd(section);
   // Kept as text, the way it is written: a section of thousands of keys that
   // nobody reads again in this run is never split.
@@ -515,17 +515,23 @@ void CMapFile::ReplaceSection(const wchar_t* section, CMapSectionText& lines) {
     same = RawSize(target) == lines.text_.size() &&
            wmemcmp(RawData(target), lines.text_.data(), lines.text_.size()) == 0;
   }
-  if (!same) {
-    changed_ = true;
-    target.own.swap(lines.text_);
-    target.ownRaw = true;
-    target.split = false;
-    target.lines.clear();
-    target.pool.clear();
-    target.slots.clear();
-    target.keys = 0;
+  if (same) return;
+  changed_ = true;
+  // A copy into a kept buffer: the writer makes the edit again when the map
+  // changed or refused the move, and a section of megabytes in fresh memory
+  // costs more than the copy.
+  if (target.own.capacity() < lines.text_.size()) {
+    std::wstring spare = Spares().Take();
+    spare.swap(target.own);
+    Spares().Give(spare);
   }
-  lines.text_.clear();
+  target.own.assign(lines.text_);
+  target.ownRaw = true;
+  target.split = false;
+  target.lines.clear();
+  target.pool.clear();
+  target.slots.clear();
+  target.keys = 0;
 }
 
 void CMapFile::ReplaceSection(const wchar_t* section, const CMapEntries& entries) {

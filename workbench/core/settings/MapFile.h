@@ -86,8 +86,9 @@ class CMapFile {
   // of its section, a new section to the end of the file.
   void Set(const wchar_t* section, const wchar_t* key, const wchar_t* value);
   // Replaces every key of the section by the lines (the section is created
-  // at the end when missing); lines is left empty.
-  void ReplaceSection(const wchar_t* section, CMapSectionText& lines);
+  // at the end when missing). The lines are copied, so an edit that is made
+  // again on a map read again gives the same map.
+  void ReplaceSection(const wchar_t* section, const CMapSectionText& lines);
   void ReplaceSection(const wchar_t* section, const CMapEntries& entries);
 
  private:

@@ -216,6 +216,128 @@ TEST_F(JobHistoryTest, AKeptPathOf259CharactersReadsBackWhole) {
   EXPECT_EQ(std::wstring(files[0].GetString()), path);
 }
 
+// A job file whose name fits the work folder but whose kept path is 260 or
+// 261 characters: the map recorded the whole path, the history read it back
+// cut, the original was deleted and the job was lost at the next start.
+TEST_F(JobHistoryTest, AKeptPathTooLongForTheHistoryIsCutInItsStem) {
+  const std::wstring kept = Kept(L"");
+  for (size_t length : {260u, 261u}) {
+    const std::wstring name = std::wstring(length - kept.size() - 8, L'n') + L".doc.xml";
+    ASSERT_EQ((kept + name).size(), length);
+    ASSERT_LT(Own(name).size(), 260u);
+    entries_.clear();
+    Add(name, "long", 0, 0);
+    std::vector<CJobHistoryEntry> view = View();
+    CStringArray notKept;
+    EXPECT_EQ(SaveJobHistory(view, false, &notKept), 1) << length;
+    EXPECT_EQ(notKept.GetSize(), 0) << length;
+
+    CStringArray files, times;
+    ReadJobHistory(files, times);
+    ASSERT_EQ(files.GetSize(), 1) << length;
+    const std::wstring read = files[0].GetString();
+    EXPECT_EQ(read, std::wstring(entries_[0].jobFile)) << length;
+    EXPECT_LE(read.size(), 259u) << length;
+    EXPECT_EQ(read.substr(read.size() - 8), L".doc.xml") << length;
+    EXPECT_EQ(ReadFileBytes(read), "long") << length;
+    EXPECT_FALSE(FileExists(Own(name))) << length;
+    DeleteFileW(read.c_str());
+  }
+}
+
+// Saved jobs of one name from many watched folders: each gets the next free
+// number, earlier kept files of the name stay as they are.
+TEST_F(JobHistoryTest, JobsOfOneNameTakeTheFreeNumbersInOrder) {
+  tree_.WriteUserFile(L"ParamTPL\\job.xml", "kept 0");
+  tree_.WriteUserFile(L"ParamTPL\\job-2.xml", "kept 2");
+  std::vector<std::wstring> users;
+  for (int i = 0; i < 4; ++i) {
+    const std::wstring folder = users_ / std::to_wstring(i);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    users.push_back(folder + L"\\job.xml");
+    ASSERT_TRUE(testsupport::WriteFileBytes(users.back(), "user " + std::to_string(i)));
+    Entry entry = {};
+    wcscpy(entry.jobFile, users.back().c_str());
+    entries_.push_back(entry);
+  }
+  std::vector<CJobHistoryEntry> view = View();
+  EXPECT_EQ(SaveJobHistory(view, false), 4);
+  const wchar_t* names[] = {L"job-1.xml", L"job-3.xml", L"job-4.xml", L"job-5.xml"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(entries_[i].jobFile, Kept(names[i]).c_str());
+    EXPECT_EQ(ReadFileBytes(Kept(names[i])), "user " + std::to_string(i));
+    DeleteFileW(Kept(names[i]).c_str());
+  }
+  EXPECT_EQ(ReadFileBytes(Kept(L"job.xml")), "kept 0");
+  EXPECT_EQ(ReadFileBytes(Kept(L"job-2.xml")), "kept 2");
+  entries_.clear();  // the users' files are not the test's to delete
+}
+
+// Copies like CopyFileW, but a file named "big.xml" gets only its first half
+// into the copy: then the copy fails as on a full disk, or (g_short) ends as
+// though it had all, as when a part of the file could not be read.
+bool g_short = false;
+BOOL CopyingHalfOfBig(const wchar_t* from, const wchar_t* to, BOOL failIfExists) {
+  if (!wcsstr(from, L"\\big.xml")) return CopyFileW(from, to, failIfExists);
+  const std::string content = ReadFileBytes(from);
+  testsupport::WriteFileBytes(to, content.substr(0, content.size() / 2));
+  SetLastError(ERROR_DISK_FULL);
+  return g_short;
+}
+
+// A copy into the kept folder that failed part-way (a full disk) stayed
+// there for good, and the job it was for was named nowhere.
+TEST_F(JobHistoryTest, ACopyThatFailsPartWayLeavesNothingAndItsJobIsNamed) {
+  for (bool endsAsWhole : {false, true}) {
+    entries_.clear();
+    Add(L"big.xml", "", 0, 0);
+    Add(L"small.xml", "small", 0, 0);
+    const std::string content(400 * 1024, 'j');
+    ASSERT_TRUE(testsupport::WriteFileBytes(Own(L"big.xml"), content));
+    g_short = endsAsWhole;
+    SetJobFileCopyForTest(&CopyingHalfOfBig);
+    std::vector<CJobHistoryEntry> view = View();
+    CStringArray notKept;
+    const int written = SaveJobHistory(view, false, &notKept);
+    SetJobFileCopyForTest(nullptr);
+
+    EXPECT_EQ(written, 2) << endsAsWhole;
+    EXPECT_FALSE(FileExists(Kept(L"big.xml"))) << endsAsWhole;
+    EXPECT_EQ(ReadFileBytes(Own(L"big.xml")), content) << endsAsWhole;
+    ASSERT_EQ(notKept.GetSize(), 1) << endsAsWhole;
+    EXPECT_EQ(std::wstring(notKept[0].GetString()), Own(L"big.xml")) << endsAsWhole;
+    EXPECT_EQ(ReadFileBytes(Kept(L"small.xml")), "small") << endsAsWhole;
+    DeleteFileW(Kept(L"small.xml").c_str());
+    DeleteFileW(Own(L"big.xml").c_str());
+  }
+}
+
+// The map cannot be written (no room for its copy): no job is kept, and the
+// day log named only the map, not the jobs lost with it.
+TEST_F(JobHistoryTest, AHistoryThatCannotBeWrittenNamesEveryJob) {
+  tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[Option]\r\nJobHistoryCount=0\r\n");
+  ASSERT_TRUE(CreateDirectoryW((MapPath() + L".new").c_str(), nullptr));
+  const std::wstring users = users_ / L"mine.job";
+  ASSERT_TRUE(testsupport::WriteFileBytes(users, "saved by the user"));
+  Add(L"a.xml", "a", 0, 0);
+  Entry entry = {};
+  wcscpy(entry.jobFile, users.c_str());
+  entries_.push_back(entry);
+  std::vector<CJobHistoryEntry> view = View();
+  CStringArray notKept;
+  const int written = SaveJobHistory(view, false, &notKept);
+  RemoveDirectoryW((MapPath() + L".new").c_str());
+
+  EXPECT_EQ(written, 0);
+  ASSERT_EQ(notKept.GetSize(), 2);
+  EXPECT_EQ(std::wstring(notKept[0].GetString()), Own(L"a.xml"));
+  EXPECT_EQ(std::wstring(notKept[1].GetString()), users);
+  EXPECT_FALSE(FileExists(Kept(L"a.xml")));
+  EXPECT_FALSE(FileExists(Kept(L"mine.job")));
+  EXPECT_EQ(ReadFileBytes(Own(L"a.xml")), "a");
+  entries_.pop_back();
+}
+
 // Closing with thousands of kept jobs once took two rewrites of the map per
 // job; the section is now written and read in one call each.
 TEST_F(JobHistoryTest, TenThousandKeptJobsRoundTrip) {

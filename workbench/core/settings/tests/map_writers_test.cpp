@@ -4,13 +4,16 @@
 // open, a disk with no room for the copy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DataFolders.h"
 #include "DirTplMap.h"
+#include "HandleOwners.h"
 #include "JobHistory.h"
 #include "ParamTemplates.h"
 #include "SettingsFileLock.h"
@@ -26,6 +29,9 @@ const wchar_t kWriterStop[] = L"TAVIK_MAP_WRITER_STOP";
 const wchar_t kWriterPause[] = L"TAVIK_MAP_WRITER_PAUSE";
 const wchar_t kWriterMap[] = L"TAVIK_MAP_WRITER_MAP";
 const wchar_t kWriterHeld[] = L"TAVIK_MAP_WRITER_HELD";
+const wchar_t kReaderStop[] = L"TAVIK_MAP_READER_STOP";
+const wchar_t kHangerStop[] = L"TAVIK_MAP_HANGER_STOP";
+const wchar_t kKeysStop[] = L"TAVIK_MAP_KEYS_STOP";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -68,6 +74,51 @@ TEST(MapWriterWorker, WritesUnderTheLock) {
   WritePrivateProfileStringW(L"FileHistory", L"JobID", L"20500", map.c_str());
 }
 
+// A reader in a process of its own: reads the map through the profile
+// functions without a pause until the stop file appears.
+TEST(MapWriterWorker, ReadsThroughTheProfileFunctions) {
+  const std::wstring stop = Variable(kReaderStop);
+  if (stop.empty()) GTEST_SKIP() << "started by the tests of other writers";
+  const std::wstring map = Variable(kWriterMap);
+  const DWORD end = GetTickCount() + 60000;
+  while (GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() < end) {
+    wchar_t value[64];
+    GetPrivateProfileStringW(L"FileHistory", L"JobID", L"", value, 64, map.c_str());
+  }
+}
+
+// A writer of the suite that took the map's lock and hangs: it lets go only
+// when the stop file appears.
+TEST(MapWriterWorker, HoldsTheLockAndHangs) {
+  const std::wstring stop = Variable(kHangerStop);
+  if (stop.empty()) GTEST_SKIP() << "started by the tests of other writers";
+  const std::wstring map = Variable(kWriterMap);
+  CSettingsFileLock lock(map.c_str());
+  ASSERT_TRUE(lock.Held());
+  testsupport::WriteFileBytes(Variable(kWriterHeld), "");
+  const DWORD end = GetTickCount() + 60000;
+  while (GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() < end) Sleep(10);
+}
+
+// A program writing a new key each time through the profile functions,
+// without the map's lock, every 5 to 40 ms, until the stop file appears;
+// then it writes how many it wrote into the file "<stop>.done". A write the
+// profile functions refuse (the map opened by another program for a moment)
+// is made again, as a program that looks at the result does.
+TEST(MapWriterWorker, WritesNewKeysInPlace) {
+  const std::wstring stop = Variable(kKeysStop);
+  if (stop.empty()) GTEST_SKIP() << "started by the tests of other writers";
+  const std::wstring map = Variable(kWriterMap);
+  const DWORD end = GetTickCount() + 60000;
+  int written = 0;
+  while (GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() < end) {
+    const std::wstring key = L"Key" + std::to_wstring(written);
+    if (WritePrivateProfileStringW(L"Pane", key.c_str(), L"written", map.c_str())) ++written;
+    Sleep(5 + (written * 7) % 36);
+  }
+  testsupport::WriteFileBytes(stop + L".done", std::to_string(written));
+}
+
 // Starts this program's worker test of that name; the variables tell it
 // what to do.
 PROCESS_INFORMATION StartWorker(const wchar_t* test) {
@@ -92,10 +143,10 @@ void ExpectWorkerEnds(PROCESS_INFORMATION& process) {
 class OtherWriters : public ::testing::Test {
  protected:
   // A map with everything a user has in it.
-  void WriteFullMap() {
-    std::string text = "[Option]\r\nDirectoryCount=" + std::to_string(kMappings) +
+  void WriteFullMap(int mappings = kMappings) {
+    std::string text = "[Option]\r\nDirectoryCount=" + std::to_string(mappings) +
                        "\r\nWatchFolder=TRUE\r\nJobHistoryCount=" + std::to_string(kKept) + "\r\n[DirTemplate]\r\n";
-    for (int i = 0; i < kMappings; ++i) {
+    for (int i = 0; i < mappings; ++i) {
       const std::string n = std::to_string(i);
       text += "Directory" + n + "=D:\\watched\\" + n + "\r\nDestination" + n + "=E:\\books\\" + n + "\r\nTemplate" +
               n + "=T" + n + "\r\nLUMXTemplate" + n + "=TRUE\r\n";
@@ -106,12 +157,12 @@ class OtherWriters : public ::testing::Test {
               std::to_string(i) + "=2026-12-14\r\n";
     tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", text);
   }
-  void ExpectFullMapKept() {
+  void ExpectFullMapKept(int mappings = kMappings) {
     std::unique_ptr<CBatchSettings> batch(LoadOptions());
-    ASSERT_EQ(batch->GetMappingCount(), kMappings);
+    ASSERT_EQ(batch->GetMappingCount(), mappings);
     EXPECT_EQ(batch->WatchFolder, 1);
-    EXPECT_STREQ(batch->GetMapping(kMappings - 1)->Destination,
-                 (L"E:\\books\\" + std::to_wstring(kMappings - 1)).c_str());
+    EXPECT_STREQ(batch->GetMapping(mappings - 1)->Destination,
+                 (L"E:\\books\\" + std::to_wstring(mappings - 1)).c_str());
     CStringArray files, times;
     ReadJobHistory(files, times);
     ASSERT_EQ(files.GetSize(), kKept);
@@ -233,6 +284,230 @@ TEST_F(OtherWriters, ReadersHoldingTheMapOpenNeverMakeAnIdRepeat) {
   EXPECT_EQ(second, -1);
   EXPECT_EQ(id, 7);
   EXPECT_EQ(NextJobId(id), *ids.rbegin() + 1);
+}
+
+// Another program holds the map open for a moment, sharing read and write
+// but not delete, as the profile functions and most readers open it: a move
+// over the map is refused while it is held.
+class CMapHeldOpen {
+ public:
+  explicit CMapHeldOpen(DWORD ms) : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    const std::wstring map = GetDirTplMapPath().GetString();
+    holder_ = std::thread([this, map, ms] {
+      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+      EXPECT_TRUE(held.IsValid());
+      SetEvent(opened_.Get());
+      Sleep(ms);
+    });
+    WaitForSingleObject(opened_.Get(), 10000);
+  }
+  ~CMapHeldOpen() { holder_.join(); }
+
+ private:
+  CKernelHandle opened_;
+  std::thread holder_;
+};
+
+// A job file the workbench wrote into its work folder.
+std::wstring OwnJobFile(const std::wstring& name, const std::string& content) {
+  CString work;
+  GetWorkTempFolder(work);
+  CreateDirectoryW(work + L"JobXML", nullptr);
+  const std::wstring path = std::wstring(work.GetString()) + L"JobXML\\" + name;
+  testsupport::WriteFileBytes(path, content);
+  return path;
+}
+
+// Every kind of write while the map is held open for a moment: the first
+// move is refused and the edit is made again on the map read again. The
+// section a write replaced was used up by the first edit, so the second
+// wrote it empty and counted it written.
+TEST_F(OtherWriters, EveryWriteBesideAMapHeldOpenKeepsEverySection) {
+  WriteFullMap();
+  tree_.WriteUserFile(L"ParamTpl\\Mine.tplx", "[GeneralInformation]\r\nLUMXFileType=2\r\n");
+  RebuildTemplateMap();
+  // What the map holds after each write.
+  int mappings = kMappings;
+  std::wstring lastDestination = L"E:\\books\\" + std::to_wstring(kMappings - 1);
+  std::vector<std::wstring> jobFiles;
+  for (int i = 0; i < kKept; ++i) jobFiles.push_back(L"D:\\kept\\" + std::to_wstring(i) + L".job");
+  std::wstring directory = L"D:\\keep", jobId = L"20000", keep = L"<none>";
+  const wchar_t* yoursType = L"1";
+
+  CBatchSettings batch;
+  for (int i = 0; i < 100; ++i) {
+    CDirTemplateItem* item = new CDirTemplateItem();
+    wsprintfW(item->Directory, L"D:\\new\\%d", i);
+    wsprintfW(item->Destination, L"E:\\new\\%d", i);
+    batch.AddMapping(item);
+  }
+  std::vector<std::wstring> own;
+  std::vector<std::vector<wchar_t>> buffers;
+  std::vector<CJobHistoryEntry> waiting;
+  for (int i = 0; i < 5; ++i) {
+    own.push_back(OwnJobFile(L"held" + std::to_wstring(i) + L".doc.xml", "job " + std::to_string(i)));
+    buffers.emplace_back(own.back().c_str(), own.back().c_str() + own.back().size() + 1);
+    buffers.back().resize(MAX_PATH);
+  }
+  for (auto& buffer : buffers) waiting.push_back({buffer.data(), L"2026-12-14", 0, 0});
+  CZelvoTavikOptions options;
+  wcscpy(options.Directory, L"D:\\held");
+
+  struct Write {
+    const char* name;
+    std::function<void()> run;
+  } writes[] = {
+      {"batch settings",
+       [&] {
+         SaveBatchSettings(&batch);
+         mappings = 100;
+         lastDestination = L"E:\\new\\99";
+       }},
+      {"job history",
+       [&] {
+         EXPECT_EQ(SaveJobHistory(waiting, false), 5);
+         jobFiles.clear();
+         for (int i = 0; i < 5; ++i) jobFiles.push_back(tree_.UserDataFolder() + L"ParamTPL\\held" + std::to_wstring(i) + L".doc.xml");
+       }},
+      {"file history",
+       [&] {
+         SaveFileHistory(&options);
+         directory = L"D:\\held";
+       }},
+      {"job id",
+       [&] {
+         int id = 0;
+         EXPECT_EQ(NextJobId(id), 20001);
+         jobId = L"20001";
+       }},
+      {"one value",
+       [&] {
+         EXPECT_TRUE(WriteDirTplMapValue(L"Option", L"KeepIgnoreSkipOperation", L"TRUE"));
+         keep = L"TRUE";
+       }},
+      {"template map",
+       [&] {
+         tree_.WriteUserFile(L"ParamTpl\\Yours.tplx", "[GeneralInformation]\r\nLUMXFileType=3\r\n");
+         RebuildTemplateMap();
+         yoursType = L"3";
+       }},
+  };
+  for (const Write& write : writes) {
+    {
+      CMapHeldOpen held(120);
+      write.run();
+    }
+    std::unique_ptr<CBatchSettings> read(LoadOptions());
+    ASSERT_EQ(read->GetMappingCount(), mappings) << write.name;
+    EXPECT_STREQ(read->GetMapping(mappings - 1)->Destination, lastDestination.c_str()) << write.name;
+    EXPECT_EQ(MapKey(L"Option", L"DirectoryCount"), std::to_wstring(mappings)) << write.name;
+    CStringArray files, times;
+    ReadJobHistory(files, times);
+    ASSERT_EQ(files.GetSize(), static_cast<int>(jobFiles.size())) << write.name;
+    for (int i = 0; i < files.GetSize(); ++i) EXPECT_EQ(std::wstring(files[i].GetString()), jobFiles[i]) << write.name;
+    EXPECT_EQ(MapKey(L"FileHistory", L"Directory"), directory) << write.name;
+    EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), jobId) << write.name;
+    EXPECT_EQ(MapKey(L"Option", L"KeepIgnoreSkipOperation"), keep) << write.name;
+    EXPECT_EQ(GetTemplateLumxType(L"Mine"), 2) << write.name;
+    EXPECT_EQ(std::to_wstring(GetTemplateLumxType(L"Yours")), yoursType) << write.name;
+  }
+  // The kept jobs' files hold their jobs; the work folder's originals went
+  // once the map named the copies.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ReadFileBytes(jobFiles[i]), "job " + std::to_string(i));
+    EXPECT_FALSE(testsupport::FileExists(own[i]));
+    DeleteFileW(jobFiles[i].c_str());
+  }
+}
+
+// A reader in another process reading the map in a loop holds it open for a
+// moment again and again: the move was tried 20 times, 50 ms apart, and a
+// job failed when each found the map held.
+TEST_F(OtherWriters, AReaderInALoopFailsNoJob) {
+  WriteFullMap(2000);
+  testsupport::TempDir control;
+  const std::wstring stop = control / L"stop";
+  testsupport::ScopedVariable stopVariable(kReaderStop, stop.c_str());
+  testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+  PROCESS_INFORMATION reader = StartWorker(L"ReadsThroughTheProfileFunctions");
+  Sleep(300);
+  int refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    int id = 0;
+    if (NextJobId(id) < 0) ++refused;
+  }
+  testsupport::WriteFileBytes(stop, "");
+  ExpectWorkerEnds(reader);
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), L"20150");
+  ExpectFullMapKept(2000);
+}
+
+// A writer of the suite holding the lock and never letting go: the job id
+// waited 10 s for the lock, then 10 s more in the write, and a page reading
+// the batch settings meanwhile waited for both and then 10 s of its own.
+TEST_F(OtherWriters, AHungLockHolderIsWaitedForOnceWithinTenSeconds) {
+  WriteFullMap();
+  testsupport::TempDir control;
+  const std::wstring stop = control / L"stop", held = control / L"held";
+  testsupport::ScopedVariable stopVariable(kHangerStop, stop.c_str());
+  testsupport::ScopedVariable heldVariable(kWriterHeld, held.c_str());
+  testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+  PROCESS_INFORMATION hanger = StartWorker(L"HoldsTheLockAndHangs");
+  for (int i = 0; i < 1000 && !testsupport::FileExists(held); ++i) Sleep(10);
+
+  DWORD idTook = 0, pageTook = 0;
+  int id = 7, given = 0;
+  std::thread execution([&] {
+    const DWORD start = GetTickCount();
+    given = NextJobId(id);
+    idTook = GetTickCount() - start;
+  });
+  Sleep(200);
+  std::unique_ptr<CBatchSettings> read;
+  std::thread page([&] {
+    const DWORD start = GetTickCount();
+    read.reset(LoadOptions());
+    pageTook = GetTickCount() - start;
+  });
+  execution.join();
+  page.join();
+  testsupport::WriteFileBytes(stop, "");
+  ExpectWorkerEnds(hanger);
+
+  EXPECT_EQ(given, -1);
+  EXPECT_EQ(id, 7);
+  // Bounds with room for a slow machine: a second wait took 20 s and more.
+  EXPECT_LT(idTook, 15000u);
+  EXPECT_LT(pageTook, 15000u);
+  EXPECT_EQ(read->GetMappingCount(), kMappings);
+  EXPECT_EQ(NextJobId(id), 20001);
+}
+
+// The profile functions write a new key every 5 to 40 ms without the lock
+// while this process writes keys of its own: a key they wrote after the map
+// was last looked at and before the move was replaced by the move.
+TEST_F(OtherWriters, AWriterWithoutTheLockKeepsEveryKeyItWrote) {
+  WriteFullMap();
+  testsupport::TempDir control;
+  const std::wstring stop = control / L"stop";
+  testsupport::ScopedVariable stopVariable(kKeysStop, stop.c_str());
+  testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+  PROCESS_INFORMATION pane = StartWorker(L"WritesNewKeysInPlace");
+  for (int i = 0; i < 500 && MapKey(L"Pane", L"Key0") != L"written"; ++i) Sleep(10);
+  int mine = 0;
+  for (const DWORD end = GetTickCount() + 4000; GetTickCount() < end; ++mine)
+    WriteDirTplMapValue(L"Workbench", (L"Key" + std::to_wstring(mine)).c_str(), L"written");
+  testsupport::WriteFileBytes(stop, "");
+  ExpectWorkerEnds(pane);
+
+  const int theirs = std::stoi(ReadFileBytes(stop + L".done"));
+  std::vector<int> lost;
+  for (int i = 0; i < theirs; ++i)
+    if (MapKey(L"Pane", (L"Key" + std::to_wstring(i)).c_str()) != L"written") lost.push_back(i);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of " << theirs << " keys written in place were lost";
+  ExpectFullMapKept();
 }
 
 std::vector<std::wstring>* g_reports = nullptr;
