@@ -148,8 +148,11 @@ class Column {
   }
 
   // Reads the rest of a stream: true when it ends properly.
-  // The window goes afterwards: it is not read again.
+  // The window goes afterwards: it is not read again. What no read asked
+  // for is counted for good, as the structure's bytes are: a column the
+  // document never reads cannot inflate without bound.
   bool Finish() {
+    countInflated_ = true;
     bool ok = true;
     while (!ended_) {
       begin_ = end_;

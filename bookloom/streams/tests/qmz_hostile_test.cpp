@@ -265,6 +265,25 @@ TEST_F(QmzHostile, ManySmallColumnsCostLittleEach) {
   FreeQMZFilter(wide);
 }
 
+// A column the document never reads, of a model node or of none, is still
+// checked to its end: one inflating to 2 GiB from 14 MB is refused once it
+// passes the budget; one of 1 MiB is read and the document decoded.
+TEST_F(QmzHostile, UnreadColumnsAreCheckedWithinTheBudget) {
+  const std::string huge = ZeroStream(1 + 258ull * 8322547), small = ZeroStream(1 + 258 * 4065);
+  const struct {
+    int32_t node;
+    const std::string& column;
+    bool decodes;
+  } cases[] = {{6, huge, false}, {42, huge, false}, {6, small, true}};
+  for (const auto& k : cases) {
+    Compact c = HostileCompact();
+    c.packedStandalone = {{k.node, k.column}};
+    size_t peak = 0, bound = 0;
+    EXPECT_EQ(Decode(Build(c), &peak, &bound), k.decodes) << k.node << " " << k.column.size();
+    EXPECT_LE(peak, bound) << k.node << " " << k.column.size();
+  }
+}
+
 // Closed levels give their bytes back: a document 900 levels deep, each
 // level with fifty choices, holds about its own structure (and its open
 // nodes) at once, not every level's copy of everything below it.
