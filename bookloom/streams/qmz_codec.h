@@ -45,7 +45,8 @@ void FreeQMZFilter(QMZFilter* filter);
 // short or damaged sections, damaged zlib data or value table, more columns
 // or groups than the model has nodes, a value table larger than the model
 // allows, structure and group data, column windows and inflaters holding
-// more than 256 MiB together,
+// more than 256 MiB together (every structure byte and every column byte the
+// document does not read counts for good),
 // structure or values that run past their ends, strings holding control
 // characters XML cannot carry, nesting deeper than 1,000 or more than 256 MiB
 // of XML text (counted as the writer writes it). The destination then holds

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <memory>
 #include <new>
 #include <vector>
@@ -32,6 +33,9 @@ constexpr uint64_t kDeclarationSize = 38;
 // the column is read, up to this; it holds no more than one read needs.
 constexpr size_t kFirstWindow = 256;
 constexpr size_t kLargestWindow = 65536;
+// Inflaters of value columns running at once, about 10 MB of zlib state and
+// windows: a document may read thousands of columns side by side.
+constexpr size_t kMaxOpenStreams = 256;
 // The work buffer a filter is made with: strings are converted a slice of
 // this size at a time.
 constexpr int32_t kWorkUnits = 1024;
@@ -80,6 +84,30 @@ void BudgetFree(voidpf opaque, voidpf address) {
   ::operator delete(block);
 }
 
+class Column;
+
+// The value columns whose inflater is running, the most recently read first.
+// When one more would pass the limit, the least recently read one inflates
+// the rest of its column into its window and lets its inflater go: columns
+// read side by side then cost what they still hold, not 40 KB each.
+class StreamPool {
+ public:
+  using Slot = std::list<Column*>::iterator;
+  explicit StreamPool(size_t limit) : limit_(limit) {}
+  // False when a column could not make way (the budget ran out).
+  bool MakeRoom();
+  Slot Add(Column* c) {
+    open_.push_front(c);
+    return open_.begin();
+  }
+  void Touch(Slot slot) { open_.splice(open_.begin(), open_, slot); }
+  void Remove(Slot slot) { open_.erase(slot); }
+
+ private:
+  size_t limit_;
+  std::list<Column*> open_;
+};
+
 // One value column, or the structure. A stream is inflated as its bytes are
 // taken, through a window that holds only what is being read: a decode never
 // holds a column or the structure whole. A group member is a view into its
@@ -90,7 +118,7 @@ class Column {
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
   ~Column() {
-    if (streaming_) inflateEnd(&z_);
+    EndStream();
     ReleaseWindow();
   }
 
@@ -99,9 +127,12 @@ class Column {
   // The inflater starts at the first read: a column costs nothing until
   // the document reads it. `budget` pays for the window and the inflater;
   // with `countInflated` every inflated byte is taken from it for good.
-  void StartStream(const uint8_t* data, int64_t length, Budget* budget, bool countInflated = false) {
+  // With a `pool`, the inflater takes one of its places.
+  void StartStream(const uint8_t* data, int64_t length, Budget* budget, bool countInflated = false,
+                   StreamPool* pool = nullptr) {
     budget_ = budget;
     countInflated_ = countInflated;
+    pool_ = pool;
     if (length <= 0) {
       ended_ = true;  // an empty stream is an empty column
       return;
@@ -148,8 +179,11 @@ class Column {
   }
 
   // Reads the rest of a stream: true when it ends properly.
-  // The window goes afterwards: it is not read again.
+  // The window goes afterwards: it is not read again. What no read asked
+  // for is counted for good, as the structure's bytes are: a column the
+  // document never reads cannot inflate without bound.
   bool Finish() {
+    countInflated_ = true;
     bool ok = true;
     while (!ended_) {
       begin_ = end_;
@@ -165,7 +199,43 @@ class Column {
     return ok;
   }
 
+  // Inflates the rest of the stream into the window and ends the inflater.
+  // The rest is measured first, on a copy of the inflater: the window grows
+  // once, to what it must hold, and a rest beyond the budget is refused
+  // before it costs any memory.
+  bool Drain() {
+    z_stream probe;
+    if (inflateCopy(&probe, &z_) != Z_OK) return Fail();
+    uint64_t rest = 0;
+    uint8_t scratch[16384];
+    int r;
+    do {
+      probe.next_out = scratch;
+      probe.avail_out = sizeof scratch;
+      r = inflate(&probe, Z_NO_FLUSH);
+      rest += sizeof scratch - probe.avail_out;
+    } while (r == Z_OK && rest <= budget_->Left());
+    inflateEnd(&probe);
+    if (r != Z_STREAM_END || rest > budget_->Left()) return Fail();
+    // One byte more than the rest: the stream ends before the window fills.
+    bool drained = !Fill(end_ - begin_ + static_cast<size_t>(rest) + 1) && ended_ && !failed_;
+    return drained || Fail();
+  }
+
  private:
+  bool Fail() {
+    failed_ = true;
+    EndStream();
+    return false;
+  }
+
+  void EndStream() {
+    if (!streaming_) return;
+    inflateEnd(&z_);
+    streaming_ = false;
+    if (pool_) pool_->Remove(slot_);
+  }
+
   void ReleaseWindow() {
     if (!window_) return;
     window_.reset();
@@ -177,30 +247,27 @@ class Column {
   bool Fill(size_t need) {
     if (ended_ || failed_) return false;
     if (!streaming_) {
+      if (pool_ && !pool_->MakeRoom()) return Fail();
       z_.zalloc = BudgetAlloc;
       z_.zfree = BudgetFree;
       z_.opaque = budget_;
-      if (inflateInit(&z_) != Z_OK) {
-        failed_ = true;
-        return false;
-      }
+      if (inflateInit(&z_) != Z_OK) return Fail();
       streaming_ = true;
+      if (pool_) slot_ = pool_->Add(this);
       z_.next_in = const_cast<Bytef*>(packed_);
       z_.avail_in = packedLength_;
+    } else if (pool_) {
+      pool_->Touch(slot_);
     }
     size_t kept = end_ - begin_;
     size_t size = capacity_ == 0 ? kFirstWindow : std::min(2 * capacity_, kLargestWindow);
     size = std::max({size, need, capacity_});
     if (size > capacity_) {
-      if (!budget_->Take(size)) {
-        failed_ = true;
-        return false;
-      }
+      if (!budget_->Take(size)) return Fail();
       std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
       if (!grown) {
         budget_->Give(size);
-        failed_ = true;
-        return false;
+        return Fail();
       }
       if (kept > 0) std::memcpy(grown.get(), bytes_ + begin_, kept);
       ReleaseWindow();
@@ -219,20 +286,13 @@ class Column {
       int r = inflate(&z_, Z_NO_FLUSH);
       size_t produced = before - z_.avail_out;
       end_ += produced;
-      if (countInflated_ && !budget_->Take(produced)) {
-        failed_ = true;
-        return false;
-      }
+      if (countInflated_ && !budget_->Take(produced)) return Fail();
       if (r == Z_STREAM_END) {
         ended_ = true;
-        inflateEnd(&z_);
-        streaming_ = false;
+        EndStream();
         return end_ >= need;
       }
-      if (r != Z_OK) {
-        failed_ = true;  // damaged, or the input ended before the stream
-        return false;
-      }
+      if (r != Z_OK) return Fail();  // damaged, or the input ended before the stream
     }
     return true;
   }
@@ -240,6 +300,8 @@ class Column {
   z_stream z_{};
   Budget* budget_ = nullptr;
   bool countInflated_ = false;
+  StreamPool* pool_ = nullptr;
+  StreamPool::Slot slot_;
   const uint8_t* packed_ = nullptr;
   uInt packedLength_ = 0;
   bool streaming_ = false;
@@ -251,6 +313,12 @@ class Column {
   size_t begin_ = 0;
   size_t end_ = 0;
 };
+
+bool StreamPool::MakeRoom() {
+  while (open_.size() >= limit_)
+    if (!open_.back()->Drain()) return false;
+  return true;
+}
 
 int32_t LittleInt(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -306,7 +374,7 @@ bool InflateBounded(const uint8_t* data, int64_t length, uint64_t limit, std::ve
 // than the model has nodes; the inflated group data and the standalone
 // columns' windows and inflaters are paid from `budget`.
 bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_t>& table, size_t nodeCount,
-                     Budget* budget, std::deque<Column>* columns,
+                     Budget* budget, StreamPool* pool, std::deque<Column>* columns,
                      std::deque<std::vector<uint8_t>>* groupData) {
   const uint64_t tableSize = table.size();
   const uint8_t* t = table.data();
@@ -346,7 +414,7 @@ bool ParseValueTable(const std::vector<uint8_t>& block, const std::vector<uint8_
     int32_t length = LittleInt(entry + 4);
     columns->emplace_back();
     columns->back().node = LittleInt(entry);
-    columns->back().StartStream(block.data() + dataAt, length, budget);
+    columns->back().StartStream(block.data() + dataAt, length, budget, false, pool);
     dataAt += static_cast<size_t>(length);
   }
   at = 8 + 8ull * static_cast<uint64_t>(standalone);
@@ -725,6 +793,7 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
     structure.StartStream(packedStructure.data(), structureLength, &budget, true);
   }
 
+  StreamPool pool(kMaxOpenStreams);
   std::deque<Column> columns;
   std::deque<std::vector<uint8_t>> groupData;
   std::vector<uint8_t> block;
@@ -749,7 +818,7 @@ bool DecodeSections(ICodecStream* s, IXmlTextWriter* w, QMZFilter* f) {
       table.swap(inflated);
     }
     if (table.size() > tableLimit) return false;
-    if (!ParseValueTable(block, table, model->nodes.size(), &budget, &columns, &groupData)) return false;
+    if (!ParseValueTable(block, table, model->nodes.size(), &budget, &pool, &columns, &groupData)) return false;
   }
 
   TreeDecoder tree(f, model, w);

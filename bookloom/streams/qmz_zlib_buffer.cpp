@@ -32,7 +32,7 @@ bool ChunkList::Append(int32_t length, const void* data) {
 QMZZlibBuffer::QMZZlibBuffer() = default;
 
 QMZZlibBuffer::~QMZZlibBuffer() {
-  if (deflating_) deflateEnd(&zstream_);
+  if (deflateReady_) deflateEnd(&zstream_);
 }
 
 bool QMZZlibBuffer::OpenOutput(const wchar_t* path) {
@@ -43,8 +43,16 @@ bool QMZZlibBuffer::OpenOutput(const wchar_t* path) {
 
 bool QMZZlibBuffer::BeginDeflate() {
   if (!output_ || deflating_) return false;
-  std::memset(&zstream_, 0, sizeof(zstream_));
-  if (deflateInit(&zstream_, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  // One deflater serves every stream of the file: a fresh one allocates and
+  // clears about 256 KB, which for thousands of columns of 16 KB made up
+  // most of the writing.
+  if (deflateReady_) {
+    if (deflateReset(&zstream_) != Z_OK) return false;
+  } else {
+    std::memset(&zstream_, 0, sizeof(zstream_));
+    if (deflateInit(&zstream_, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    deflateReady_ = true;
+  }
   deflating_ = true;
   zstream_.next_out = outputBuffer_;
   zstream_.avail_out = kChunkSize;
@@ -88,7 +96,6 @@ bool QMZZlibBuffer::FinishDeflate() {
       break;
     }
   }
-  deflateEnd(&zstream_);
   deflating_ = false;
   int32_t rest = kChunkSize - static_cast<int32_t>(zstream_.avail_out);
   if (ok && rest > 0) ok = output_->Write(outputBuffer_, rest) == 0;
@@ -180,7 +187,8 @@ int64_t QMZZlibBuffer::CopyOut(int64_t count, void* buffer) {
 
 void QMZZlibBuffer::Clear() {
   FreeChunks();
-  if (deflating_) deflateEnd(&zstream_);
+  if (deflateReady_) deflateEnd(&zstream_);
+  deflateReady_ = false;
   deflating_ = false;
   if (output_) output_->Flush();
   output_.reset();

@@ -89,5 +89,6 @@ class QMZZlibBuffer {
   z_stream zstream_{};
   uint8_t outputBuffer_[kChunkSize];
   bool deflating_ = false;
+  bool deflateReady_ = false;  // zstream_ holds a deflater, kept for the next stream
   std::unique_ptr<CFileStream> output_;
 };

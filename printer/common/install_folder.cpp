@@ -64,10 +64,23 @@ int ReadInstallDir(const wchar_t* productKey, REGSAM view, wchar_t* buffer, DWOR
   return 1;
 }
 
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A drive's folder ("C:\...") or a share's ("\\server\..."). Anything else is
+// read against the current folder or drive, which the callers change.
+bool IsFullPath(const wchar_t* path) {
+  if (IsSeparator(path[0])) return IsSeparator(path[1]) && path[2] != L'\0' && !IsSeparator(path[2]);
+  return iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2]);
+}
+
+}  // namespace
+
 bool FindInstallFolder(const wchar_t* productKey, REGSAM view, DWORD byteSize, std::wstring* folder) {
   folder->clear();
   std::vector<wchar_t> buffer(byteSize / sizeof(wchar_t) + 1, L'\0');
-  if (!ReadInstallDir(productKey, view, buffer.data(), byteSize) || buffer[0] == L'\0') return false;
+  if (!ReadInstallDir(productKey, view, buffer.data(), byteSize) || !IsFullPath(buffer.data())) return false;
   *folder = buffer.data();
   if (folder->back() != L'\\') *folder += L'\\';
   return true;

@@ -57,7 +57,8 @@ Seams& TestSeams();
 // The install folder (the 64-bit registry view, InstallDir read into 520
 // bytes) with a trailing backslash: the one lookup behind every engine,
 // program and plug-in Drivepane loads or starts. False when it cannot be
-// read; the caller then loads nothing and fails with its own result.
+// read or is no full path; the caller then loads nothing and fails with its
+// own result.
 bool FindDrivepaneInstallFolder(std::wstring* folder);
 
 // The library's application object: load and unload of the library.

@@ -148,6 +148,34 @@ inline std::string Inflated(const std::string& packed) {
   return out;
 }
 
+// One zlib stream of `count` zero bytes (count - 1 a multiple of 258): a
+// zero, then copies of 258 bytes at distance 1 in fixed codes, 13 bits
+// each. Gigabytes in a few megabytes, made far faster than zlib would.
+inline std::string ZeroStream(uint64_t count) {
+  std::string out = "\x78\x01";
+  uint64_t bits = 0;
+  int held = 0;
+  auto put = [&](uint32_t value, int n) {
+    bits |= static_cast<uint64_t>(value) << held;
+    held += n;
+    while (held >= 8) {
+      out.push_back(static_cast<char>(bits & 0xFF));
+      bits >>= 8;
+      held -= 8;
+    }
+  };
+  put(0x2, 3);   // not the last block; fixed codes
+  put(0x0C, 8);  // literal 0 (code 00110000, sent from its first bit)
+  for (uint64_t n = 1; n < count; n += 258) put(0xA3, 13);  // length 258 (11000101), distance 1 (00000)
+  put(0, 7);     // end of block
+  put(0x3, 3);   // the last block: fixed codes,
+  put(0, 7);     // empty
+  if (held > 0) put(0, 8 - held);
+  const uint32_t adler = static_cast<uint32_t>(count % 65521) << 16 | 1;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(adler >> shift));
+  return out;
+}
+
 using ColumnBytes = std::pair<int32_t, std::string>;  // node index, column
 
 struct Compact {
@@ -158,6 +186,7 @@ struct Compact {
   std::string structureBytes;    // decompressed
   std::string packedStructure;   // when not empty: the stored structure stream as it is
   std::vector<ColumnBytes> standalone;
+  std::vector<ColumnBytes> packedStandalone;  // stored streams as they are, after `standalone`
   std::vector<std::vector<ColumnBytes>> groups;
   bool values = true;            // write a values section (when there are columns)
   bool rawTable = false;         // table stored uncompressed (flag byte 0)
@@ -169,7 +198,7 @@ inline std::string Build(const Compact& c) {
                           : !c.packedStructure.empty() ? c.packedStructure
                                                        : Deflated(c.structureBytes, false);
   std::string block, table;
-  PutInt(&table, static_cast<int32_t>(c.standalone.size()));
+  PutInt(&table, static_cast<int32_t>(c.standalone.size() + c.packedStandalone.size()));
   PutInt(&table, static_cast<int32_t>(c.groups.size()));
   for (const ColumnBytes& col : c.standalone) {
     std::string packed = Deflated(col.second, false);
@@ -177,6 +206,11 @@ inline std::string Build(const Compact& c) {
     block += packed;
     PutInt(&table, col.first);
     PutInt(&table, static_cast<int32_t>(packed.size()));
+  }
+  for (const ColumnBytes& col : c.packedStandalone) {
+    block += col.second;
+    PutInt(&table, col.first);
+    PutInt(&table, static_cast<int32_t>(col.second.size()));
   }
   for (const auto& group : c.groups) {
     std::string joined;
@@ -192,7 +226,7 @@ inline std::string Build(const Compact& c) {
   }
   std::string storedTable = std::string(1, '\0') + std::string(1, c.rawTable ? '\0' : '\1') +
                             (c.rawTable ? table : Deflated(table, false));
-  bool values = c.values && (!c.standalone.empty() || !c.groups.empty());
+  bool values = c.values && (!c.standalone.empty() || !c.packedStandalone.empty() || !c.groups.empty());
 
   std::string out = c.magic;
   PutInt(&out, c.version);

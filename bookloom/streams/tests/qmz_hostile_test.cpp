@@ -3,6 +3,7 @@
 // must never cost much more memory than its own size and the text it gives.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <random>
@@ -41,7 +42,7 @@ Compact HostileCompact() {
   return c;
 }
 
-// A codec stream that only counts what is written to it.
+// A codec stream that only counts what is written to it, and sums it up.
 class CMemoryText final : public ICodecStream {
  public:
   int Reset() override { return 0; }
@@ -60,8 +61,9 @@ class CMemoryText final : public ICodecStream {
     return 1;
   }
   int WriteByte(uint8_t) override { return 0; }
-  int Write(const void*, int32_t length) override {
+  int Write(const void* data, int32_t length) override {
     written += length;
+    crc = crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(length));
     return 0;
   }
   int Flush() override { return 0; }
@@ -69,6 +71,7 @@ class CMemoryText final : public ICodecStream {
   int Seek(int32_t, int) override { return 1; }
   int Skip() override { return 1; }
   int64_t written = 0;
+  uLong crc = crc32(0, nullptr, 0);
 };
 
 class QmzHostile : public testing::Test {
@@ -82,11 +85,13 @@ class QmzHostile : public testing::Test {
   void TearDown() override { FreeQMZFilter(filter_); }
 
   // Decodes `compact` through a writer that only counts its text;
-  // *peak gets the most heap held meanwhile, *bound what it may hold.
+  // *peak gets the most heap held meanwhile, *bound what it may hold,
+  // *crc the CRC-32 of the text.
   bool Decode(const std::string& compact, size_t* peak, size_t* bound = nullptr) {
     return DecodeWith(filter_, compact, peak, bound);
   }
-  bool DecodeWith(QMZFilter* filter, const std::string& compact, size_t* peak, size_t* bound) {
+  bool DecodeWith(QMZFilter* filter, const std::string& compact, size_t* peak, size_t* bound,
+                  uLong* crc = nullptr) {
     std::wstring in = dir_ / L"in.qmz";
     EXPECT_TRUE(WriteFileBytes(in, compact));
     allocprobe::Scope scope;
@@ -98,6 +103,7 @@ class QmzHostile : public testing::Test {
       ok = DecodeQMZStream(&source, &writer, filter);
     }
     *peak = scope.Get().peak;
+    if (crc) *crc = text.crc;
     // Its input twice over, a record and a small window per column (a column
     // belongs to a model node), and of what it inflates no more than the
     // text it gives.
@@ -263,6 +269,89 @@ TEST_F(QmzHostile, ManySmallColumnsCostLittleEach) {
   EXPECT_TRUE(DecodeWith(wide, file, &peak, &bound));
   EXPECT_LE(peak, bound);
   FreeQMZFilter(wide);
+}
+
+// A column the document never reads, of a model node or of none, is still
+// checked to its end: one inflating to 2 GiB from 14 MB is refused once it
+// passes the budget; one of 1 MiB is read and the document decoded.
+TEST_F(QmzHostile, UnreadColumnsAreCheckedWithinTheBudget) {
+  const std::string huge = ZeroStream(1 + 258ull * 8322547), small = ZeroStream(1 + 258 * 4065);
+  const struct {
+    int32_t node;
+    const std::string& column;
+    bool decodes;
+  } cases[] = {{6, huge, false}, {42, huge, false}, {6, small, true}};
+  for (const auto& k : cases) {
+    Compact c = HostileCompact();
+    c.packedStandalone = {{k.node, k.column}};
+    size_t peak = 0, bound = 0;
+    EXPECT_EQ(Decode(Build(c), &peak, &bound), k.decodes) << k.node << " " << k.column.size();
+    EXPECT_LE(peak, bound) << k.node << " " << k.column.size();
+  }
+}
+
+// Columns read side by side beyond the running inflaters' limit inflate
+// their rests into their windows, paid from the budget: of 300 columns read
+// once each, the first four hold 80 MiB more (empty strings, unread) and make
+// way in turn; the fourth rest no longer fits and the file is refused.
+TEST_F(QmzHostile, SideBySideColumnsKeepTheirRestsWithinTheBudget) {
+  const int kColumns = 300;
+  std::vector<Node> nodes = {Elem(L"r", 4)};
+  Compact c;
+  c.id = Id('S');
+  c.structure = true;
+  c.structureBytes = Bits(std::string(kColumns, '1'));
+  const std::string rest = ZeroStream(1 + 258 * 325141), one = ZeroStream(1);
+  for (int i = 1; i <= kColumns; ++i) {
+    nodes.push_back(Elem(L"e" + std::to_wstring(i), 4, {}, {}, 0));
+    nodes[0].children.push_back(i);
+    c.packedStandalone.push_back({i, i <= 4 ? rest : one});
+  }
+  std::wstring path = dir_ / L"side.qmd";
+  ASSERT_TRUE(WriteFileBytes(path, Definition(Id('S'), nodes, {0})));
+  QMZFilter* side = CreateQMZFilter(path.c_str());
+  ASSERT_NE(side->definition->model, nullptr);
+  size_t peak = 0, bound = 0;
+  EXPECT_FALSE(DecodeWith(side, Build(c), &peak, &bound));
+  EXPECT_LE(peak, bound + (256u << 20));
+  FreeQMZFilter(side);
+}
+
+// What the encoder writes, the decoder reads: 7,000 columns read side by
+// side, a short value of each in one row, then 16 KB of each in the next, so
+// that every column is standalone and all are open at once. One inflater
+// each would pass the budget.
+TEST_F(QmzHostile, ThousandsOfEncodedColumnsReadSideBySideDecode) {
+  const int kColumns = 7000;
+  // r > row{2} > c0 ... c6999 (strings)
+  std::vector<Node> nodes = {Elem(L"r", 4, {}, {1}), Elem(L"row", 4, {}, {}, 2, 2)};
+  for (int i = 0; i < kColumns; ++i) {
+    nodes[1].children.push_back(2 + i);
+    nodes.push_back(Elem(L"c" + std::to_wstring(i), 4));
+  }
+  std::wstring definition = dir_ / L"rows.qmd", source = dir_ / L"rows.xml", compact = dir_ / L"rows.qmz";
+  ASSERT_TRUE(WriteFileBytes(definition, Definition(Id('R'), nodes, {0})));
+  QMZFilter* rows = CreateQMZFilter(definition.c_str());
+  ASSERT_NE(rows->definition->model, nullptr);
+  const std::string first = "a", value(16397, 'x');  // 16,400 bytes a column
+  std::string xml = "<r><row>";
+  for (const std::string* text : {&first, &value}) {
+    for (int i = 0; i < kColumns; ++i) {
+      const std::string name = "c" + std::to_string(i);
+      xml.append("<").append(name).append(">").append(*text).append("</").append(name).append(">");
+    }
+    xml += text == &first ? "</row><row>" : "</row></r>";
+  }
+  ASSERT_TRUE(WriteFileBytes(source, xml));
+  ASSERT_TRUE(EncodeQMZFile(source.c_str(), rows, compact.c_str()));
+  const std::string file = testsupport::ReadFileBytes(compact);
+  xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml;
+  size_t peak = 0, bound = 0;
+  uLong crc = 0;
+  EXPECT_TRUE(DecodeWith(rows, file, &peak, &bound, &crc));
+  EXPECT_EQ(crc, crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(xml.data()), static_cast<uInt>(xml.size())));
+  EXPECT_LE(peak, bound);
+  FreeQMZFilter(rows);
 }
 
 // Closed levels give their bytes back: a document 900 levels deep, each

@@ -65,6 +65,37 @@ TEST_F(InstallFolder, InstallDirOfTheNewestVersion) {
   EXPECT_STREQ(small, L"");
 }
 
+// Only a full path names the install folder: the callers make its bin\ the
+// current folder and load from it, so a relative one would be read against a
+// folder of their own changing, and "\" against the current drive.
+TEST_F(InstallFolder, OnlyAFullPathIsTheInstallFolder) {
+  const struct {
+    const wchar_t* installDir;
+    const wchar_t* folder;  // null: none
+  } cases[] = {
+      {L"C:\\Program Files\\Tavik\\", L"C:\\Program Files\\Tavik\\"},
+      {L"d:\\Tavik", L"d:\\Tavik\\"},
+      {L"C:/Tavik", L"C:/Tavik\\"},
+      {L"\\\\server\\share\\Tavik\\", L"\\\\server\\share\\Tavik\\"},
+      {L"", nullptr},
+      {L".", nullptr},
+      {L"bin\\..", nullptr},
+      {L"Tavik\\", nullptr},
+      {L"\\", nullptr},
+      {L"\\Tavik\\", nullptr},
+      {L"\\\\", nullptr},
+      {L"C:", nullptr},
+      {L"C:Tavik\\", nullptr},
+  };
+  for (const auto& c : cases) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
+    AddVersion(L"5.0", c.installDir);
+    std::wstring folder = L"stale";
+    EXPECT_EQ(FindInstallFolder(kKey, 0, 520, &folder), c.folder != nullptr) << testing::PrintToString(c.installDir);
+    EXPECT_EQ(folder, c.folder ? c.folder : L"") << testing::PrintToString(c.installDir);
+  }
+}
+
 TEST_F(InstallFolder, MissingPiecesFail) {
   wchar_t dir[260] = L"stale";
   EXPECT_EQ(ReadInstallDir(kKey, 0, dir, sizeof dir), 0);  // no product key

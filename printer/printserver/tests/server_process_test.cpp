@@ -407,11 +407,11 @@ TEST_F(PrintServer, LoadInkforgeReportsAMissingEngine) {
 }
 
 // An install folder named without its closing backslash is still that folder;
-// an empty one is no folder at all, so nothing is loaded, not even an engine
-// that lies in bin\ under the server's current folder (planted there, and in
-// bin\bin\ for a server that first moved into that bin\). COM starts the
-// server here in the client's current folder, so a fresh server starts in the
-// planted one.
+// an empty or relative one is no folder at all, so nothing is loaded, not even
+// an engine that lies in bin\ under the server's current folder (planted
+// there, and in bin\bin\ for a server that first moved into that bin\). COM
+// starts the server here in the client's current folder, so a fresh server
+// starts in the planted one.
 TEST_F(PrintServer, LoadInkforgeTakesOnlyAReadableInstallFolder) {
   std::wstring noSlash = install_->InstallFolder(EngineFile::kStandin);
   noSlash.pop_back();
@@ -429,18 +429,21 @@ TEST_F(PrintServer, LoadInkforgeTakesOnlyAReadableInstallFolder) {
   wchar_t saved[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, saved);
   ASSERT_TRUE(install_->WaitForServerEnd(30000));
-  install_->SetVersions({{L"5.0", L""}});
-  install_->ClearEngineLog();
-  DeleteFileW((install_->Dir() + L"messageboxes.log").c_str());
-  SetCurrentDirectoryW(current.Path().c_str());
-  HRESULT created = Create(CLSID_InkforgeExt, IID_IInkforgeExt, &ext_);
-  SetCurrentDirectoryW(saved);
-  ASSERT_EQ(created, S_OK);
-  EXPECT_EQ(ext_->LoadInkforge(), S_FALSE);
-  EXPECT_EQ(CountCalls(install_->EngineLog(), "PrintToLUMX"), 0u);
-  EXPECT_EQ(install_->MessageBoxes(),
-            std::vector<std::string>{"flags=0x0 caption=Orvent LUMX Converter text=Load LoadInkforge 失败, 错误ID: 3"});
-  ext_.Reset();
+  for (const wchar_t* folder : {L"", L".", L"bin\\.."}) {
+    SCOPED_TRACE(testsupport::Narrow(folder));
+    install_->SetVersions({{L"5.0", folder}});
+    install_->ClearEngineLog();
+    DeleteFileW((install_->Dir() + L"messageboxes.log").c_str());
+    SetCurrentDirectoryW(current.Path().c_str());
+    HRESULT created = Create(CLSID_InkforgeExt, IID_IInkforgeExt, &ext_);
+    SetCurrentDirectoryW(saved);
+    ASSERT_EQ(created, S_OK);
+    EXPECT_EQ(ext_->LoadInkforge(), S_FALSE);
+    EXPECT_EQ(CountCalls(install_->EngineLog(), "PrintToLUMX"), 0u);
+    EXPECT_EQ(install_->MessageBoxes(),
+              std::vector<std::string>{"flags=0x0 caption=Orvent LUMX Converter text=Load LoadInkforge 失败, 错误ID: 3"});
+    ext_.Reset();
+  }
   ASSERT_TRUE(install_->WaitForServerEnd(30000));  // lets go of the planted engine
 }
 
