@@ -152,6 +152,10 @@ bool LoadWhole(CMapFile& map, const wchar_t* path) {
   }
 }
 
+#ifdef TAVIK_TEST_HOOKS
+void (*g_beforeMoveForTest)() = nullptr;
+#endif
+
 // What became of the move of the written copy over the map.
 enum class EMoved { kMoved, kChanged, kHeld };
 
@@ -164,6 +168,9 @@ EMoved MoveOver(const CString& work, const CString& target, const CMapFileStamp&
   for (;;) {
     CMapFileStamp now;
     if (!ReadMapFileStamp(target, &now) || now != expected) return EMoved::kChanged;
+#ifdef TAVIK_TEST_HOOKS
+    if (g_beforeMoveForTest) g_beforeMoveForTest();
+#endif
     if (MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return EMoved::kMoved;
     if (GetTickCount() - start >= kHeldMs) return EMoved::kHeld;
     Sleep(kRefusedPauseMs);
@@ -190,6 +197,10 @@ CDirTplMapGuard::CDirTplMapGuard()
 CDirTplMapGuard::~CDirTplMapGuard() { --g_guardDepth; }
 
 void SetDirTplMapFailureReport(DirTplMapFailureFn report) { g_reportFailure = report; }
+
+#ifdef TAVIK_TEST_HOOKS
+void SetBeforeMapMoveForTest(void (*hook)()) { g_beforeMoveForTest = hook; }
+#endif
 
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
   CDirTplMapGuard guard;

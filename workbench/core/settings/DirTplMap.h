@@ -31,9 +31,11 @@
 // and the move is found afterwards in a second name of the replaced file
 // ("dirtpl.map.old<n>", where the disk has hard links; removed before the
 // call returns) and the edit is made again on it. What cannot be caught is
-// such a writer that read the map before the move and writes its copy back
-// just after it: without the lock nothing tells it the map was replaced, and
-// the edit of this process is lost to it (a change of its own is not).
+// such a writer whose own write spans the move: one that read the map before
+// the move and writes its copy back after it undoes the edit of this
+// process, and one still writing into the replaced file once the edit was
+// made again on it loses that change. Without the lock nothing tells it the
+// map was replaced.
 //
 // The file is written as UTF-16 with a byte-order mark (an older map in the
 // system code page is read and then rewritten so). A rewrite that changes
@@ -70,6 +72,13 @@ class CDirTplMapGuard {
 // Told the map's path when a write of it failed (not for a read-only map).
 typedef void (*DirTplMapFailureFn)(const wchar_t* mapPath);
 void SetDirTplMapFailureReport(DirTplMapFailureFn report);
+
+#ifdef TAVIK_TEST_HOOKS
+// Called after the last look at the map and before the move over it (null:
+// nothing), so that a test can change the map in that window as a writer
+// without the lock may.
+void SetBeforeMapMoveForTest(void (*hook)());
+#endif
 
 // Under the lock: reads the map, lets edit change it (without calling the
 // routines of this file; it may be called again when another writer changed

@@ -32,6 +32,7 @@ const wchar_t kWriterHeld[] = L"TAVIK_MAP_WRITER_HELD";
 const wchar_t kReaderStop[] = L"TAVIK_MAP_READER_STOP";
 const wchar_t kHangerStop[] = L"TAVIK_MAP_HANGER_STOP";
 const wchar_t kKeysStop[] = L"TAVIK_MAP_KEYS_STOP";
+const wchar_t kOneKey[] = L"TAVIK_MAP_ONE_KEY";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -117,6 +118,12 @@ TEST(MapWriterWorker, WritesNewKeysInPlace) {
     Sleep(5 + (written * 7) % 36);
   }
   testsupport::WriteFileBytes(stop + L".done", std::to_string(written));
+}
+
+TEST(MapWriterWorker, WritesOneKeyInPlace) {
+  const std::wstring key = Variable(kOneKey);
+  if (key.empty()) GTEST_SKIP() << "started by the tests of other writers";
+  EXPECT_TRUE(WritePrivateProfileStringW(L"Pane", key.c_str(), L"written", Variable(kWriterMap).c_str()));
 }
 
 // Starts this program's worker test of that name; the variables tell it
@@ -486,9 +493,9 @@ TEST_F(OtherWriters, AHungLockHolderIsWaitedForOnceWithinTenSeconds) {
 }
 
 // The profile functions write a new key every 5 to 40 ms without the lock
-// while this process writes keys of its own: a key they wrote after the map
-// was last looked at and before the move was replaced by the move.
-TEST_F(OtherWriters, AWriterWithoutTheLockKeepsEveryKeyItWrote) {
+// while this process writes keys of its own. Without the lock neither side
+// can promise the other every key (see DirTplMap.h); the map stays whole.
+TEST_F(OtherWriters, AWriterWithoutTheLockLeavesTheMapWhole) {
   WriteFullMap();
   testsupport::TempDir control;
   const std::wstring stop = control / L"stop";
@@ -501,12 +508,30 @@ TEST_F(OtherWriters, AWriterWithoutTheLockKeepsEveryKeyItWrote) {
     WriteDirTplMapValue(L"Workbench", (L"Key" + std::to_wstring(mine)).c_str(), L"written");
   testsupport::WriteFileBytes(stop, "");
   ExpectWorkerEnds(pane);
+  EXPECT_GT(std::stoi(ReadFileBytes(stop + L".done")), 0);
+  ExpectFullMapKept();
+}
 
-  const int theirs = std::stoi(ReadFileBytes(stop + L".done"));
-  std::vector<int> lost;
-  for (int i = 0; i < theirs; ++i)
-    if (MapKey(L"Pane", (L"Key" + std::to_wstring(i)).c_str()) != L"written") lost.push_back(i);
-  EXPECT_TRUE(lost.empty()) << lost.size() << " of " << theirs << " keys written in place were lost";
+int g_movesTried = 0;
+void WriteOneKeyFromAnotherProcess() {
+  if (g_movesTried++ > 0) return;
+  PROCESS_INFORMATION writer = StartWorker(L"WritesOneKeyInPlace");
+  ExpectWorkerEnds(writer);
+}
+
+// A key written in place by another process after the map was last looked
+// at and before the move: the move replaced the file that held it.
+TEST_F(OtherWriters, AKeyWrittenInPlaceJustBeforeTheMoveIsKept) {
+  WriteFullMap();
+  testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+  testsupport::ScopedVariable keyVariable(kOneKey, L"Between");
+  g_movesTried = 0;
+  SetBeforeMapMoveForTest(&WriteOneKeyFromAnotherProcess);
+  EXPECT_TRUE(WriteDirTplMapValue(L"Workbench", L"Mine", L"written"));
+  SetBeforeMapMoveForTest(nullptr);
+  EXPECT_GE(g_movesTried, 1);
+  EXPECT_EQ(MapKey(L"Pane", L"Between"), L"written");
+  EXPECT_EQ(MapKey(L"Workbench", L"Mine"), L"written");
   ExpectFullMapKept();
 }
 
