@@ -68,10 +68,27 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// A drive's folder ("C:\...") or a share's ("\\server\..."). Anything else is
-// read against the current folder or drive, which the callers change.
+// A server's or share's name from begin up to the next backslash or the end;
+// the end of the name, or null when it is none: empty, only blanks or dots,
+// or with a "?" (the device and long-path prefixes "\\.\" and "\\?\") or "/".
+const wchar_t* ShareNameEnd(const wchar_t* begin) {
+  bool named = false;
+  const wchar_t* p = begin;
+  for (; *p && *p != L'\\'; ++p) {
+    if (*p == L'?' || *p == L'/') return nullptr;
+    if (*p != L'.' && !iswspace(*p)) named = true;
+  }
+  return named ? p : nullptr;
+}
+
+// A drive's folder ("C:\...") or a share's ("\\server\share..."). Anything
+// else is read against the current folder or drive, which the callers
+// change, or names a device rather than a folder.
 bool IsFullPath(const wchar_t* path) {
-  if (IsSeparator(path[0])) return IsSeparator(path[1]) && path[2] != L'\0' && !IsSeparator(path[2]);
+  if (path[0] == L'\\' && path[1] == L'\\') {
+    const wchar_t* server = ShareNameEnd(path + 2);
+    return server && *server == L'\\' && ShareNameEnd(server + 1);
+  }
   return iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2]);
 }
 

@@ -32,8 +32,9 @@ int ReadInstallDir(const wchar_t* productKey, REGSAM view, wchar_t* buffer, DWOR
 
 // The install folder with a trailing backslash: ReadInstallDir into
 // `byteSize` bytes. False, with `folder` empty, when it cannot be read (no
-// key, no value, or a value too long for the buffer) or is no full path (a
-// drive letter or "\\" first): callers then load and start nothing, since an
+// key, no value, or a value too long for the buffer) or is no full path
+// ("C:\..." or "\\server\share..."; no device or long-path prefix such as
+// "\\.\" or "\\?\"): callers then load and start nothing, since an
 // empty folder would turn "bin\" into the root of the current drive, and a
 // relative one into a folder below whatever is current.
 bool FindInstallFolder(const wchar_t* productKey, REGSAM view, DWORD byteSize, std::wstring* folder);

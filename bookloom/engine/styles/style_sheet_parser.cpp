@@ -27,6 +27,60 @@ const wchar_t* StatementEnd(const wchar_t* p) {
   return p;
 }
 
+bool IsCssLineBreak(wchar_t c) { return c == L'\n' || c == L'\r' || c == L'\f'; }
+
+// At p: past a comment, a string (which a line break ends as well), or an
+// unquoted url(); p itself when none starts there. The end of the text ends
+// each of them. A quoted url() is passed as "url(" and then its string.
+const wchar_t* PastOpaque(const wchar_t* p) {
+  if (p[0] == L'/' && p[1] == L'*') {
+    const wchar_t* q = p + 2;
+    while (*q && !(q[0] == L'*' && q[1] == L'/')) ++q;
+    return *q ? q + 2 : q;
+  }
+  if (*p == L'"' || *p == L'\'') {
+    const wchar_t* q = p + 1;
+    while (*q && *q != *p && !IsCssLineBreak(*q)) q += q[0] == L'\\' && q[1] ? 2 : 1;
+    return *q == *p ? q + 1 : q;
+  }
+  if ((p[0] | 0x20) == L'u' && (p[1] | 0x20) == L'r' && (p[2] | 0x20) == L'l' && p[3] == L'(') {
+    const wchar_t* q = p + 4;
+    while (IsCssSpace(*q)) ++q;
+    if (*q == L'"' || *q == L'\'') return p + 4;
+    while (*q && *q != L')') q += q[0] == L'\\' && q[1] ? 2 : 1;
+    return *q ? q + 1 : q;
+  }
+  return p;
+}
+
+// The "}" that closes the rule whose declarations begin at body, for a "{"
+// at nested inside them; the end of the text when none does. Braces inside
+// strings, url() and comments do not count, nor does the "{" at nested when
+// it stands inside one of them.
+const wchar_t* EndOfRuleWithNestedBlock(const wchar_t* body, const wchar_t* nested) {
+  size_t depth = 1;
+  const wchar_t* p = body;
+  while (p < nested) {
+    const wchar_t* past = PastOpaque(p);
+    p = past == p ? p + 1 : past;
+  }
+  if (p == nested) {
+    ++depth;
+    ++p;
+  }
+  while (*p) {
+    const wchar_t* past = PastOpaque(p);
+    if (past != p) {
+      p = past;
+      continue;
+    }
+    if (*p == L'{') ++depth;
+    if (*p == L'}' && --depth == 0) return p;
+    ++p;
+  }
+  return p;
+}
+
 int32_t TagOf(const wchar_t* begin, const wchar_t* end) {
   if (begin == end || (end - begin == 1 && *begin == L'*')) return 0;
   const CBLStyleVocabulary* v = StyleVocabulary();
@@ -138,9 +192,8 @@ int CBLPageStyleParser::Tokenize() {
   selectorBegin_ = selectorEnd_ = nullptr;
   declarations_.clear();
   const wchar_t* tokenStart = text_;
-  // Braces open while a nested block is skipped, its outer rule's included;
-  // 0 when the skip ends at the next "}" (after a ";" between rules).
-  size_t skipDepth = 0;
+  // Where the declarations of the current rule begin.
+  const wchar_t* body = text_;
   for (const wchar_t* p = text_; *p; ++p) {
     const wchar_t c = *p;
     if (c == L'@' && state_ == 1) {
@@ -191,21 +244,23 @@ int CBLPageStyleParser::Tokenize() {
       case L'{':
         if (state_ == 1) {
           declarations_.emplace_back();
+          body = p + 1;
           state_ = 2;
-        } else {
+        } else if (state_ != 4) {
           // A nested block drops its outer rule too: the skip ends at the
           // "}" that closes the outer rule, so no later nested rule is read.
-          if (state_ != 4) skipDepth = 1;
-          if (skipDepth) ++skipDepth;
-          state_ = 4;
+          // Only there do strings, url() and comments hide braces: a brace
+          // counted in one of them would lose every later rule.
+          p = EndOfRuleWithNestedBlock(body, p);
+          if (!*p) return QOR_OK;
+          tokenStart = p + 1;
+          selectorBegin_ = selectorEnd_ = nullptr;
+          declarations_.clear();
+          state_ = 1;
         }
+        // In state 4, after a ";" between rules, the next "}" ends the skip.
         break;
       default:  // '}'
-        if (skipDepth > 1) {
-          --skipDepth;
-          break;
-        }
-        skipDepth = 0;
         if (state_ != 4 && selectorBegin_) {
           int32_t at = 0;
           const CBLStyleVocabulary* v = StyleVocabulary();

@@ -86,6 +86,32 @@ TEST_F(InstallFolder, OnlyAFullPathIsTheInstallFolder) {
       {L"\\\\", nullptr},
       {L"C:", nullptr},
       {L"C:Tavik\\", nullptr},
+      // A share path names a server and a share, each by a name of its own,
+      // with backslashes between them.
+      {L"\\\\server\\share", L"\\\\server\\share\\"},
+      {L"\\\\srv.lan\\tavik$\\Tavik", L"\\\\srv.lan\\tavik$\\Tavik\\"},
+      {L"\\\\my server\\my share\\", L"\\\\my server\\my share\\"},
+      {L"\\\\server", nullptr},
+      {L"\\\\server\\", nullptr},
+      {L"\\\\server\\\\Tavik\\", nullptr},
+      {L"\\\\ \\x", nullptr},
+      {L"\\\\server\\ \\Tavik\\", nullptr},
+      {L"\\\\..\\share\\", nullptr},
+      {L"\\\\server\\..\\Tavik\\", nullptr},
+      {L"\\\\server\\sh?re\\", nullptr},
+      {L"\\/server\\share\\", nullptr},
+      {L"/\\server\\share\\", nullptr},
+      {L"//server/share/", nullptr},
+      {L"\\\\server/share\\Tavik\\", nullptr},
+      {L"\\\\server\\share/Tavik\\", nullptr},
+      // Device and long-path prefixes name no share.
+      {L"\\\\?\\", nullptr},
+      {L"\\\\.\\", nullptr},
+      {L"\\\\?", nullptr},
+      {L"\\\\.", nullptr},
+      {L"\\\\?\\C:\\Tavik\\", nullptr},
+      {L"\\\\.\\C:\\Tavik\\", nullptr},
+      {L"\\\\?\\UNC\\server\\share\\", nullptr},
   };
   for (const auto& c : cases) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);

@@ -129,6 +129,40 @@ TEST_F(StyleSheets, MediaBlocksGoWithEveryRuleInThem) {
       {L"h1 { color: red } @media x { a { color: red } p { color: red }", {BL_TAG_H1}},  // never closed
       // After a ";" between rules the next "}" still ends the skip.
       {L"p { color: red }; h1 { a { color: red } } h2 { color: blue }", {BL_TAG_P, BL_TAG_H2}},
+      // A "{" in a value drops its rule; the skip steps over the string or
+      // url() it stands in, so the next "}" ends the rule.
+      {L"p::before{content:\"{\"} h1{color:#0000ff} h2{color:blue}", {BL_TAG_H1, BL_TAG_H2}},
+      {L"p::before{content:'{'} h1{color:blue}", {BL_TAG_H1}},
+      {L"p::before{content:\"\\\"{\"} h1{color:blue}", {BL_TAG_H1}},  // escaped quote
+      {L"p::before{content:'\\'{'} h1{color:blue}", {BL_TAG_H1}},
+      {L"p{background:url(a{b.png)} h1{color:blue}", {BL_TAG_H1}},
+      {L"p{background:URL(a{b.png)} h1{color:blue}", {BL_TAG_H1}},
+      {L"p{background:url(a\\){b.png)} h1{color:blue}", {BL_TAG_H1}},  // escaped ")"
+      {L"p{background:url(\"a{b.png\")} h1{color:blue}", {BL_TAG_H1}},
+      {L"p{background:url( 'a)b{c.png' )} h1{color:blue}", {BL_TAG_H1}},
+      {L"p::before{content:\"{\n} h1{color:blue}", {BL_TAG_H1}},  // a line break ends a string
+      {L"p::before{content:\"a;b{c\"} h1{color:blue}", {BL_TAG_H1}},   // the string began before the ";"
+      // A comment is skipped wherever it stands, a quote inside it too.
+      {L"p{color:red /* { */} h1{color:blue}", {BL_TAG_P, BL_TAG_H1}},
+      // Outside a skip quotes mean nothing: a "}" in a string ends the rule.
+      {L"p{font-family:\"a}b\"} h1{color:blue}", {BL_TAG_P, BL_TAG_H1}},
+      // Inside a skipped block strings, url() and comments hide their braces.
+      {L"@media print{ p::before{content:\"{\"} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p::before{content:\"}\"} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p::before{content:'}'} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p::before{content:\"\\\"}\"} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{background:url(a{b.png)} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{background:url(a}b.png)} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{background:url(\"a}b.png\")} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p::before{content:\"}\n} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p::before{content:\"/*\"} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{color:red /* it's } */} h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{color:red} /* } */ h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      {L"@media print{ p{color:red} \"}\" h1{color:red} } h2{color:blue}", {BL_TAG_H2}},
+      // A string, url() or comment left open runs to the end of the text.
+      {L"h1{color:red} @media x{ p{content:\"{ } } h2{color:blue}", {BL_TAG_H1}},
+      {L"h1{color:red} @media x{ p{background:url(a{ } } h2{color:blue}", {BL_TAG_H1}},
+      {L"h1{color:red} @media x{ p{color:red} /* } } h2{color:blue}", {BL_TAG_H1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testsupport::Narrow(c.css));
