@@ -615,9 +615,13 @@ TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
   packaged->running = 1;
   page_.SetCurrentJob(packaged);
   page_.OnJobStart();
+  // Nothing here plays the execution thread: the stop waits for its let-go
+  // no longer than it is told.
+  page_.SetLetGoWait(200);
   EXPECT_EQ(1, page_.StopRunningJob());
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.Process(), 10000));
   EXPECT_EQ(4, Icon(1));
+  EXPECT_EQ(1, packaged->running) << "still the execution thread's";
   EXPECT_EQ(2, page_.PauseWaitingJobs());
   EXPECT_EQ(3, page_.CountPausedJobs());
   EXPECT_EQ(Fmt(194, 1, 0, 3, 0), Label(1057));
@@ -627,35 +631,51 @@ TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
   LetGo(packaged);
 }
 
-// The close stops the running job, which is then kept for the next start;
-// one whose run succeeded all the same has ended and is not run again.
+// The close stops the running job and decides on it once the execution
+// thread has let go of it: kept for the next start (paused, no longer
+// running), or, when its run succeeded all the same, ended and not run again.
 TEST_F(MonitorPageTest, AJobStoppedAtCloseIsKeptUnlessItSucceededAllTheSame) {
-  Jobmule runner;
   const struct {
     int result;
     int icon, succeeded, paused;
-    bool waits;  // still in the waiting list, paused, once the thread lets go
+    bool waits;  // still in the waiting list, paused
   } cases[] = {{1, 4, 0, 1, true}, {0, 2, 1, 0, false}};
   host_.closing = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
+    Jobmule runner;
+    ASSERT_NE(nullptr, runner.Process());
     while (List().GetItemCount() > 0) List().DeleteItem(0);
-    page_.SetCurrentJob(nullptr);
     const int succeeded = page_.GetSucceeded(), paused = page_.GetPaused();
     CQueuedJob* job = Queue(L"C:\\in\\a.txt", {L"C:\\out\\a.lumx"});
     job->running = 1;
     page_.SetCurrentJob(job);
     page_.OnJobStart();
+    // The execution thread: its runner ends, and so does the job.
+    std::atomic<bool> done{false};
+    std::thread executor([&] {
+      WaitForSingleObject(runner.Process(), 10000);
+      page_.FinishJobProgress(c.result);
+      page_.OnJobEnd(c.result == 0);
+      LetGo(job);
+      done = true;
+    });
     ASSERT_EQ(1, page_.StopRunningJob());
-    page_.FinishJobProgress(c.result);
-    page_.OnJobEnd(c.result == 0);
-    LetGo(job);
+    // What the close reads right after the stop.
+    const int running = job->running, jobPaused = job->paused, counted = page_.CountPausedJobs();
+    const bool waits = app_.Holds(job);
+    while (!done) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      PumpMessages();
+    }
+    executor.join();
+    EXPECT_EQ(0, running);
+    EXPECT_EQ(c.waits ? 1 : 0, jobPaused);
+    EXPECT_EQ(c.paused, counted);
+    EXPECT_EQ(c.waits, waits);
     EXPECT_EQ(c.icon, Icon(0));
     EXPECT_EQ(c.succeeded, page_.GetSucceeded() - succeeded);
     EXPECT_EQ(c.paused, page_.GetPaused() - paused);
-    EXPECT_EQ(c.waits, app_.Holds(job));
-    EXPECT_EQ(c.waits ? 1 : 0, job->paused);
-    EXPECT_EQ(c.paused, page_.CountPausedJobs());
   }
 }
 
