@@ -302,6 +302,46 @@ TEST_F(MonitorPageTest, ProgressShowsPercentRemainingTimeAndPageCounter) {
   EXPECT_EQ(L"kept", Label(1060));
 }
 
+// A report that comes while no job runs must not hold the next job's bar:
+// the job's own first report shows, and starts the estimator's tick anew.
+TEST_F(MonitorPageTest, AReportWithNoJobRunningLeavesTheNextJobsBarFree) {
+  testsupport::TempDir logs;
+  testsupport::ScopedVariable standins(L"TAVIK_STANDIN_DIR", logs.Path().c_str());
+  HMODULE library = LoadLibraryW(L"KivEstimateTimeAndProgress.dll");
+  ASSERT_NE(nullptr, library);
+  auto create = reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library, "CreateEstimateEngine"));
+  auto release = reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library, "ReleaseEstimateEngine"));
+  ASSERT_TRUE(create && release);
+  app_.estimator = create();
+  auto tickLimits = [&] {
+    int count = 0;
+    for (const std::string& line : testsupport::StandinLog(logs.Path(), L"KivEstimateTimeAndProgress"))
+      count += line == "slot 9 SetTickLimit 5";
+    return count;
+  };
+  HWND bar = GetDlgItem(page_.m_hWnd, 1055);
+
+  Progress(0.7f, 10);
+  EXPECT_EQ(1, tickLimits());
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt");
+  job->running = 1;
+  page_.SetCurrentJob(job);
+  page_.OnJobStart();
+  Progress(0.2f, 10);
+  EXPECT_EQ(20, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(L"20%", Cell(0, 2));
+  EXPECT_EQ(2, tickLimits());
+  Progress(0.3f, 10);
+  EXPECT_EQ(30, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(2, tickLimits());
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(job);
+  release(app_.estimator);
+  app_.estimator = nullptr;
+  FreeLibrary(library);
+}
+
 TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
   CQueuedJob* first = Queue(L"C:\\in\\a.txt");
   Queue(L"C:\\in\\b.txt");

@@ -382,6 +382,11 @@ bool CKivResultDlg::IsQueued(CQueuedJob* job) {
 
 void CKivResultDlg::OnJobStart() {
   OnPageThread([&] {
+    // A report that came while no job ran showed nothing of this job: its
+    // first report is shown and starts the tick anew.
+    lastPercent_ = 0.0f;
+    if (tickTimer_) KillTimer(m_hWnd, tickTimer_);
+    tickTimer_ = 0;
     clockTimer_ = SetTimer(m_hWnd, kClockTimer, clockMs_, nullptr);
     startTime_ = _time64(nullptr);
     ::SendMessageW(list_.m_hWnd, WM_SETREDRAW, FALSE, 0);
