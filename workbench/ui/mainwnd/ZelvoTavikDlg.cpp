@@ -399,6 +399,9 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CZelvoTavikDlg::CloseCommand() {
+  // A close under way has its one question: a close asked for meanwhile (a
+  // click, or the one each command line lets through) adds nothing.
+  if (closing_) return;
   // No job starts once the close is asked for: one accepted meanwhile waits
   // with the others for what the close decides.
   if (!closeAsked_) result_.HoldQueue();
