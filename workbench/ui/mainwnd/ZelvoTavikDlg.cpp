@@ -412,13 +412,15 @@ void CZelvoTavikDlg::CloseCommand() {
   closing_ = 1;
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   if (app && app->HasPendingJobs()) {
-    HWND monitor = result_.GetHwnd();
-    if (monitor) ::SendMessageW(monitor, WM_SETREDRAW, FALSE, 0);
+    // Redraw is switched on the job list alone: switched back on, a window
+    // becomes visible, and the monitor page may be hidden.
+    HWND list = result_.GetList().m_hWnd;
+    if (list) ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     result_.StopRunningJob();
     result_.PauseWaitingJobs();
-    if (monitor) {
-      ::SendMessageW(monitor, WM_SETREDRAW, TRUE, 0);
-      ::InvalidateRect(monitor, nullptr, TRUE);
+    if (list) {
+      ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      ::InvalidateRect(list, nullptr, TRUE);
     }
     if (result_.CountPausedJobs() > 0) {
       bool drop = AskSavedJobsQuestion(m_hWnd, 0, IDOK, L"KeepIgnoreSkipOperation", L"IgnoreSkip");

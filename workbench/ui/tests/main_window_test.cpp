@@ -480,6 +480,9 @@ TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
       if (c.answer != kNone) {
         OnModal([&](CDialog* question) {
           asked = true;
+          // The job list stops redrawing meanwhile; its page, not shown, stays hidden.
+          EXPECT_EQ(0, main.GetCurrentPage()) << c.name;
+          EXPECT_FALSE(IsWindowVisible(main.GetResultPage().m_hWnd)) << c.name;
           SendDlgItemMessageW(question->m_hWnd, IDC_SAVE_JOB_REMEMBER, BM_SETCHECK, BST_CHECKED, 0);
           Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
         });
