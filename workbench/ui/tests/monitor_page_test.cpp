@@ -19,6 +19,7 @@
 #include "DataFolders.h"
 #include "EngineCallbacks.h"
 #include "ExecuteThread.h"
+#include "HandleOwners.h"
 #include "InfoWindowManage.h"
 #include "JobProcess.h"
 #include "JobQueueManage.h"
@@ -979,6 +980,46 @@ TEST_F(MonitorPageTest, ScreenshotShowsEveryRowStateARunningBarAndAColouredLog) 
   page_.FinishJobProgress(0);
   page_.OnJobEnd(1);
   LetGo(running);
+}
+
+// Scrolled down, the list shows under its header what it shows at the top:
+// nothing of the row above the first one shown, even a selected one.
+TEST_F(MonitorPageTest, NothingOfTheRowAboveShowsUnderTheHeaderOfAScrolledList) {
+  for (int i = 0; i < 40; ++i) {
+    std::wstring name = L"row" + std::to_wstring(i);
+    Queue((L"C:\\in\\" + name + L".txt").c_str(), {L"C:\\out\\" + name + L".lum"});
+  }
+  HWND list = List().m_hWnd;
+  RECT header, client;
+  GetWindowRect(ListView_GetHeader(list), &header);
+  MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+  GetClientRect(list, &client);
+  // The list drawn whole, header included, off the screen: its pixel rows
+  // from the header's bottom to the first row's top (its outline left out).
+  auto strip = [&] {
+    RECT first = {LVIR_BOUNDS};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(ListView_GetTopIndex(list)),
+                 reinterpret_cast<LPARAM>(&first));
+    CClientDC screen(nullptr);
+    CMemoryDC dc(screen);
+    CGdiObject<HBITMAP> canvas(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    CSelection onCanvas(dc, canvas);
+    SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)),
+                 PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    std::vector<COLORREF> pixels;
+    for (int y = header.bottom; y < first.top - 1; ++y)
+      for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  List().EnsureVisible(0, false);
+  ASSERT_EQ(0, ListView_GetTopIndex(list));
+  Select({2});
+  const std::vector<COLORREF> atTop = strip();
+  ASSERT_FALSE(atTop.empty());
+  EXPECT_EQ(std::vector<COLORREF>(atTop.size(), GetSysColor(COLOR_WINDOW)), atTop);
+  for (int line = 0; line < 3; ++line) SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(3, ListView_GetTopIndex(list));
+  EXPECT_EQ(atTop, strip());
 }
 
 // The queue, the execution thread and the job process with the converter
