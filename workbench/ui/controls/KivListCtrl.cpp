@@ -6,6 +6,9 @@
 void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons) {
   int row = static_cast<int>(item->itemID);
   if (row < 0) return;
+  // A row above the first one shown lies under the header, all but a strip
+  // between the header and that first row: it is not drawn at all.
+  if (row < static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0))) return;
   HDC dc = item->hDC;
   int saved = SaveDC(dc);
 

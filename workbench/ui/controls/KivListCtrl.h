@@ -11,7 +11,8 @@
 // RGB 192, 192, 192 and filled with the window colour (highlight colours for
 // a selected row), the text in "Arial" 14 (English) or "宋体" 12, inset 4
 // pixels left and 1 pixel top and bottom, vertically centred; the row's icon
-// from the small-icon list when withIcons is set and the row has one.
+// from the small-icon list when withIcons is set and the row has one. Rows
+// above the first one shown are not drawn.
 void PaintListRow(HWND list, const DRAWITEMSTRUCT* item, bool withIcons);
 
 class CKivListCtrl : public CListCtrl {

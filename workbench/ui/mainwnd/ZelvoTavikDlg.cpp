@@ -399,6 +399,9 @@ LRESULT CZelvoTavikDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CZelvoTavikDlg::CloseCommand() {
+  // A close under way has its one question: a close asked for meanwhile (a
+  // click, or the one each command line lets through) adds nothing.
+  if (closing_) return;
   // No job starts once the close is asked for: one accepted meanwhile waits
   // with the others for what the close decides.
   if (!closeAsked_) result_.HoldQueue();
@@ -409,13 +412,15 @@ void CZelvoTavikDlg::CloseCommand() {
   closing_ = 1;
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
   if (app && app->HasPendingJobs()) {
-    HWND monitor = result_.GetHwnd();
-    if (monitor) ::SendMessageW(monitor, WM_SETREDRAW, FALSE, 0);
+    // Redraw is switched on the job list alone: switched back on, a window
+    // becomes visible, and the monitor page may be hidden.
+    HWND list = result_.GetList().m_hWnd;
+    if (list) ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     result_.StopRunningJob();
     result_.PauseWaitingJobs();
-    if (monitor) {
-      ::SendMessageW(monitor, WM_SETREDRAW, TRUE, 0);
-      ::InvalidateRect(monitor, nullptr, TRUE);
+    if (list) {
+      ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      ::InvalidateRect(list, nullptr, TRUE);
     }
     if (result_.CountPausedJobs() > 0) {
       bool drop = AskSavedJobsQuestion(m_hWnd, 0, IDOK, L"KeepIgnoreSkipOperation", L"IgnoreSkip");

@@ -413,6 +413,74 @@ TEST_F(MainProgram, JobRunnerResultReachesTheJobThroughTheWindow) {
   EXPECT_NE(std::string::npos, jobLog.find(Narrow(message))) << jobLog;
 }
 
+// A remembered "keep" asks nothing at the close: the packaged conversion
+// running in the job runner is stopped and kept as when the question is
+// answered, and the next start runs it again.
+TEST_F(MainProgram, TheConversionRunningAtACloseWithARememberedKeepIsKeptForTheNextStart) {
+  TempDir documents;
+  std::wstring sample = documents / L"sample.ps", packaged = documents / L"sample.lumx";
+  ASSERT_TRUE(WriteFileBytes(sample, "%!PS\nshowpage\n"));
+  const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
+  WritePrivateProfileStringW(L"Option", L"KeepIgnoreSkipOperation", L"TRUE", map.c_str());
+  WritePrivateProfileStringW(L"Option", L"IgnoreSkip", L"FALSE", map.c_str());
+  WritePrivateProfileStringW(L"Option", L"KeepSkipStartJobOperation", L"TRUE", map.c_str());
+  WritePrivateProfileStringW(L"Option", L"SkipStartJob", L"FALSE", map.c_str());
+  auto option = [&](const wchar_t* section, const wchar_t* key) {
+    wchar_t value[300] = {};
+    GetPrivateProfileStringW(section, key, L"<none>", value, 300, map.c_str());
+    return std::wstring(value);
+  };
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[32];
+  wsprintfW(name, L"%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  const std::wstring dayLogPath = tree_.UserDataFolder() + L"log\\" + name;
+  // The day-log entries of the packaged job that ended with verdict.
+  auto ended = [&](const char* verdict) {
+    std::string dayLog = ReadFileBytes(dayLogPath);
+    size_t count = 0;
+    for (size_t at = dayLog.find("Output: " + Narrow(packaged)); at != std::string::npos;
+         at = dayLog.find("Output: " + Narrow(packaged), at + 1)) {
+      size_t entryEnd = dayLog.find("\r\n\r\n", at);
+      if (dayLog.substr(at, entryEnd - at).find(verdict) != std::string::npos) ++count;
+    }
+    return count;
+  };
+
+  {
+    SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + packaged).c_str());
+    ASSERT_TRUE(WriteFileBytes(sandbox_.standins / L"Jobmule.ctl", "wait=1\r\n"));
+    CRunningProgram program(tree_.ProgramPath(), L"");
+    HWND window = WaitForMainWindow(program);
+    ASSERT_NE(nullptr, window);
+    auto runnerWaits = [&] {
+      for (const std::string& line : StandinLog(sandbox_.standins.Path(), L"Jobmule"))
+        if (line == "waiting") return true;
+      return false;
+    };
+    for (int i = 0; i < 600 && !runnerWaits(); ++i) Sleep(100);
+    ASSERT_TRUE(runnerWaits());
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+    EXPECT_EQ(0, program.Wait(30000)) << "no question is left on screen";
+    SetEnvironmentVariableW(L"TAVIK_START_JOBS", nullptr);
+  }
+  EXPECT_EQ(1u, ended(" Conversion failed after ")) << ReadFileBytes(dayLogPath);
+  EXPECT_EQ(L"1", option(L"Option", L"JobHistoryCount"));
+  const std::wstring kept = option(L"JobHistory", L"JobFile0");
+  EXPECT_TRUE(GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) << Narrow(kept);
+
+  // The next start queues it again, and the runner now finishes it.
+  ASSERT_TRUE(WriteFileBytes(sandbox_.standins / L"Jobmule.ctl", "success=1\r\n"));
+  CRunningProgram program(tree_.ProgramPath(), L"");
+  HWND window = WaitForMainWindow(program);
+  ASSERT_NE(nullptr, window);
+  for (int i = 0; i < 600 && ended(" Conversion succeeded in ") == 0; ++i) Sleep(100);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+  EXPECT_EQ(0, program.Wait(30000));
+  EXPECT_EQ(1u, ended(" Conversion succeeded in ")) << ReadFileBytes(dayLogPath);
+  EXPECT_EQ(1u, ended(" Conversion failed after "));
+}
+
 BOOL CALLBACK FindAny(HWND window, LPARAM context) {
   auto* find = reinterpret_cast<CFind*>(context);
   DWORD owner = 0;

@@ -480,6 +480,9 @@ TEST_F(MainWindow, ClosingKeepsOrDropsWaitingJobs) {
       if (c.answer != kNone) {
         OnModal([&](CDialog* question) {
           asked = true;
+          // The job list stops redrawing meanwhile; its page, not shown, stays hidden.
+          EXPECT_EQ(0, main.GetCurrentPage()) << c.name;
+          EXPECT_FALSE(IsWindowVisible(main.GetResultPage().m_hWnd)) << c.name;
           SendDlgItemMessageW(question->m_hWnd, IDC_SAVE_JOB_REMEMBER, BM_SETCHECK, BST_CHECKED, 0);
           Click(question->m_hWnd, c.answer == kYes ? IDYES : IDNO);
         });
@@ -713,6 +716,84 @@ TEST_F(MainWindow, AJobAcceptedUnderTheOverwritePromptIsKeptByTheClose) {
   EXPECT_EQ(0, lstrcmpiW((tree_.UserDataFolder() + L"ParamTPL\\").c_str(), keptFolder.c_str())) << Narrow(kept);
   EXPECT_TRUE(Exists(kept)) << Narrow(kept);
   EXPECT_EQ("older e-book", testsupport::ReadFileBytes(output));
+}
+
+// Every modal dialog of a test that installs RunEachModal runs this.
+std::function<void(CDialog*)> g_eachModal;
+void RunEachModal(CDialog* dialog) {
+  if (g_eachModal) g_eachModal(dialog);
+}
+
+// Another program's window: on kSendLine it sends its command line to the
+// main window, as a program whose line comes right after another's prompt
+// was answered, before the close that answer let through.
+constexpr UINT kSendLine = WM_APP + 7;
+struct LineSender {
+  HWND main;
+  std::wstring line;
+};
+LRESULT CALLBACK LineSenderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kSendLine) return DefWindowProcW(window, message, wParam, lParam);
+  auto* sender = reinterpret_cast<LineSender*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const DWORD bytes = static_cast<DWORD>((sender->line.size() + 1) * sizeof(wchar_t));
+  COPYDATASTRUCT data = {7, bytes, const_cast<wchar_t*>(sender->line.c_str())};
+  return SendMessageW(sender->main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+// Close is clicked under an overwrite prompt, and two command lines each let
+// a close through: one question is asked, and its answer counts.
+TEST_F(MainWindow, ACloseAskedWhileTheCloseIsUnderWayAsksNothingMore) {
+  const std::wstring first = saved_ / L"d01.txt", second = saved_ / L"d02.txt";
+  testsupport::WriteFileBytes(first, "text");
+  testsupport::WriteFileBytes(second, "text");
+  testsupport::WriteFileBytes(saved_ / L"d01.lumx", "older e-book");
+  auto lineOf = [](const std::wstring& path) {
+    return L"Convert " + std::to_wstring(path.size()) + L" " + path + L"|";
+  };
+  WNDCLASSW senderClass = {};
+  senderClass.lpfnWndProc = LineSenderProc;
+  senderClass.hInstance = GetModuleHandleW(nullptr);
+  senderClass.lpszClassName = L"TavikTestLineSender";
+  RegisterClassW(&senderClass);
+  int prompts = 0, questions = 0;
+  TestMainDlg dialog;
+  LineSender sender{nullptr, lineOf(second)};
+  HWND senderWindow = CreateWindowExW(0, senderClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      senderClass.hInstance, nullptr);
+  ASSERT_NE(nullptr, senderWindow);
+  SetWindowLongPtrW(senderWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&sender));
+  Run(dialog, [&](TestMainDlg& main) {
+    sender.main = main.m_hWnd;
+    TavikSetModalHook(&RunEachModal);
+    g_eachModal = [&](CDialog* modal) {
+      if (!GetDlgItem(modal->m_hWnd, IDC_SAVE_JOB_REMEMBER)) {
+        ++prompts;
+        SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+        Click(modal->m_hWnd, IDC_PROMPT_OVERWRITE);
+        PostMessageW(senderWindow, kSendLine, 0, 0);
+        return;
+      }
+      // Were a second question asked on top, "keep" there and "drop" in
+      // the first would be the user's last word.
+      ++questions;
+      Click(modal->m_hWnd, questions == 1 ? IDYES : IDNO);
+    };
+    const std::wstring line = lineOf(first);
+    const DWORD bytes = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    COPYDATASTRUCT data = {7, bytes, const_cast<wchar_t*>(line.c_str())};
+    EXPECT_EQ(1, SendMessageW(main.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    for (DWORD start = GetTickCount(); !main.IsClosing() && GetTickCount() - start < 10000; Sleep(20)) PumpMessages();
+    // Whatever close is still on its way comes now.
+    PumpMessages();
+  });
+  g_eachModal = nullptr;
+  DestroyWindow(senderWindow);
+  EXPECT_EQ(1, prompts);
+  EXPECT_EQ(1, questions);
+  EXPECT_EQ(1u, JobFilesWritten(sandbox_.standins.Path(), second)) << "the second line was handled";
+  EXPECT_FALSE(AnyJobTaken(app_));
+  EXPECT_EQ(L"<none>", Option(L"JobHistoryCount"));
+  EXPECT_EQ(L"<none>", History(L"JobFile0"));
 }
 
 TEST_F(MainWindow, AKeptJobThatCannotBeQueuedStaysWhereItWasKept) {

@@ -293,6 +293,30 @@ TEST_F(MeldModel, CommandLineAddsRowsAtTheTop) {
   EXPECT_EQ(4u, model->rows.size());
 }
 
+// A line that adds no source (one with other separators, or the word
+// alone) leaves Clear and Merge as the list has them.
+TEST_F(MeldModel, ACommandLineThatAddsNothingLeavesTheButtonsToTheList) {
+  struct Case {
+    int rows;
+    const wchar_t* text;
+    size_t after;
+    int clear;
+  } cases[] = {
+      {0, L"Meld 8 C:\\a.pdf|", 0, 0},
+      {0, L"Meld", 0, 0},
+      {0, L"Meld 8 C:\\a.pdf ", 1, 1},
+      {1, L"Meld 8 C:\\a.pdf|", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Narrow(c.text) + " on " + std::to_string(c.rows) + " rows");
+    auto model = NewModel(c.rows);
+    EXPECT_TRUE(model->ApplyCommandLine(c.text));
+    EXPECT_EQ(c.after, model->rows.size());
+    EXPECT_EQ(c.clear, model->flags.clear);
+    EXPECT_EQ(c.clear == 1, model->flags.SubmitEnabled());
+  }
+}
+
 TEST_F(MeldModel, OutputTypeBoxAndItsChange) {
   struct Case {
     bool english, native64;

@@ -19,6 +19,7 @@
 #include "DataFolders.h"
 #include "EngineCallbacks.h"
 #include "ExecuteThread.h"
+#include "HandleOwners.h"
 #include "InfoWindowManage.h"
 #include "JobProcess.h"
 #include "JobQueueManage.h"
@@ -300,6 +301,46 @@ TEST_F(MonitorPageTest, ProgressShowsPercentRemainingTimeAndPageCounter) {
   host_.closing = true;
   Progress(0.7f, 0, 1, 4);
   EXPECT_EQ(L"kept", Label(1060));
+}
+
+// A report that comes while no job runs must not hold the next job's bar:
+// the job's own first report shows, and starts the estimator's tick anew.
+TEST_F(MonitorPageTest, AReportWithNoJobRunningLeavesTheNextJobsBarFree) {
+  testsupport::TempDir logs;
+  testsupport::ScopedVariable standins(L"TAVIK_STANDIN_DIR", logs.Path().c_str());
+  HMODULE library = LoadLibraryW(L"KivEstimateTimeAndProgress.dll");
+  ASSERT_NE(nullptr, library);
+  auto create = reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library, "CreateEstimateEngine"));
+  auto release = reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library, "ReleaseEstimateEngine"));
+  ASSERT_TRUE(create && release);
+  app_.estimator = create();
+  auto tickLimits = [&] {
+    int count = 0;
+    for (const std::string& line : testsupport::StandinLog(logs.Path(), L"KivEstimateTimeAndProgress"))
+      count += line == "slot 9 SetTickLimit 5";
+    return count;
+  };
+  HWND bar = GetDlgItem(page_.m_hWnd, 1055);
+
+  Progress(0.7f, 10);
+  EXPECT_EQ(1, tickLimits());
+  CQueuedJob* job = Queue(L"C:\\in\\a.txt");
+  job->running = 1;
+  page_.SetCurrentJob(job);
+  page_.OnJobStart();
+  Progress(0.2f, 10);
+  EXPECT_EQ(20, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(L"20%", Cell(0, 2));
+  EXPECT_EQ(2, tickLimits());
+  Progress(0.3f, 10);
+  EXPECT_EQ(30, SendMessageW(bar, PBM_GETPOS, 0, 0));
+  EXPECT_EQ(2, tickLimits());
+  page_.FinishJobProgress(0);
+  page_.OnJobEnd(1);
+  LetGo(job);
+  release(app_.estimator);
+  app_.estimator = nullptr;
+  FreeLibrary(library);
 }
 
 TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
@@ -615,9 +656,13 @@ TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
   packaged->running = 1;
   page_.SetCurrentJob(packaged);
   page_.OnJobStart();
+  // Nothing here plays the execution thread: the stop waits for its let-go
+  // no longer than it is told.
+  page_.SetLetGoWait(200);
   EXPECT_EQ(1, page_.StopRunningJob());
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.Process(), 10000));
   EXPECT_EQ(4, Icon(1));
+  EXPECT_EQ(1, packaged->running) << "still the execution thread's";
   EXPECT_EQ(2, page_.PauseWaitingJobs());
   EXPECT_EQ(3, page_.CountPausedJobs());
   EXPECT_EQ(Fmt(194, 1, 0, 3, 0), Label(1057));
@@ -627,35 +672,51 @@ TEST_F(MonitorPageTest, ClosingStopsTheRunningJobAndPausesTheWaitingOnes) {
   LetGo(packaged);
 }
 
-// The close stops the running job, which is then kept for the next start;
-// one whose run succeeded all the same has ended and is not run again.
+// The close stops the running job and decides on it once the execution
+// thread has let go of it: kept for the next start (paused, no longer
+// running), or, when its run succeeded all the same, ended and not run again.
 TEST_F(MonitorPageTest, AJobStoppedAtCloseIsKeptUnlessItSucceededAllTheSame) {
-  Jobmule runner;
   const struct {
     int result;
     int icon, succeeded, paused;
-    bool waits;  // still in the waiting list, paused, once the thread lets go
+    bool waits;  // still in the waiting list, paused
   } cases[] = {{1, 4, 0, 1, true}, {0, 2, 1, 0, false}};
   host_.closing = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
+    Jobmule runner;
+    ASSERT_NE(nullptr, runner.Process());
     while (List().GetItemCount() > 0) List().DeleteItem(0);
-    page_.SetCurrentJob(nullptr);
     const int succeeded = page_.GetSucceeded(), paused = page_.GetPaused();
     CQueuedJob* job = Queue(L"C:\\in\\a.txt", {L"C:\\out\\a.lumx"});
     job->running = 1;
     page_.SetCurrentJob(job);
     page_.OnJobStart();
+    // The execution thread: its runner ends, and so does the job.
+    std::atomic<bool> done{false};
+    std::thread executor([&] {
+      WaitForSingleObject(runner.Process(), 10000);
+      page_.FinishJobProgress(c.result);
+      page_.OnJobEnd(c.result == 0);
+      LetGo(job);
+      done = true;
+    });
     ASSERT_EQ(1, page_.StopRunningJob());
-    page_.FinishJobProgress(c.result);
-    page_.OnJobEnd(c.result == 0);
-    LetGo(job);
+    // What the close reads right after the stop.
+    const int running = job->running, jobPaused = job->paused, counted = page_.CountPausedJobs();
+    const bool waits = app_.Holds(job);
+    while (!done) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      PumpMessages();
+    }
+    executor.join();
+    EXPECT_EQ(0, running);
+    EXPECT_EQ(c.waits ? 1 : 0, jobPaused);
+    EXPECT_EQ(c.paused, counted);
+    EXPECT_EQ(c.waits, waits);
     EXPECT_EQ(c.icon, Icon(0));
     EXPECT_EQ(c.succeeded, page_.GetSucceeded() - succeeded);
     EXPECT_EQ(c.paused, page_.GetPaused() - paused);
-    EXPECT_EQ(c.waits, app_.Holds(job));
-    EXPECT_EQ(c.waits ? 1 : 0, job->paused);
-    EXPECT_EQ(c.paused, page_.CountPausedJobs());
   }
 }
 
@@ -919,6 +980,46 @@ TEST_F(MonitorPageTest, ScreenshotShowsEveryRowStateARunningBarAndAColouredLog) 
   page_.FinishJobProgress(0);
   page_.OnJobEnd(1);
   LetGo(running);
+}
+
+// Scrolled down, the list shows under its header what it shows at the top:
+// nothing of the row above the first one shown, even a selected one.
+TEST_F(MonitorPageTest, NothingOfTheRowAboveShowsUnderTheHeaderOfAScrolledList) {
+  for (int i = 0; i < 40; ++i) {
+    std::wstring name = L"row" + std::to_wstring(i);
+    Queue((L"C:\\in\\" + name + L".txt").c_str(), {L"C:\\out\\" + name + L".lum"});
+  }
+  HWND list = List().m_hWnd;
+  RECT header, client;
+  GetWindowRect(ListView_GetHeader(list), &header);
+  MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+  GetClientRect(list, &client);
+  // The list drawn whole, header included, off the screen: its pixel rows
+  // from the header's bottom to the first row's top (its outline left out).
+  auto strip = [&] {
+    RECT first = {LVIR_BOUNDS};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(ListView_GetTopIndex(list)),
+                 reinterpret_cast<LPARAM>(&first));
+    CClientDC screen(nullptr);
+    CMemoryDC dc(screen);
+    CGdiObject<HBITMAP> canvas(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    CSelection onCanvas(dc, canvas);
+    SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)),
+                 PRF_CLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    std::vector<COLORREF> pixels;
+    for (int y = header.bottom; y < first.top - 1; ++y)
+      for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  List().EnsureVisible(0, false);
+  ASSERT_EQ(0, ListView_GetTopIndex(list));
+  Select({2});
+  const std::vector<COLORREF> atTop = strip();
+  ASSERT_FALSE(atTop.empty());
+  EXPECT_EQ(std::vector<COLORREF>(atTop.size(), GetSysColor(COLOR_WINDOW)), atTop);
+  for (int line = 0; line < 3; ++line) SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(3, ListView_GetTopIndex(list));
+  EXPECT_EQ(atTop, strip());
 }
 
 // The queue, the execution thread and the job process with the converter

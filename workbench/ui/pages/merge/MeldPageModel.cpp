@@ -540,7 +540,8 @@ bool CMeldPageModel::ApplyCommandLine(const wchar_t* text) {
   for (const CString& path : paths) InsertRow(at++, path, templateName);
   flags.remove = AnySelected() ? 1 : 0;
   flags.add = 1;
-  flags.clear = 1;
+  // A line that added nothing leaves an empty list with nothing to clear or merge.
+  flags.clear = rows.empty() ? 0 : 1;
   if (!rows.empty() && rows.back().record) output = WithExtension(rows.back().record->path, L".lumx");
   flags.submit = 1;
   return true;

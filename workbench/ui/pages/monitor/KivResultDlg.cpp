@@ -382,6 +382,11 @@ bool CKivResultDlg::IsQueued(CQueuedJob* job) {
 
 void CKivResultDlg::OnJobStart() {
   OnPageThread([&] {
+    // A report that came while no job ran showed nothing of this job: its
+    // first report is shown and starts the tick anew.
+    lastPercent_ = 0.0f;
+    if (tickTimer_) KillTimer(m_hWnd, tickTimer_);
+    tickTimer_ = 0;
     clockTimer_ = SetTimer(m_hWnd, kClockTimer, clockMs_, nullptr);
     startTime_ = _time64(nullptr);
     ::SendMessageW(list_.m_hWnd, WM_SETREDRAW, FALSE, 0);
@@ -759,18 +764,37 @@ int CKivResultDlg::StopRunningJob() {
     pageText_.SetText(L"");
     remainingText_.SetText(L"");
     progress_.SetPos(0);
+    CQueuedJob* job = nullptr;
     for (int row = 0, rows = list_.GetItemCount(); row < rows; ++row) {
       if (!IsStoppable(row)) continue;
       KillJobmuleProcesses();
-      MarkPaused(RowJob(row), 1);
+      job = RowJob(row);
+      MarkPaused(job, 1);
       SetRowState(row, kRowPaused, StringOf(IDS_PAUSED));
       ++paused_;
       stopped = 1;
       break;
     }
+    // The stopped entry stays the execution thread's, and counts as running,
+    // until the thread lets go of it: the close decides on it only then.
+    if (job && IsHeld(job)) WaitForLetGo(job);
     ReleaseQueue();
   });
   return stopped;
+}
+
+void CKivResultDlg::WaitForLetGo(CQueuedJob* job) {
+  // Only the calls sent from other threads are taken meanwhile: the
+  // execution thread reports the run's end through them, and no click can
+  // start anything new while the close waits.
+  const DWORD start = GetTickCount();
+  while (IsHeld(job)) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= letGoWaitMs_) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(letGoWaitMs_ - waited, 50), QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 int CKivResultDlg::PauseWaitingJobs(const std::vector<CQueuedJob*>* only) {

@@ -71,7 +71,9 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   // empty path, else 1 (also when no such row has the path).
   int RemoveQueueRow(const wchar_t* sourcePath);
 
-  // For the main window's closing and start.
+  // For the main window's closing and start. StopRunningJob returns once the
+  // execution thread has let go of the stopped entry (at most the let-go
+  // wait): kept paused, or finished when its run succeeded all the same.
   int StopRunningJob();
   // Pauses the waiting rows (of the given jobs only, when given).
   int PauseWaitingJobs(const std::vector<CQueuedJob*>* only = nullptr);
@@ -88,11 +90,13 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   int GetPaused() const { return paused_; }
   CKivJobQueueListCtrl& GetList() { return list_; }
 
-  // Test settings: the two timers' intervals and the execution thread's events.
+  // Test settings: the two timers' intervals, the let-go wait of
+  // StopRunningJob and the execution thread's events.
   void SetTimerIntervals(UINT tickMs, UINT clockMs) {
     tickMs_ = tickMs;
     clockMs_ = clockMs;
   }
+  void SetLetGoWait(DWORD ms) { letGoWaitMs_ = ms; }
   void SetJobEventNames(const wchar_t* userEvent, const wchar_t* autoEvent) {
     userEventName_ = userEvent;
     autoEventName_ = autoEvent;
@@ -145,6 +149,9 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   CString ResultPath(int row);
   // The entry of job in the waiting list gets paused (and stops counting as running unless held).
   void MarkPaused(CQueuedJob* job, int paused);
+  // Takes the calls of other threads until the execution thread lets go of
+  // job, at most letGoWaitMs_.
+  void WaitForLetGo(CQueuedJob* job);
   // Deletes row; a waiting or paused row also takes its entry out of the queue.
   void DeleteRow(int row);
   CString StringOf(UINT id);
@@ -179,6 +186,7 @@ class CKivResultDlg : public CKivPageDlg, public IJobRunMonitor {
   long long startTime_ = 0;
   int totalPages_ = 0;
   UINT tickMs_ = 5000, clockMs_ = 1000;
+  DWORD letGoWaitMs_ = 10000;
   CString userEventName_ = L"UserJobProcess";
   CString autoEventName_ = L"AutoJobProcess";
   HANDLE userEvent_ = nullptr, autoEvent_ = nullptr;
