@@ -14,6 +14,7 @@
 // DecodeQMZFile and EncodeQMZFile to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "codec_file_stream.h"
@@ -58,6 +59,9 @@ bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* 
 
 // The most XML text a decode gives, its declaration included.
 constexpr uint64_t kQMZMaxText = 256ull << 20;
+// Value columns a decode inflates side by side; a document of more columns
+// may have to inflate some of them again.
+constexpr size_t kQMZMaxOpenStreams = 256;
 
 // The decode of an open source stream through a writer.
 bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter);
@@ -67,5 +71,10 @@ bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* fi
 // the document does not fit the model, nests deeper than the decoder reads,
 // would decode to more than kQMZMaxText bytes of XML text, does not parse
 // before its root element ends, or zlib fails; the first refusal message of
-// the encoding is printed to standard output.
+// the encoding is printed to standard output. A file of more than
+// kQMZMaxOpenStreams value columns is decoded once, its text discarded,
+// before it is kept: one the decoder refuses (its columns read side by side
+// cost more memory or inflating again than the decoder allows) is deleted
+// and the document refused, with "document refused: its decoder would not
+// read it back" printed.
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);

@@ -35,7 +35,7 @@ constexpr size_t kFirstWindow = 256;
 constexpr size_t kLargestWindow = 65536;
 // Inflaters of value columns running at once, about 10 MB of zlib state and
 // windows: a document may read thousands of columns side by side.
-constexpr size_t kMaxOpenStreams = 256;
+constexpr size_t kMaxOpenStreams = kQMZMaxOpenStreams;
 // A column making way keeps the rest of its stream only while this much of
 // the budget stays free besides, for the running inflaters and windows.
 constexpr uint64_t kRunningReserve = 32ull << 20;

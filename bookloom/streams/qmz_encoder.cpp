@@ -411,6 +411,10 @@ class Encoder {
 
   bool Accepted() const { return done_ && valid_ && rootMatched_ && !structureFailed_; }
 
+  size_t ValueColumns() const {
+    return static_cast<size_t>(std::count_if(columns_.begin(), columns_.end(), [](const auto& c) { return c != nullptr; }));
+  }
+
   bool Write(const wchar_t* destinationPath, const QMZDefinition* definition) {
     QMZZlibBuffer out;
     if (!out.OpenOutput(destinationPath)) return false;
@@ -778,6 +782,14 @@ void XMLCALL TextHandler(void* data, const XML_Char* text, int length) {
   static_cast<Encoder*>(data)->OnCharacters(text, length);
 }
 
+// Whether the decoder reads the file at `path` whole; its text is
+// discarded (the decoder still counts it).
+bool DecodesBack(const wchar_t* path, QMZFilter* filter) {
+  CFileStream written(path, true);
+  CXmlTextWriter discard(nullptr);
+  return DecodeQMZStream(&written, &discard, filter);
+}
+
 struct ParserDeleter {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
@@ -812,6 +824,15 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
     if (!encoder.Accepted()) return false;
     if (!encoder.Write(destinationPath, filter->definition)) {
       _wremove(destinationPath);
+      return false;
+    }
+    // Past the columns the decoder inflates side by side, what it holds and
+    // inflates again depends on how the document reads them: only a decode
+    // tells whether it stays within the decoder's bounds.
+    if (encoder.ValueColumns() > kQMZMaxOpenStreams && !DecodesBack(destinationPath, filter)) {
+      _wremove(destinationPath);
+      std::printf("\ndocument refused: its decoder would not read it back");
+      std::fflush(stdout);
       return false;
     }
     return true;

@@ -396,24 +396,31 @@ void WriteRows(const std::wstring& definitionPath, const std::wstring& sourcePat
 // 16,000 columns of 16,400 bytes read side by side (250.7 MiB of text, whose
 // columns' rests alone pass the decoder's memory budget) decode byte for
 // byte within the bound; 280 MB in two columns is more text than the decoder
-// gives, and the encoder refuses it, saying so and writing nothing.
+// gives, and the encoder refuses it, saying so and writing nothing. 4,000
+// columns of 300 rows of 200 bytes (245 MiB of text) read side by side
+// leave hundreds of columns whose rests do not fit, each inflated again up
+// to its place row after row: more than the decoder inflates again, so the
+// encoder refuses that document too.
 TEST_F(QmzHostile, DocumentsNearTheTextLimitDecodeOrAreRefusedByTheEncoder) {
   const struct {
     int columns;
     int rows;
+    size_t value;
     char id;
-    bool encodes;
-  } cases[] = {{16000, 2, 'M', true}, {2, 8600, 'N', false}};
+    const char* refusal;  // null: encoded
+  } cases[] = {{16000, 2, 16397, 'M', nullptr},
+               {2, 8600, 16397, 'N', "more than 256 MiB of XML text"},
+               {4000, 300, 200, 'O', "its decoder would not read it back"}};
   for (const auto& k : cases) {
     std::wstring definition = dir_ / L"limit.qmd", source = dir_ / L"limit.xml", compact = dir_ / L"limit.qmz";
     uLong expected = 0;
-    ASSERT_NO_FATAL_FAILURE(WriteRows(definition, source, k.id, k.columns, k.rows, 16397, &expected));
+    ASSERT_NO_FATAL_FAILURE(WriteRows(definition, source, k.id, k.columns, k.rows, k.value, &expected));
     QMZFilter* rows = CreateQMZFilter(definition.c_str());
     ASSERT_NE(rows->definition->model, nullptr);
     testing::internal::CaptureStdout();
     bool encoded = EncodeQMZFile(source.c_str(), rows, compact.c_str());
     std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(encoded, k.encodes) << k.columns;
+    EXPECT_EQ(encoded, k.refusal == nullptr) << k.columns;
     if (encoded) {
       size_t peak = 0, bound = 0;
       uLong crc = 0;
@@ -421,7 +428,7 @@ TEST_F(QmzHostile, DocumentsNearTheTextLimitDecodeOrAreRefusedByTheEncoder) {
       EXPECT_EQ(crc, expected) << k.columns;
       EXPECT_LE(peak, bound) << k.columns;
     } else {
-      EXPECT_NE(said.find("more than 256 MiB of XML text"), std::string::npos) << said;
+      EXPECT_NE(said.find(k.refusal ? k.refusal : "?"), std::string::npos) << said;
       EXPECT_FALSE(testsupport::FileExists(compact));
     }
     _wremove(compact.c_str());
