@@ -803,14 +803,14 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
   if (!sourcePath || !filter || !filter->definition || !destinationPath) return false;
   if (!filter->definition->model) return false;
   try {
-    Encoder encoder(filter->definition);
+    auto encoder = std::make_unique<Encoder>(filter->definition);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) return false;
-    XML_SetUserData(parser.get(), &encoder);
+    XML_SetUserData(parser.get(), encoder.get());
     XML_SetElementHandler(parser.get(), StartHandler, EndHandler);
     XML_SetCharacterDataHandler(parser.get(), TextHandler);
 
-    encoder.OnStartDocument();
+    encoder->OnStartDocument();
     {
       std::unique_ptr<FILE, FileCloser> source(_wfopen(sourcePath, L"rb"));
       if (!source) return false;
@@ -821,15 +821,19 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
         if (XML_ParseBuffer(parser.get(), got, got < kReadSize) != XML_STATUS_OK || got < kReadSize) break;
       }
     }
-    if (!encoder.Accepted()) return false;
-    if (!encoder.Write(destinationPath, filter->definition)) {
+    if (!encoder->Accepted()) return false;
+    if (!encoder->Write(destinationPath, filter->definition)) {
       _wremove(destinationPath);
       return false;
     }
     // Past the columns the decoder inflates side by side, what it holds and
     // inflates again depends on how the document reads them: only a decode
-    // tells whether it stays within the decoder's bounds.
-    if (encoder.ValueColumns() > kQMZMaxOpenStreams && !DecodesBack(destinationPath, filter)) {
+    // tells whether it stays within the decoder's bounds. The document's
+    // columns are let go first: the decoder takes memory of its own.
+    const size_t valueColumns = encoder->ValueColumns();
+    parser.reset();
+    encoder.reset();
+    if (valueColumns > kQMZMaxOpenStreams && !DecodesBack(destinationPath, filter)) {
       _wremove(destinationPath);
       std::printf("\ndocument refused: its decoder would not read it back");
       std::fflush(stdout);
