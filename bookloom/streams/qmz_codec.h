@@ -14,6 +14,7 @@
 // DecodeQMZFile and EncodeQMZFile to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "codec_file_stream.h"
@@ -46,19 +47,34 @@ void FreeQMZFilter(QMZFilter* filter);
 // or groups than the model has nodes, a value table larger than the model
 // allows, structure and group data, column windows and inflaters holding
 // more than 256 MiB together (every structure byte and every column byte the
-// document does not read counts for good),
+// document does not read counts for good; a column read side by side with
+// hundreds of others keeps the rest of its stream only while it fits, else
+// it is inflated again up to its place when read next), more than 1 GiB
+// inflated again that way,
 // structure or values that run past their ends, strings holding control
 // characters XML cannot carry, nesting deeper than 1,000 or more than 256 MiB
 // of XML text (counted as the writer writes it). The destination then holds
 // nothing usable.
 bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* destinationPath);
 
+// The most XML text a decode gives, its declaration included.
+constexpr uint64_t kQMZMaxText = 256ull << 20;
+// Value columns a decode inflates side by side; a document of more columns
+// may have to inflate some of them again.
+constexpr size_t kQMZMaxOpenStreams = 256;
+
 // The decode of an open source stream through a writer.
 bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter);
 
 // Encodes the XML text file at `sourcePath` against the filter's model into
 // a compact file at `destinationPath`. False, with no destination file, when
-// the document does not fit the model, nests deeper than the decoder reads, does not parse before its root
-// element ends, or zlib fails; the first refusal message of the encoding is
-// printed to standard output.
+// the document does not fit the model, nests deeper than the decoder reads,
+// would decode to more than kQMZMaxText bytes of XML text, does not parse
+// before its root element ends, or zlib fails; the first refusal message of
+// the encoding is printed to standard output. A file of more than
+// kQMZMaxOpenStreams value columns is decoded once, its text discarded,
+// before it is kept: one the decoder refuses (its columns read side by side
+// cost more memory or inflating again than the decoder allows) is deleted
+// and the document refused, with "document refused: its decoder would not
+// read it back" printed.
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);

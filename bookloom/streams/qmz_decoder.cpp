@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kMaxDepth = 1000;
 // Output budget, in bytes the writer produces.
-constexpr uint64_t kMaxOutput = 256ull << 20;
+constexpr uint64_t kMaxOutput = kQMZMaxText;
 // Particle budget: a count that repeats a particle writing nothing is
 // bounded too.
 constexpr uint64_t kMaxParticles = 256ull << 20;
@@ -35,7 +35,13 @@ constexpr size_t kFirstWindow = 256;
 constexpr size_t kLargestWindow = 65536;
 // Inflaters of value columns running at once, about 10 MB of zlib state and
 // windows: a document may read thousands of columns side by side.
-constexpr size_t kMaxOpenStreams = 256;
+constexpr size_t kMaxOpenStreams = kQMZMaxOpenStreams;
+// A column making way keeps the rest of its stream only while this much of
+// the budget stays free besides, for the running inflaters and windows.
+constexpr uint64_t kRunningReserve = 32ull << 20;
+// Bytes inflated again to find a column's place once its inflater went, or
+// to measure a rest: they cost time, not memory, and are bounded too.
+constexpr uint64_t kMaxReinflated = 1ull << 30;
 // The work buffer a filter is made with: strings are converted a slice of
 // this size at a time.
 constexpr int32_t kWorkUnits = 1024;
@@ -87,14 +93,17 @@ void BudgetFree(voidpf opaque, voidpf address) {
 class Column;
 
 // The value columns whose inflater is running, the most recently read first.
-// When one more would pass the limit, the least recently read one inflates
-// the rest of its column into its window and lets its inflater go: columns
-// read side by side then cost what they still hold, not 40 KB each.
+// When one more would pass the limit, the least recently read one makes
+// way: it inflates the rest of its column into its window when that fits
+// the budget, else it keeps only its place in the stream and inflates up to
+// it again when it is read next. Columns read side by side then cost what
+// they still hold, not 40 KB each, and never more than the budget.
 class StreamPool {
  public:
   using Slot = std::list<Column*>::iterator;
   explicit StreamPool(size_t limit) : limit_(limit) {}
-  // False when a column could not make way (the budget ran out).
+  // False when a column could not make way (damage, or the bound on what
+  // is inflated again).
   bool MakeRoom();
   Slot Add(Column* c) {
     open_.push_front(c);
@@ -102,10 +111,16 @@ class StreamPool {
   }
   void Touch(Slot slot) { open_.splice(open_.begin(), open_, slot); }
   void Remove(Slot slot) { open_.erase(slot); }
+  // Counts bytes inflated again; false past the bound.
+  bool Reinflate(uint64_t bytes) {
+    reinflated_ += bytes;
+    return reinflated_ <= kMaxReinflated;
+  }
 
  private:
   size_t limit_;
   std::list<Column*> open_;
+  uint64_t reinflated_ = 0;
 };
 
 // One value column, or the structure. A stream is inflated as its bytes are
@@ -199,27 +214,52 @@ class Column {
     return ok;
   }
 
-  // Inflates the rest of the stream into the window and ends the inflater.
-  // The rest is measured first, on a copy of the inflater: the window grows
-  // once, to what it must hold, and a rest beyond the budget is refused
-  // before it costs any memory.
-  bool Drain() {
-    z_stream probe;
-    if (inflateCopy(&probe, &z_) != Z_OK) return Fail();
-    uint64_t rest = 0;
-    uint8_t scratch[16384];
-    int r;
-    do {
-      probe.next_out = scratch;
-      probe.avail_out = sizeof scratch;
-      r = inflate(&probe, Z_NO_FLUSH);
-      rest += sizeof scratch - probe.avail_out;
-    } while (r == Z_OK && rest <= budget_->Left());
-    inflateEnd(&probe);
-    if (r != Z_STREAM_END || rest > budget_->Left()) return Fail();
-    // One byte more than the rest: the stream ends before the window fills.
-    bool drained = !Fill(end_ - begin_ + static_cast<size_t>(rest) + 1) && ended_ && !failed_;
-    return drained || Fail();
+  // Ends the inflater to make way for another column's. The rest of the
+  // stream is inflated into the window when it fits the budget and leaves
+  // the running reserve free; it is measured first, once, on a copy of the
+  // inflater, so that the window grows once, to what it must hold. A rest
+  // that does not fit is left in the stream: the column keeps only its
+  // place and inflates up to it again when it is read next. False when the
+  // stream is damaged or too much was inflated again.
+  bool MakeWay() {
+    if (!parked_) {
+      uint64_t room = budget_->Left() > kRunningReserve ? budget_->Left() - kRunningReserve : 0;
+      z_stream probe;
+      if (inflateCopy(&probe, &z_) != Z_OK) return Fail();
+      uint64_t rest = 0;
+      uint8_t scratch[16384];
+      int r;
+      do {
+        probe.next_out = scratch;
+        probe.avail_out = sizeof scratch;
+        r = inflate(&probe, Z_NO_FLUSH);
+        rest += sizeof scratch - probe.avail_out;
+      } while (r == Z_OK && rest <= room);
+      inflateEnd(&probe);
+      if (!pool_->Reinflate(rest) || (r != Z_OK && r != Z_STREAM_END)) return Fail();
+      if (r == Z_STREAM_END && rest <= room) {
+        // One byte more than the rest: the stream ends before the window fills.
+        bool drained = !Fill(end_ - begin_ + static_cast<size_t>(rest) + 1) && ended_ && !failed_;
+        return drained || Fail();
+      }
+    }
+    resumeAt_ = inflated_ - (end_ - begin_);
+    parked_ = true;
+    EndStream();
+    reopenWindow_ = capacity_;
+    ReleaseWindow();
+    bytes_ = nullptr;
+    begin_ = end_ = 0;
+    return true;
+  }
+
+  // A column read to its end gives its window back at once: thousands of
+  // columns read side by side must not each keep one to the end.
+  void ReleaseIfRead() {
+    if (!ended_ || begin_ != end_ || !window_) return;
+    ReleaseWindow();
+    bytes_ = nullptr;
+    begin_ = end_ = 0;
   }
 
  private:
@@ -256,11 +296,15 @@ class Column {
       if (pool_) slot_ = pool_->Add(this);
       z_.next_in = const_cast<Bytef*>(packed_);
       z_.avail_in = packedLength_;
+      if (parked_) {
+        if (!Resume()) return Fail();
+        if (ended_) return false;
+      }
     } else if (pool_) {
       pool_->Touch(slot_);
     }
     size_t kept = end_ - begin_;
-    size_t size = capacity_ == 0 ? kFirstWindow : std::min(2 * capacity_, kLargestWindow);
+    size_t size = capacity_ == 0 ? std::max(reopenWindow_, kFirstWindow) : std::min(2 * capacity_, kLargestWindow);
     size = std::max({size, need, capacity_});
     if (size > capacity_) {
       if (!budget_->Take(size)) return Fail();
@@ -286,6 +330,7 @@ class Column {
       int r = inflate(&z_, Z_NO_FLUSH);
       size_t produced = before - z_.avail_out;
       end_ += produced;
+      inflated_ += produced;
       if (countInflated_ && !budget_->Take(produced)) return Fail();
       if (r == Z_STREAM_END) {
         ended_ = true;
@@ -293,6 +338,27 @@ class Column {
         return end_ >= need;
       }
       if (r != Z_OK) return Fail();  // damaged, or the input ended before the stream
+    }
+    return true;
+  }
+
+  // Inflates the stream again from its start up to the column's place.
+  bool Resume() {
+    if (!pool_->Reinflate(resumeAt_)) return false;
+    inflated_ = 0;
+    uint8_t scratch[16384];
+    while (inflated_ < resumeAt_) {
+      z_.next_out = scratch;
+      z_.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof scratch, resumeAt_ - inflated_));
+      uInt before = z_.avail_out;
+      int r = inflate(&z_, Z_NO_FLUSH);
+      inflated_ += before - z_.avail_out;
+      if (r == Z_STREAM_END && inflated_ == resumeAt_) {
+        ended_ = true;
+        EndStream();
+        return true;
+      }
+      if (r != Z_OK) return false;  // these bytes were read before: the stream held them
     }
     return true;
   }
@@ -305,6 +371,10 @@ class Column {
   const uint8_t* packed_ = nullptr;
   uInt packedLength_ = 0;
   bool streaming_ = false;
+  bool parked_ = false;     // made way without its rest: inflated again from the start
+  uint64_t inflated_ = 0;   // bytes the running inflater has produced
+  uint64_t resumeAt_ = 0;   // while parked, where its next read begins
+  size_t reopenWindow_ = 0;  // the window it had, taken again when it is read next
   bool ended_ = false;
   bool failed_ = false;
   std::unique_ptr<uint8_t[]> window_;
@@ -316,7 +386,7 @@ class Column {
 
 bool StreamPool::MakeRoom() {
   while (open_.size() >= limit_)
-    if (!open_.back()->Drain()) return false;
+    if (!open_.back()->MakeWay()) return false;
   return true;
 }
 
@@ -615,6 +685,11 @@ class TreeDecoder {
   void WriteValue(const QMZModelNode* x) {
     Column* c = columnOf_[static_cast<size_t>(x->index)];
     if (!c) return;
+    WriteColumnValue(x, c);
+    c->ReleaseIfRead();
+  }
+
+  void WriteColumnValue(const QMZModelNode* x, Column* c) {
     switch (x->valueType) {
       case QMZ_VALUE_BOOL: {
         bool value = *Take(c, 1) != 0;

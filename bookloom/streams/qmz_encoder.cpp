@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -26,6 +27,8 @@ constexpr int64_t kStandaloneColumn = 16384;
 // The decoder refuses elements and groups nested deeper than this; such a
 // document must not be encoded either, or it would be lost.
 constexpr size_t kMaxDepth = 1000;
+// The XML declaration the decoder's text starts with.
+constexpr uint64_t kDeclarationSize = 38;
 
 void AppendCode(std::string* out, uint32_t value) {
   ByteCode code = ByteCoderEncode(value);
@@ -66,6 +69,22 @@ double TextToDouble(const std::string& text) {
     return std::strtod(local.c_str(), nullptr);
   }
   return result.ec == std::errc() ? value : 0.0;
+}
+
+// The XML text the decoder writes for UTF-8 text: its bytes, with the
+// characters it escapes written as references.
+uint64_t EscapedSize(const std::string& text) {
+  static const std::array<uint8_t, 128> kAscii = [] {
+    std::array<uint8_t, 128> sizes{};
+    for (wchar_t c = 0; c < 128; ++c) sizes[static_cast<size_t>(c)] = static_cast<uint8_t>(XmlTextSize(&c, 1, true));
+    return sizes;
+  }();
+  uint64_t size = 0;
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    size += b < 0x80 ? kAscii[b] : 1;
+  }
+  return size;
 }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
@@ -325,6 +344,7 @@ class Encoder {
         if (!match) continue;  // not in the model: dropped
         if (match->Optional()) ++optionalMatched;
         builder_.AppendNode(match);
+        CountText(NameSize(match) + 4);  // ` name=""`
         if (!a[1][0] && !QMZIsStringType(match->valueType)) {
           Refuse();
           return;
@@ -390,6 +410,10 @@ class Encoder {
   }
 
   bool Accepted() const { return done_ && valid_ && rootMatched_ && !structureFailed_; }
+
+  size_t ValueColumns() const {
+    return static_cast<size_t>(std::count_if(columns_.begin(), columns_.end(), [](const auto& c) { return c != nullptr; }));
+  }
 
   bool Write(const wchar_t* destinationPath, const QMZDefinition* definition) {
     QMZZlibBuffer out;
@@ -459,28 +483,47 @@ class Encoder {
     return column.get();
   }
 
+  // Adds to the XML text the decoder will write for the document; past
+  // what it writes, the document is refused.
+  void CountText(uint64_t bytes) {
+    text_ += bytes;
+    if (text_ <= kQMZMaxText) return;
+    Report("\ndocument too large: more than 256 MiB of XML text");
+    Refuse();
+  }
+
+  uint64_t NameSize(const QMZModelNode* node) const { return XmlTextSize(node->name.data(), node->name.size(), false); }
+
   void AppendValue(const QMZModelNode* node, const std::string& text) {
     ChunkList* column = Column(node);
     bool ok = true;
     switch (node->valueType) {
-      case QMZ_VALUE_BOOL:
-        ok = column->AppendByte(EqualsIgnoringCase(text, "true") || EqualsIgnoringCase(text, "1") ? 1 : 0);
+      case QMZ_VALUE_BOOL: {
+        bool v = EqualsIgnoringCase(text, "true") || EqualsIgnoringCase(text, "1");
+        ok = column->AppendByte(v ? 1 : 0);
+        CountText(v ? 4 : 5);
         break;
+      }
       case QMZ_VALUE_INT: {
         int32_t v = TextToInt(text);
         ok = column->Append(4, &v);
+        char digits[16];
+        CountText(static_cast<uint64_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
         break;
       }
       case QMZ_VALUE_DOUBLE:
       case QMZ_VALUE_DOUBLE2: {
         double v = TextToDouble(text);
         ok = column->Append(8, &v);
+        char digits[kQMZDoubleTextSize];
+        CountText(FormatQMZDouble(v, digits));
         break;
       }
       case QMZ_VALUE_STRING:
       case QMZ_VALUE_STRING2:
       case QMZ_VALUE_STRING3:
         ok = column->Append(static_cast<int32_t>(text.size()), text.data());
+        CountText(EscapedSize(text));
         break;
       default:
         break;
@@ -517,6 +560,7 @@ class Encoder {
     const QMZModelNode* owner = frames_.back().textOwner;
     f.textOwner = (owner && owner->text && p->kind != QMZ_KIND_ELEMENT) ? owner : p;
     frames_.push_back(std::move(f));
+    if (p->kind == QMZ_KIND_ELEMENT) CountText(2 * NameSize(p) + 5);  // "<name" ">" "</name>"
     builder_.AppendNode(p);
     builder_.Descend();
   }
@@ -725,6 +769,7 @@ class Encoder {
   bool rootMatched_ = false;
   bool structureFailed_ = false;
   uint32_t rootPosition_ = 0;
+  uint64_t text_ = kDeclarationSize;
 };
 
 void XMLCALL StartHandler(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -735,6 +780,14 @@ void XMLCALL EndHandler(void* data, const XML_Char* name) {
 }
 void XMLCALL TextHandler(void* data, const XML_Char* text, int length) {
   static_cast<Encoder*>(data)->OnCharacters(text, length);
+}
+
+// Whether the decoder reads the file at `path` whole; its text is
+// discarded (the decoder still counts it).
+bool DecodesBack(const wchar_t* path, QMZFilter* filter) {
+  CFileStream written(path, true);
+  CXmlTextWriter discard(nullptr);
+  return DecodeQMZStream(&written, &discard, filter);
 }
 
 struct ParserDeleter {
@@ -750,14 +803,14 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
   if (!sourcePath || !filter || !filter->definition || !destinationPath) return false;
   if (!filter->definition->model) return false;
   try {
-    Encoder encoder(filter->definition);
+    auto encoder = std::make_unique<Encoder>(filter->definition);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) return false;
-    XML_SetUserData(parser.get(), &encoder);
+    XML_SetUserData(parser.get(), encoder.get());
     XML_SetElementHandler(parser.get(), StartHandler, EndHandler);
     XML_SetCharacterDataHandler(parser.get(), TextHandler);
 
-    encoder.OnStartDocument();
+    encoder->OnStartDocument();
     {
       std::unique_ptr<FILE, FileCloser> source(_wfopen(sourcePath, L"rb"));
       if (!source) return false;
@@ -768,9 +821,22 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
         if (XML_ParseBuffer(parser.get(), got, got < kReadSize) != XML_STATUS_OK || got < kReadSize) break;
       }
     }
-    if (!encoder.Accepted()) return false;
-    if (!encoder.Write(destinationPath, filter->definition)) {
+    if (!encoder->Accepted()) return false;
+    if (!encoder->Write(destinationPath, filter->definition)) {
       _wremove(destinationPath);
+      return false;
+    }
+    // Past the columns the decoder inflates side by side, what it holds and
+    // inflates again depends on how the document reads them: only a decode
+    // tells whether it stays within the decoder's bounds. The document's
+    // columns are let go first: the decoder takes memory of its own.
+    const size_t valueColumns = encoder->ValueColumns();
+    parser.reset();
+    encoder.reset();
+    if (valueColumns > kQMZMaxOpenStreams && !DecodesBack(destinationPath, filter)) {
+      _wremove(destinationPath);
+      std::printf("\ndocument refused: its decoder would not read it back");
+      std::fflush(stdout);
       return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -293,7 +295,8 @@ TEST_F(QmzHostile, UnreadColumnsAreCheckedWithinTheBudget) {
 // Columns read side by side beyond the running inflaters' limit inflate
 // their rests into their windows, paid from the budget: of 300 columns read
 // once each, the first four hold 80 MiB more (empty strings, unread) and make
-// way in turn; the fourth rest no longer fits and the file is refused.
+// way in turn; the last rests no longer fit, are left in their streams and,
+// checked to their ends, pass the budget: the file is refused.
 TEST_F(QmzHostile, SideBySideColumnsKeepTheirRestsWithinTheBudget) {
   const int kColumns = 300;
   std::vector<Node> nodes = {Elem(L"r", 4)};
@@ -352,6 +355,144 @@ TEST_F(QmzHostile, ThousandsOfEncodedColumnsReadSideBySideDecode) {
   EXPECT_EQ(crc, crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(xml.data()), static_cast<uInt>(xml.size())));
   EXPECT_LE(peak, bound);
   FreeQMZFilter(rows);
+}
+
+// A document of `rows` rows of `columns` string columns read side by side,
+// r > row{rows} > c0 ... c<columns - 1>: "a" in every column of the first
+// row, `value` bytes of 'x' in every later one. Written a column at a time;
+// *crc gets the CRC-32 of the text a decode gives back for it.
+void WriteRows(const std::wstring& definitionPath, const std::wstring& sourcePath, char id, int columns, int rows,
+               size_t value, uLong* crc) {
+  std::vector<Node> nodes = {Elem(L"r", 4, {}, {1}), Elem(L"row", 4, {}, {}, rows, rows)};
+  for (int i = 0; i < columns; ++i) {
+    nodes[1].children.push_back(2 + i);
+    nodes.push_back(Elem(L"c" + std::to_wstring(i), 4));
+  }
+  ASSERT_TRUE(WriteFileBytes(definitionPath, Definition(Id(id), nodes, {0})));
+  FILE* out = _wfopen(sourcePath.c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  *crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(declaration.data()),
+               static_cast<uInt>(declaration.size()));
+  auto put = [&](const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    *crc = crc32(*crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  };
+  const std::string first = "a", later(value, 'x');
+  put("<r>");
+  for (int row = 0; row < rows; ++row) {
+    put("<row>");
+    for (int i = 0; i < columns; ++i) {
+      const std::string name = "c" + std::to_string(i);
+      put("<" + name + ">" + (row == 0 ? first : later) + "</" + name + ">");
+    }
+    put("</row>");
+  }
+  put("</r>");
+  ASSERT_EQ(std::fclose(out), 0);
+}
+
+// Whatever the encoder writes, the decoder reads, up to the text it gives:
+// 16,000 columns of 16,400 bytes read side by side (250.7 MiB of text, whose
+// columns' rests alone pass the decoder's memory budget) decode byte for
+// byte within the bound; 280 MB in two columns is more text than the decoder
+// gives, and the encoder refuses it, saying so and writing nothing. 4,000
+// columns of 300 rows of 200 bytes (245 MiB of text) read side by side
+// leave hundreds of columns whose rests do not fit, each inflated again up
+// to its place row after row: more than the decoder inflates again, so the
+// encoder refuses that document too.
+TEST_F(QmzHostile, DocumentsNearTheTextLimitDecodeOrAreRefusedByTheEncoder) {
+  const struct {
+    int columns;
+    int rows;
+    size_t value;
+    char id;
+    const char* refusal;  // null: encoded
+  } cases[] = {{16000, 2, 16397, 'M', nullptr},
+               {2, 8600, 16397, 'N', "more than 256 MiB of XML text"},
+               {4000, 300, 200, 'O', "its decoder would not read it back"}};
+  for (const auto& k : cases) {
+    std::wstring definition = dir_ / L"limit.qmd", source = dir_ / L"limit.xml", compact = dir_ / L"limit.qmz";
+    uLong expected = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteRows(definition, source, k.id, k.columns, k.rows, k.value, &expected));
+    QMZFilter* rows = CreateQMZFilter(definition.c_str());
+    ASSERT_NE(rows->definition->model, nullptr);
+    testing::internal::CaptureStdout();
+    bool encoded = EncodeQMZFile(source.c_str(), rows, compact.c_str());
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(encoded, k.refusal == nullptr) << k.columns;
+    if (encoded) {
+      size_t peak = 0, bound = 0;
+      uLong crc = 0;
+      EXPECT_TRUE(DecodeWith(rows, testsupport::ReadFileBytes(compact), &peak, &bound, &crc)) << k.columns;
+      EXPECT_EQ(crc, expected) << k.columns;
+      EXPECT_LE(peak, bound) << k.columns;
+    } else {
+      EXPECT_NE(said.find(k.refusal ? k.refusal : "?"), std::string::npos) << said;
+      EXPECT_FALSE(testsupport::FileExists(compact));
+    }
+    _wremove(compact.c_str());
+    _wremove(source.c_str());
+    FreeQMZFilter(rows);
+  }
+}
+
+// The encoder counts the text the decoder gives exactly, whatever its values:
+// a document of every kind of value, escapes and names beyond ASCII, padded
+// with one long string, decodes to exactly the limit and is encoded; one
+// byte more and the encoder refuses it.
+TEST_F(QmzHostile, TheEncoderCountsTheDecodedTextExactly) {
+  // r (a int, d double, s string) > é* (string), n (int), f (double), b (bool), p (string)
+  std::vector<Node> nodes = {Elem(L"r", 4, {1, 2, 3}, {4, 5, 6, 7, 8}), Attr(L"a", 1, true), Attr(L"d", 2, true),
+                             Attr(L"s", 4, true), Elem(L"\u00e9", 4, {}, {}, 0, -1), Elem(L"n", 1),
+                             Elem(L"f", 2), Elem(L"b", 0), Elem(L"p", 4)};
+  std::wstring definition = dir_ / L"exact.qmd", source = dir_ / L"exact.xml", compact = dir_ / L"exact.qmz";
+  ASSERT_TRUE(WriteFileBytes(definition, Definition(Id('X'), nodes, {0})));
+  QMZFilter* exact = CreateQMZFilter(definition.c_str());
+  ASSERT_NE(exact->definition->model, nullptr);
+  const std::string head =
+      "<r s=\"&lt;&amp;&gt;&quot;'\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\" d=\"-2.50\" a=\" +0042\">"
+      "<\xc3\xa9>a&lt;b&amp;c</\xc3\xa9><\xc3\xa9></\xc3\xa9><\xc3\xa9>\xe4\xb8\xad&gt;\"'</\xc3\xa9>"
+      "<n>-7</n><f>1e300</f><b>TRUE</b><p>";
+  const std::string tail = "</p></r>";
+  auto encode = [&](uint64_t padding) {
+    FILE* out = _wfopen(source.c_str(), L"wb");
+    EXPECT_NE(out, nullptr);
+    std::fwrite(head.data(), 1, head.size(), out);
+    const std::string block(1u << 20, 'x');
+    for (uint64_t left = padding; left > 0;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+      std::fwrite(block.data(), 1, n, out);
+      left -= n;
+    }
+    std::fwrite(tail.data(), 1, tail.size(), out);
+    std::fclose(out);
+    testing::internal::CaptureStdout();
+    bool ok = EncodeQMZFile(source.c_str(), exact, compact.c_str());
+    testing::internal::GetCapturedStdout();
+    return ok;
+  };
+  auto decodedSize = [&]() {
+    CFileStream in(compact.c_str(), true);
+    CMemoryText text;
+    bool ok;
+    {
+      CXmlTextWriter writer(&text);
+      ok = DecodeQMZStream(&in, &writer, exact);
+    }
+    EXPECT_TRUE(ok);
+    return static_cast<uint64_t>(text.written);
+  };
+  ASSERT_TRUE(encode(1));
+  const uint64_t fixed = decodedSize() - 1;
+  const uint64_t fits = kQMZMaxText - fixed;
+  EXPECT_TRUE(encode(fits));
+  EXPECT_EQ(decodedSize(), kQMZMaxText);
+  _wremove(compact.c_str());
+  EXPECT_FALSE(encode(fits + 1));
+  EXPECT_FALSE(testsupport::FileExists(compact));
+  _wremove(source.c_str());
+  FreeQMZFilter(exact);
 }
 
 // Closed levels give their bytes back: a document 900 levels deep, each
