@@ -7,6 +7,8 @@
 set -u
 wine_run=$1 probe=$2 absent=$3
 work=$(mktemp -d)
+# Plain Wine runs in the emulator's prefix and session.
+export WINEPREFIX=${TAVIK_WINEPREFIX:-${TAVIK_BINARY_DIR:?}/wineprefix}
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -52,12 +54,20 @@ run "$probe" "${args[@]}"
 WINEDEBUG=-all /usr/lib/wine/wine64 "$probe" "${args[@]}" >"$work/plain" 2>/dev/null </dev/null
 cmp -s "$work/out" "$work/plain" || { fail "arguments differ from plain Wine's:"; diff "$work/plain" "$work/out"; }
 
+# A file that Windows does not start is left to Wine, which says why.
+echo "not a program" > "$work/notwin.exe"
+run "$work/notwin.exe"
+plain_rc=0
+WINEDEBUG=-all /usr/lib/wine/wine64 "$work/notwin.exe" >"$work/plain" 2>&1 </dev/null || plain_rc=$?
+[ "$rc" = "$plain_rc" ] || fail "a file Windows does not start: exit status $rc, not $plain_rc as under plain Wine"
+cat "$work/out" "$work/err" | cmp -s - "$work/plain" || { fail "a file Windows does not start: Wine's words differ:"; cat "$work/out" "$work/err"; }
+
 # Ending the emulator (as ctest does at a timeout) ends the program.
 token=wine-run-check-$$
 "$wine_run" "$probe" sleep "$token" >/dev/null 2>&1 &
 emulator=$!
-# The program's own process, named by its Windows path.
-program="^[A-Z]:.*WineRunProbe\.exe sleep $token"
+# The program's own process (the emulator's and the starter's name it as an argument).
+program="^[^ ]*WineRunProbe\.exe sleep $token"
 for _ in $(seq 300); do pgrep -f "$program" >/dev/null && break; sleep 0.2; done
 pgrep -f "$program" >/dev/null || fail "the program did not start"
 kill -TERM "$emulator"
