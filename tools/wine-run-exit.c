@@ -5,7 +5,8 @@
  * TAVIK_WINE_RUN_EXIT names the file (a Unix path) that receives the code,
  * "0x" and 8 hex digits, or "not-started <error>" when the program could not
  * be started; the variable is not passed on. Ends with the program's code.
- * Built and used by tools/wine-run.sh only. */
+ * Built and used by tools/wine-run.sh only, under tools/wine-run-reap.py,
+ * which waits for the program's own Unix process. */
 #include <windows.h>
 
 #include <stdio.h>
@@ -43,8 +44,6 @@ int wmain(int argc, WCHAR **argv) {
   char resultUnix[4096], programUnix[4096], text[64];
   WCHAR *result = NULL, *program, *rest, *line;
   size_t size;
-  HANDLE job;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
   STARTUPINFOW si;
   PROCESS_INFORMATION pi;
   DWORD code = 1;
@@ -66,28 +65,14 @@ int wmain(int argc, WCHAR **argv) {
   if (!line) return 1;
   swprintf(line, size, *rest ? L"\"%ls\" %ls" : L"\"%ls\"", program, rest);
 
-  /* The program alone goes into a job that ends it when this starter is
-   * killed (the shell's timeouts); what it starts stays outside the job, as
-   * the session's own processes must. */
-  job = CreateJobObjectW(NULL, NULL);
-  ZeroMemory(&limits, sizeof limits);
-  limits.BasicLimitInformation.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-  if (job && !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    job = NULL;
-  }
-
   ZeroMemory(&si, sizeof si);
   si.cb = sizeof si;
   si.wShowWindow = SW_SHOWNORMAL; /* what Wine gives a program it starts, flags unset */
-  if (!CreateProcessW(program, line, NULL, NULL, TRUE, CREATE_SUSPENDED, NULL, NULL, &si, &pi)) {
+  if (!CreateProcessW(program, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) {
     snprintf(text, sizeof text, "not-started %lu\n", GetLastError());
     WriteResult(result, text);
     return 1;
   }
-  if (job) AssignProcessToJobObject(job, pi.hProcess);
-  ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
   WaitForSingleObject(pi.hProcess, INFINITE);
   GetExitCodeProcess(pi.hProcess, &code);

@@ -94,6 +94,8 @@ exec 6>&-
 # Wine hands the shell only the low 8 bits of a program's exit code, so the
 # program is started by a small Windows program of ours that writes the
 # whole code down (built here, once per build tree, from wine-run-exit.c).
+# The program's own Unix process is still waited for, by wine-run-reap.py:
+# how it ended (a signal, say) is the exit status, as when Wine starts it.
 starter=$build/.wine-run-exit.exe
 starter_src=$(dirname "$0")/wine-run-exit.c
 if [ ! -f "$starter" ] || [ "$starter_src" -nt "$starter" ]; then
@@ -111,7 +113,7 @@ if [ ! -f "$starter" ] || [ "$starter_src" -nt "$starter" ]; then
   flock -u 5
   exec 5>&-
 fi
-[ -f "$starter" ] && [ -f "$prog" ] || starter=
+[ -f "$starter" ] && [ -f "$prog" ] && command -v python3 >/dev/null || starter=
 
 # The program must not write into the caller's output either. Wine's server
 # keeps a program's standard handles open for as long as any process of the
@@ -133,11 +135,11 @@ trap 'kill "$prog_pid" 2>/dev/null; exit 143' TERM INT HUP
 # Lines in Wine's own format ("0024:err:module:import_dll ...").
 wine_line='^[0-9a-f]\{4,\}:\(err\|fixme\|warn\|trace\):'
 
-# Runs "$@" under Wine, copying its output as it grows; sets rc.
+# Runs "$@", copying its output as it grows; sets rc.
 run() {
   : > "$out"
   : > "$err"
-  "$wine" "$@" <&3 >"$out" 2>"$err" &
+  "$@" <&3 >"$out" 2>"$err" &
   prog_pid=$!
   tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$out" &
   local tail_out=$!
@@ -156,24 +158,37 @@ run() {
 exec 3<&0
 : > "$kept"
 if [ -n "$starter" ]; then
-  TAVIK_WINE_RUN_EXIT=$code run "$starter" "$(realpath "$prog")" "$@"
+  TAVIK_WINE_RUN_EXIT=$code run python3 "$(dirname "$0")/wine-run-reap.py" \
+    "$wine" "$starter" "$(realpath "$prog")" "$@"
   # One that Windows would not start (not a Windows program, say) is left
   # to Wine, which says why.
-  case $(cat "$code" 2>/dev/null) in not-started*) rm -f "$code"; run "$prog" "$@" ;; esac
+  case $(cat "$code" 2>/dev/null) in not-started*) rm -f "$code"; run "$wine" "$prog" "$@" ;; esac
 else
-  run "$prog" "$@"
+  run "$wine" "$prog" "$@"
 fi
+
+# The exit status is the program's code as Wine passes it on: its low 8
+# bits, or 1 for a code whose low 8 bits are 0. A program ended from the
+# Windows side (by the debugger after a crash, say) may leave its Unix
+# process with 0 all the same, so the code the starter saw counts; one that
+# only a signal ended (the kernel, for memory) keeps the signal.
+whole=$(cat "$code" 2>/dev/null || true)
+case $whole in
+  0x*) low=$((whole & 255))
+       if [ "$low" = 0 ] && [ "$((whole))" != 0 ]; then low=1; fi
+       if [ "$low" != 0 ] || [ "$rc" -le 128 ]; then rc=$low; fi ;;
+esac
 
 # A program that ends in failure without a word says why: its exit code and
 # what Wine said about it.
 if [ "$rc" != 0 ] && [ ! -s "$out" ] && ! grep -qv "$wine_line" "$err"; then
-  whole=$(cat "$code" 2>/dev/null || true)
-  case $whole in
-    0x*) n=$((whole))
-         if [ "$n" -ge 65536 ]; then how="exit code $whole"; else how="exit code $n"; fi ;;
-    *) if [ "$rc" -gt 128 ]; then how="signal $((rc - 128)) ($(kill -l "$((rc - 128))" 2>/dev/null || echo ?))"
-       else how="exit status $rc (the low 8 bits of its exit code)"; fi ;;
-  esac
+  if [ "$rc" = "${low:-}" ]; then
+    if [ "$((whole))" -ge 65536 ]; then how="exit code $whole"; else how="exit code $((whole))"; fi
+  elif [ "$rc" -gt 128 ]; then
+    how="signal $((rc - 128)) ($(kill -l "$((rc - 128))" 2>/dev/null || echo ?))"
+  else
+    how="exit status $rc (the low 8 bits of its exit code)"
+  fi
   echo "wine-run: $prog ended with $how and wrote nothing" >&2
   if [ -s "$kept" ]; then
     echo "wine-run: Wine said:" >&2

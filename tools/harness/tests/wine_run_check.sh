@@ -1,8 +1,8 @@
 #!/bin/bash
 # tools/wine-run.sh: a program that ends in failure without writing anything
-# gets a reason on standard error (its whole Windows exit code and what Wine
-# said), a crash ends with a backtrace, a program runs as under plain Wine,
-# and ending the emulator ends the program.
+# gets a reason on standard error (its whole Windows exit code, or the signal
+# that ended it, and what Wine said), a crash ends with a backtrace, a program
+# runs as under plain Wine, and ending the emulator ends the program.
 #   wine_run_check.sh <wine-run.sh> <WineRunProbe.exe> <WineRunAbsentImport.exe>
 set -u
 wine_run=$1 probe=$2 absent=$3
@@ -61,6 +61,32 @@ plain_rc=0
 WINEDEBUG=-all /usr/lib/wine/wine64 "$work/notwin.exe" >"$work/plain" 2>&1 </dev/null || plain_rc=$?
 [ "$rc" = "$plain_rc" ] || fail "a file Windows does not start: exit status $rc, not $plain_rc as under plain Wine"
 cat "$work/out" "$work/err" | cmp -s - "$work/plain" || { fail "a file Windows does not start: Wine's words differ:"; cat "$work/out" "$work/err"; }
+
+# A program killed from outside (by the kernel for memory, say) ends the
+# emulator with the signal, whatever Windows makes of it.
+token=wine-run-check-$$-kill
+program="^[^ ]*WineRunProbe\.exe sleep $token"
+"$wine_run" "$probe" sleep "$token" >"$work/out" 2>"$work/err" &
+emulator=$!
+for _ in $(seq 300); do pgrep -f "$program" >/dev/null && break; sleep 0.2; done
+# shellcheck disable=SC2046
+kill -KILL $(pgrep -f "$program") 2>/dev/null || fail "the program to kill did not start"
+rc=0
+wait "$emulator" || rc=$?
+[ "$rc" = 137 ] || fail "a killed program: exit status $rc, not 137"
+grep -qF "ended with signal 9 (KILL) and wrote nothing" "$work/err" || { fail "a killed program: no reason"; cat "$work/err"; }
+
+# Without its starter (no compiler beside it) the emulator runs the program
+# as Wine does and names the low 8 bits of its code.
+mkdir -p "$work/tools" "$work/tree"
+cp "$wine_run" "$(dirname "$wine_run")/wine-run-reap.py" "$work/tools/"
+display=${DISPLAY:-:$(cut -d' ' -f1 "$TAVIK_BINARY_DIR/.xvfb" 2>/dev/null)}
+rc=0
+DISPLAY=$display TAVIK_BINARY_DIR=$work/tree TAVIK_WINEPREFIX=$WINEPREFIX \
+  timeout 120 "$work/tools/wine-run.sh" "$probe" exit C0000005 >"$work/out" 2>"$work/err" || rc=$?
+[ "$rc" = 5 ] || fail "without a starter: exit status $rc, not 5"
+grep -qF "cannot build" "$work/err" && grep -qF "ended with exit status 5 (the low 8 bits of its exit code)" "$work/err" ||
+  { fail "without a starter: no reason"; cat "$work/err"; }
 
 # Ending the emulator (as ctest does at a timeout) ends the program.
 token=wine-run-check-$$
