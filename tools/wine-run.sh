@@ -5,6 +5,8 @@
 #   tools/wine-run.sh program.exe [args...]
 # TAVIK_WINEPREFIX overrides the prefix; TAVIK_BINARY_DIR (set by ctest)
 # names the build tree; else the tree is found above the program.
+# Ends with the program's exit status; a program that fails without writing
+# anything gets a line on standard error saying how it ended.
 set -euo pipefail
 
 wine=/usr/lib/wine/wine64
@@ -21,7 +23,14 @@ fi
 mkdir -p "$build"
 
 export WINEPREFIX=${TAVIK_WINEPREFIX:-$build/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's own error lines (a library it could not load, say) are kept aside
+# and shown only when the program ends without a word; a WINEDEBUG of the
+# caller's goes through as it is.
+wine_lines=
+if [ -z "${WINEDEBUG:-}" ]; then
+  export WINEDEBUG=-all,err+all
+  wine_lines=1
+fi
 # No downloads of Wine's add-ons.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEARCH=win64
@@ -73,8 +82,38 @@ flock 6
 if "$wineserver" -p"${TAVIK_WINE_PERSIST:-120}" </dev/null >/dev/null 2>&1; then
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
+if [ "$(cat "$WINEPREFIX/.tavik-ready" 2>/dev/null)" != 2 ]; then
+  # A program that crashes ends with the debugger's backtrace on its error
+  # output, not under a dialog that nobody sees on the virtual display.
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >/dev/null 2>&1 && echo 2 > "$WINEPREFIX/.tavik-ready"
+fi
 flock -u 6
 exec 6>&-
+
+# Wine hands the shell only the low 8 bits of a program's exit code, so the
+# program is started by a small Windows program of ours that writes the
+# whole code down (built here, once per build tree, from wine-run-exit.c).
+# The program's own Unix process is still waited for, by wine-run-reap.py:
+# how it ended (a signal, say) is the exit status, as when Wine starts it.
+starter=$build/.wine-run-exit.exe
+starter_src=$(dirname "$0")/wine-run-exit.c
+if [ ! -f "$starter" ] || [ "$starter_src" -nt "$starter" ]; then
+  exec 5>"$build/.wine-run-exit.lock"
+  flock 5
+  if [ ! -f "$starter" ] || [ "$starter_src" -nt "$starter" ]; then
+    if x86_64-w64-mingw32-gcc -O2 -municode -static -s -o "$starter.new" "$starter_src" \
+        >"$build/.wine-run-exit.log" 2>&1; then
+      mv -f "$starter.new" "$starter"
+    else
+      echo "wine-run: cannot build $starter (see $build/.wine-run-exit.log); exit codes come as Wine gives them" >&2
+      rm -f "$starter.new"
+    fi
+  fi
+  flock -u 5
+  exec 5>&-
+fi
+[ -f "$starter" ] && [ -f "$prog" ] && command -v python3 >/dev/null || starter=
 
 # The program must not write into the caller's output either. Wine's server
 # keeps a program's standard handles open for as long as any process of the
@@ -87,20 +126,75 @@ exec 6>&-
 # still holds those files is never waited for.
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 err=$out.err
-: > "$err"
-cleanup() { rm -f "$out" "$err"; }
+code=$out.code
+kept=$out.wine
+cleanup() { rm -f "$out" "$err" "$code" "$kept"; }
 trap cleanup EXIT
 trap 'kill "$prog_pid" 2>/dev/null; exit 143' TERM INT HUP
 
+# Lines in Wine's own format ("0024:err:module:import_dll ...").
+wine_line='^[0-9a-f]\{4,\}:\(err\|fixme\|warn\|trace\):'
+
+# Runs "$@", copying its output as it grows; sets rc.
+run() {
+  : > "$out"
+  : > "$err"
+  "$@" <&3 >"$out" 2>"$err" &
+  prog_pid=$!
+  tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$out" &
+  local tail_out=$!
+  if [ -n "$wine_lines" ]; then
+    tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$err" | sed -u -e "/$wine_line/{w $kept" -e 'd' -e '}' >&2 &
+  else
+    tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$err" >&2 &
+  fi
+  local tail_err=$!
+  rc=0
+  wait "$prog_pid" || rc=$?
+  wait "$tail_out" "$tail_err" 2>/dev/null || true
+}
+
 # A program started in the background would otherwise read /dev/null.
 exec 3<&0
-"$wine" "$prog" "$@" <&3 >"$out" 2>"$err" &
-prog_pid=$!
-tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$out" &
-tail_out=$!
-tail -q -n +1 -s 0.1 --pid="$prog_pid" -f "$err" >&2 &
-tail_err=$!
-rc=0
-wait "$prog_pid" || rc=$?
-wait "$tail_out" "$tail_err" 2>/dev/null || true
+: > "$kept"
+if [ -n "$starter" ]; then
+  TAVIK_WINE_RUN_EXIT=$code run python3 "$(dirname "$0")/wine-run-reap.py" \
+    "$wine" "$starter" "$(realpath "$prog")" "$@"
+  # One that Windows would not start (not a Windows program, say) is left
+  # to Wine, which says why.
+  case $(cat "$code" 2>/dev/null) in not-started*) rm -f "$code"; run "$wine" "$prog" "$@" ;; esac
+else
+  run "$wine" "$prog" "$@"
+fi
+
+# The exit status is the program's code as Wine passes it on: its low 8
+# bits, or 1 for a code whose low 8 bits are 0. A program ended from the
+# Windows side (by the debugger after a crash, say) may leave its Unix
+# process with 0 all the same, so the code the starter saw counts; one that
+# only a signal ended (the kernel, for memory) keeps the signal.
+whole=$(cat "$code" 2>/dev/null || true)
+case $whole in
+  0x*) low=$((whole & 255))
+       if [ "$low" = 0 ] && [ "$((whole))" != 0 ]; then low=1; fi
+       if [ "$low" != 0 ] || [ "$rc" -le 128 ]; then rc=$low; fi ;;
+esac
+
+# A program that ends in failure without a word says why: its exit code and
+# what Wine said about it.
+if [ "$rc" != 0 ] && [ ! -s "$out" ] && ! grep -qv "$wine_line" "$err"; then
+  if [ "$rc" = "${low:-}" ]; then
+    if [ "$((whole))" -ge 65536 ]; then how="exit code $whole"; else how="exit code $((whole))"; fi
+  elif [ "$rc" -gt 128 ]; then
+    how="signal $((rc - 128)) ($(kill -l "$((rc - 128))" 2>/dev/null || echo ?))"
+  else
+    how="exit status $rc (the low 8 bits of its exit code)"
+  fi
+  echo "wine-run: $prog ended with $how and wrote nothing" >&2
+  if [ -s "$kept" ]; then
+    echo "wine-run: Wine said:" >&2
+    cat "$kept" >&2
+  else
+    echo "wine-run: Wine said nothing about it" >&2
+  fi
+fi
 exit "$rc"
