@@ -33,6 +33,7 @@ const wchar_t kReaderStop[] = L"TAVIK_MAP_READER_STOP";
 const wchar_t kHangerStop[] = L"TAVIK_MAP_HANGER_STOP";
 const wchar_t kKeysStop[] = L"TAVIK_MAP_KEYS_STOP";
 const wchar_t kOneKey[] = L"TAVIK_MAP_ONE_KEY";
+const wchar_t kOneKeySection[] = L"TAVIK_MAP_ONE_KEY_SECTION";
 const wchar_t kWriterProfile[] = L"TAVIK_MAP_WRITER_PROFILE";
 const wchar_t kInPlaceEnd[] = L"TAVIK_MAP_IN_PLACE_END";
 
@@ -122,10 +123,12 @@ TEST(MapWriterWorker, WritesNewKeysInPlace) {
   testsupport::WriteFileBytes(stop + L".done", std::to_string(written));
 }
 
+// Writes [Pane] <kOneKey>=written, or into the section kOneKeySection names.
 TEST(MapWriterWorker, WritesOneKeyInPlace) {
-  const std::wstring key = Variable(kOneKey);
+  const std::wstring key = Variable(kOneKey), section = Variable(kOneKeySection);
   if (key.empty()) GTEST_SKIP() << "started by the tests of other writers";
-  EXPECT_TRUE(WritePrivateProfileStringW(L"Pane", key.c_str(), L"written", Variable(kWriterMap).c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringW(section.empty() ? L"Pane" : section.c_str(), key.c_str(), L"written",
+                                         Variable(kWriterMap).c_str()));
 }
 
 // Ends a write in place of the map where it starts: "kill" ends the process
@@ -648,11 +651,14 @@ void WriteAKeyThenHoldTheMap() {
 
 // The first move had put the edit in place, but the refused second move
 // made the write count as failed: the job history deleted the copies the map
-// named, and the job id stored in the map was not handed out.
+// named, and the job id stored in the map was not handed out. (For the id,
+// the other program writes JobID: the edit made again picks another id, and
+// the one handed out must be the one in the map.)
 TEST_F(OtherWriters, AWriteThatLandedCountsAsWrittenWhenItsEditMadeAgainIsRefused) {
-  testsupport::ScopedVariable keyVariable(kOneKey, L"Between");
   for (bool history : {true, false}) {
     SCOPED_TRACE(history ? "job history" : "job id");
+    testsupport::ScopedVariable keyVariable(kOneKey, history ? L"Between" : L"JobID");
+    testsupport::ScopedVariable sectionVariable(kOneKeySection, history ? nullptr : L"FileHistory");
     WriteFullMap();
     testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
     COwnJobs own(L"landed", 4);
@@ -754,13 +760,14 @@ TEST_F(OtherWriters, ASecondNameThatIsTakenIsPassedOver) {
 // The map is written in place beside a reader and that write ends part-way:
 // the process is ended with the map emptied, or the disk is full with half of
 // it written. The finished copy beside the cut map stands for it: every read
-// and write under the lock takes the map from it, and the next puts it in
-// place whole.
+// and write under the lock takes the map from it, and the first that can puts
+// it in place whole.
 TEST_F(OtherWriters, AWriteInPlaceEndedPartWayLeavesTheMapToItsFinishedCopy) {
   struct Case {
     const wchar_t* end;
     DWORD exitCode;
-  } cases[] = {{L"kill", 9}, {L"full", 0}};
+    bool mendBesideAReader;  // the copy is then written in place, else moved
+  } cases[] = {{L"kill", 9, true}, {L"full", 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testsupport::Narrow(c.end));
     WriteFullMap();
@@ -783,8 +790,23 @@ TEST_F(OtherWriters, AWriteInPlaceEndedPartWayLeavesTheMapToItsFinishedCopy) {
     ASSERT_TRUE(testsupport::FileExists(whole));
     EXPECT_LT(ReadFileBytes(map).size(), ReadFileBytes(whole).size());
 
-    ExpectFullMapKept();
+    // A reader sharing no writing keeps the copy from being put in place:
+    // the map is read from it, and a write gives up.
+    {
+      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held.IsValid());
+      std::unique_ptr<CBatchSettings> batch(LoadOptions());
+      EXPECT_EQ(batch->GetMappingCount(), kMappings);
+      EXPECT_FALSE(WriteDirTplMapValue(L"Workbench", L"Refused", L"written"));
+      EXPECT_TRUE(testsupport::FileExists(whole));
+    }
+    {
+      std::unique_ptr<CMapHeldOpen> held(c.mendBesideAReader ? new CMapHeldOpen(1500) : nullptr);
+      std::unique_ptr<CBatchSettings> batch(LoadOptions());
+      EXPECT_EQ(batch->GetMappingCount(), kMappings);
+    }
     EXPECT_FALSE(testsupport::FileExists(whole));
+    ExpectFullMapKept();
     EXPECT_EQ(MapKey(L"Workbench", L"Ended"), L"written");
     int id = 0;
     const int given = NextJobId(id);
