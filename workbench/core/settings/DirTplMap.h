@@ -28,10 +28,11 @@
 // shares writing allows: the copy is renamed "dirtpl.map.whole" and stays
 // until the map is whole. A write in place that ends part-way (the process
 // ended, a full disk) leaves the map cut: while "dirtpl.map.whole" is there,
-// it is the map for every read and write under the lock, and the next one
-// puts it in place (Drivepane, which reads and writes the map itself, sees
-// the cut map until then, and what it writes into it meanwhile is lost). Only a reader that shares no writing refuses the write in
-// place too: then the write gives up (reported).
+// it is the map for every read and write under the lock, and the first of
+// them that can puts it in place (Drivepane, which reads and writes the map
+// itself, sees the cut map until then, and what it writes into it meanwhile
+// is lost). Only a reader that shares no writing refuses the write in place
+// too: then the write gives up (reported).
 //
 // A write counts as written once a move or a write in place has put its edit
 // in the map, also when making the edit again on a change of another writer
