@@ -369,7 +369,8 @@ void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long byte
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit, CMapRewrite* rewrite) {
   CMapRewrite unasked;
   CMapRewrite& result = rewrite ? *rewrite : unasked;
-  result = CMapRewrite();
+  result.landedEdit = 0;
+  result.readOnly = result.noRoom = false;
   CDirTplMapGuard guard;
   const CString target = GetDirTplMapPath();
   const CString work = target + L".new";
@@ -423,7 +424,7 @@ bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit, CMapRewrit
     Sleep(kWritePauseMs);
   }
   if (result.landedEdit) return true;
-  if (g_reportFailure) g_reportFailure(target);
+  if (g_reportFailure && !(result.noRoom && result.quietWhenNoRoom)) g_reportFailure(target);
   return false;
 }
 

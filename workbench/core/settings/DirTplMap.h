@@ -108,8 +108,11 @@ void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long byte
 
 // What became of a rewrite, for a caller that needs more than written or not.
 struct CMapRewrite {
-  // The call of edit whose result the map holds (1 for the first), 0 when
-  // none: edit is called again when another writer changed the map.
+  // Asked: a write that finds no room for the copy is not reported (the
+  // caller makes room and writes again).
+  bool quietWhenNoRoom = false;
+  // Told: the call of edit whose result the map holds (1 for the first), 0
+  // when none (edit is called again when another writer changed the map).
   int landedEdit = 0;
   bool readOnly = false;  // not written: the map is read-only (not reported)
   bool noRoom = false;    // not written: the disk had no room for the copy

@@ -194,13 +194,15 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
       ++written;
     }
     if (written == 0) break;
+    auto last = std::find_if(kept.rbegin(), kept.rend(), [](const CKeptJob& job) { return job.copied; });
+    // Only the last try is told to the failure report.
+    rewrite.quietWhenNoRoom = last != kept.rend();
     recorded = RewriteDirTplMap(
         [&](CMapFile& map) {
           map.ReplaceSection(L"JobHistory", history);
           map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
         },
         &rewrite);
-    auto last = std::find_if(kept.rbegin(), kept.rend(), [](const CKeptJob& job) { return job.copied; });
     if (recorded || !rewrite.noRoom || last == kept.rend()) break;
     DeleteFileW(last->path);
     last->copied = false;
