@@ -20,7 +20,10 @@
 // it out (it takes minutes under the emulator).
 // Kept jobs of one name: 2,000 saved jobs all named job.xml (one per watched
 // folder) kept at a close against 2,000 named apart; each name of the first
-// kind needs a number in the kept folder.
+// kind needs a number in the kept folder. Then 2,000 of the workbench's own
+// jobs whose long names fit the work folder but are cut for the kept folder,
+// differing only in what is cut off (so each needs a number too), against
+// 2,000 of the same length that differ before the cut.
 // Start-up: RebuildTemplateMap against reading the 1,000 template files one
 // call each plus one map write; LoadFileHistory, LoadOptions and
 // ReadJobHistory each against one ReadFile of the map.
@@ -36,6 +39,7 @@
 #include "DataFolders.h"
 #include "DirTplMap.h"
 #include "JobHistory.h"
+#include "PathConstants.h"
 #include "ParamTemplates.h"
 #include "TestInstallTree.h"
 #include "test_support.h"
@@ -237,6 +241,42 @@ int main(int argc, char** argv) {
     for (const std::wstring& copy : keptCopies) DeleteFileW(copy.c_str());
     wprintf(L"  %-44ls %8.1f ms   named apart %7.1f ms   ratio %5.2f\n", L"2,000 kept jobs of one name", sameName * 1e3,
             namedApart * 1e3, sameName / namedApart);
+  }
+
+  {
+    const int kSaved = 2000;
+    // As long as the work folder allows, at most 198 characters.
+    const size_t length = std::min<size_t>(198, kPathChars - 1 - work.size());
+    const size_t cut = kept.size() + length > kPathChars - 1 ? kept.size() + length - (kPathChars - 1) : 0;
+    std::vector<std::wstring> alike, apart, keptCopies;
+    for (int i = 0; i < kSaved; ++i) {
+      wchar_t number[8];
+      swprintf(number, 8, L"%04d", i);
+      const std::wstring filler(length - 4 - 8, L'n');
+      alike.push_back(work + filler + number + L".doc.xml");
+      apart.push_back(work + number + filler + L".doc.xml");
+    }
+    auto keepAll = [&](const std::vector<std::wstring>& own) {
+      return Best(
+          [&] {
+            for (const std::wstring& copy : keptCopies) DeleteFileW(copy.c_str());
+            keptCopies.clear();
+            for (const std::wstring& path : own) testsupport::WriteFileBytes(path, "<Job/>");
+            waiting.Set(own, ++round);
+            view = waiting.View();
+          },
+          [&] {
+            SaveJobHistory(view, false);
+            for (const CJobHistoryEntry& entry : view) keptCopies.push_back(entry.jobFile);
+          },
+          3);
+    };
+    const double cutAlike = keepAll(alike), cutApart = keepAll(apart);
+    for (const std::wstring& copy : keptCopies) DeleteFileW(copy.c_str());
+    wprintf(L"  2,000 own jobs of %u characters, %u cut off for the kept folder\n", static_cast<unsigned>(length),
+            static_cast<unsigned>(cut));
+    wprintf(L"  %-44ls %8.1f ms   named apart %7.1f ms   ratio %5.2f\n", L"  differing only in what is cut off",
+            cutAlike * 1e3, cutApart * 1e3, cutAlike / cutApart);
   }
 
   wprintf(L"Start-up\n");

@@ -290,8 +290,9 @@ TEST_F(ProgramTest, StartJobsRunThroughTheConverterIntoOutputsAndTheDayLog) {
   EXPECT_EQ(left, 0);
 }
 
-// Another program holds the map open for the whole run: the job's id cannot
-// be stored, and the job once ran under the id the last job had.
+// Another program holds the map open for the whole run, sharing no writing:
+// the job's id cannot be stored, and the job once ran under the id the last
+// job had.
 TEST_F(ProgramTest, AJobWhoseIdCannotBeStoredFailsWithAMessage) {
   TempDir documents;
   const std::wstring sample = documents / L"sample.ps", sampleOut = documents / L"sample.lum";
@@ -299,8 +300,7 @@ TEST_F(ProgramTest, AJobWhoseIdCannotBeStoredFailsWithAMessage) {
   SetEnvironmentVariableW(L"TAVIK_START_JOBS", (sample + L"|" + sampleOut).c_str());
   tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[FileHistory]\r\nJobID=20042\r\n");
   const std::wstring map = tree_.UserDataFolder() + L"ParamTpl\\dirtpl.map";
-  HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   CRunningProgram program(Program(), L"");

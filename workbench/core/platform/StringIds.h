@@ -44,3 +44,4 @@ constexpr unsigned kIdsDayLogTotals = 341;          // day log footer: successes
 constexpr unsigned kIdsMapNotWritten = 390;         // after a settings file's path: it could not be written
 constexpr unsigned kIdsJobNotKept = 391;            // after a job file's path: it could not be kept for the next start
 constexpr unsigned kIdsJobIdNotStored = 392;        // a job that got no stored id does not run
+constexpr unsigned kIdsHistoryNotWritten = 393;     // the close could not keep the waiting jobs

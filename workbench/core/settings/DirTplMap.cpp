@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataFolders.h"
+#include "HandleOwners.h"
 #include "IniFile.h"
 #include "PathConstants.h"
 #include "StringIds.h"
@@ -154,26 +155,188 @@ bool LoadWhole(CMapFile& map, const wchar_t* path) {
 
 #ifdef TAVIK_TEST_HOOKS
 void (*g_beforeMoveForTest)() = nullptr;
+bool (*g_roomForTest)(const wchar_t* path, unsigned long long bytes) = nullptr;
 #endif
 
-// What became of the move of the written copy over the map.
-enum class EMoved { kMoved, kChanged, kHeld };
+// The room a test gives the file at path for bytes (all, outside tests).
+bool RoomFor(const wchar_t* path, unsigned long long bytes) {
+#ifdef TAVIK_TEST_HOOKS
+  if (g_roomForTest && !g_roomForTest(path, bytes)) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
+#endif
+  (void)path;
+  (void)bytes;
+  return true;
+}
 
-// Moves work over target when target is still as expected. A program that
-// holds the map open refuses the move; it is tried again often, so that a
-// reader letting go between its reads is caught, until target has refused
-// it for kHeldMs.
-EMoved MoveOver(const CString& work, const CString& target, const CMapFileStamp& expected) {
+// The finished copy while the map is written in place: until the map is
+// whole, it is the map.
+CString WholeCopyOf(const CString& target) { return target + L".whole"; }
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// No program holds the map open without leave to remove a name of it: a move
+// over it may go through, and a second name made now can be removed again.
+// (Most readers, the profile functions among them, give no such leave.)
+bool NamesRemovable(const CString& target) {
+  CKernelHandle probe(CreateFileW(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (probe.IsValid()) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The second names of the map one rewrite makes ("dirtpl.map.old<n>"), each
+// just before a move so that what the move replaced can be looked at; all are
+// removed when the rewrite ends, however it ends.
+class CSecondNames {
+ public:
+  explicit CSecondNames(const CString& target) : target_(target) {}
+  ~CSecondNames() {
+    for (const CString& name : made_) DeleteFileW(name);
+  }
+  CSecondNames(const CSecondNames&) = delete;
+  CSecondNames& operator=(const CSecondNames&) = delete;
+
+  // A second name at the first free number: one left by a process that was
+  // ended is removed and used, one that cannot be removed (a folder, a
+  // read-only file) is passed over. Empty where the disk makes no hard links.
+  CString Make() {
+    for (; next_ <= kMostNames; ++next_) {
+      CString name;
+      name.Format(L"%s.old%d", target_.GetString(), next_);
+      if (!DeleteFileW(name) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;
+      if (!CreateHardLinkW(name, target_, nullptr)) return CString();
+      ++next_;
+      made_.push_back(name);
+      return name;
+    }
+    return CString();
+  }
+  // The move the last name was made for was refused: it names the live map
+  // and goes (its number is used again).
+  void DropLast() {
+    if (!made_.empty() && DeleteFileW(made_.back())) {
+      made_.pop_back();
+      --next_;
+    }
+  }
+
+ private:
+  static const int kMostNames = 100;
+  CString target_;
+  int next_ = 1;
+  std::vector<CString> made_;
+};
+
+// What became of writing the copy over the map.
+enum class EMoved { kMoved, kInPlace, kChanged, kHeld };
+
+// Moves from over target, when target is still as expected (null: as it may
+// be). A program that holds the map open refuses the move; it is tried again
+// often, so that a reader letting go between its reads is caught, until
+// target has refused it for kHeldMs. With names, a second name of target is
+// made just before each move; *replaced gets the one of the move that went
+// through (empty when none could be made).
+EMoved MoveOver(const CString& from, const CString& target, const CMapFileStamp* expected, CSecondNames* names,
+                CString* replaced) {
   const DWORD start = GetTickCount();
   for (;;) {
     CMapFileStamp now;
-    if (!ReadMapFileStamp(target, &now) || now != expected) return EMoved::kChanged;
+    if (expected && (!ReadMapFileStamp(target, &now) || now != *expected)) return EMoved::kChanged;
 #ifdef TAVIK_TEST_HOOKS
     if (g_beforeMoveForTest) g_beforeMoveForTest();
 #endif
-    if (MoveFileExW(work, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return EMoved::kMoved;
+    // While a program holds the map so, the move is refused and a second
+    // name could not be removed until it let go: none is made.
+    if (NamesRemovable(target)) {
+      const CString name = names && expected && expected->exists ? names->Make() : CString();
+      if (MoveFileExW(from, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (replaced) *replaced = name;
+        return EMoved::kMoved;
+      }
+      if (!name.IsEmpty()) names->DropLast();
+    }
     if (GetTickCount() - start >= kHeldMs) return EMoved::kHeld;
     Sleep(kRefusedPauseMs);
+  }
+}
+
+bool ReadWholeFile(const CString& path, std::string* bytes) {
+  CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size;
+  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart >= 0x40000000) return false;
+  bytes->resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  return bytes->empty() || (ReadFile(file.Get(), &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+                            read == bytes->size());
+}
+
+// What became of writing the map in place.
+enum class EInPlace { kWhole, kUntouched, kCut };
+
+// Writes the finished copy at from into the map in place, emptied first, as
+// the profile functions write it: a reader that shares writing allows it.
+// kUntouched when the map could not be opened so; kCut when the write ended
+// part-way (a full disk).
+EInPlace WriteInPlace(const CString& from, const CString& target) {
+  std::string bytes;
+  if (!ReadWholeFile(from, &bytes)) return EInPlace::kUntouched;
+  CKernelHandle map(CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!map.IsValid() || !SetEndOfFile(map.Get())) return EInPlace::kUntouched;
+  const DWORD size = static_cast<DWORD>(bytes.size());
+  const DWORD room = RoomFor(target, size) ? size : size / 2;
+  DWORD written = 0;
+  if (room > 0 && (!WriteFile(map.Get(), bytes.data(), room, &written, nullptr) || written != room))
+    return EInPlace::kCut;
+  return room == size && FlushFileBuffers(map.Get()) ? EInPlace::kWhole : EInPlace::kCut;
+}
+
+// Puts the finished copy work over target: moved, or when target stays held,
+// written into it in place from the copy renamed to "<map>.whole", which
+// stays when that write ends part-way. kHeld when neither went through (work
+// may be gone).
+EMoved WriteOver(const CString& work, const CString& target, const CMapFileStamp& expected, CSecondNames* names,
+                 CString* replaced) {
+  const EMoved moved = MoveOver(work, target, &expected, names, replaced);
+  if (moved != EMoved::kHeld) return moved;
+  CMapFileStamp now;
+  if (!ReadMapFileStamp(target, &now) || now != expected) return EMoved::kChanged;
+  const CString whole = WholeCopyOf(target);
+  if (!MoveFileExW(work, whole, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return EMoved::kHeld;
+  switch (WriteInPlace(whole, target)) {
+    case EInPlace::kWhole:
+      DeleteFileW(whole);
+      return EMoved::kInPlace;
+    case EInPlace::kCut:
+      return EMoved::kInPlace;
+    case EInPlace::kUntouched:
+      break;
+  }
+  DeleteFileW(whole);
+  return EMoved::kHeld;
+}
+
+// A write in place that ended part-way left the map cut beside its finished
+// copy: the copy is put in place. False when it could not be (it stays the
+// map).
+bool MendCutMap(const CString& target) {
+  const CString whole = WholeCopyOf(target);
+  if (!Exists(whole)) return true;
+  if (IsReadOnlyMap(target)) return false;
+  switch (MoveOver(whole, target, nullptr, nullptr, nullptr)) {
+    case EMoved::kMoved:
+      return true;
+    case EMoved::kHeld:
+      if (WriteInPlace(whole, target) != EInPlace::kWhole) return false;
+      DeleteFileW(whole);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -200,36 +363,45 @@ void SetDirTplMapFailureReport(DirTplMapFailureFn report) { g_reportFailure = re
 
 #ifdef TAVIK_TEST_HOOKS
 void SetBeforeMapMoveForTest(void (*hook)()) { g_beforeMoveForTest = hook; }
+void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long bytes)) { g_roomForTest = fits; }
 #endif
 
-bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
+bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit, CMapRewrite* rewrite) {
+  CMapRewrite unasked;
+  CMapRewrite& result = rewrite ? *rewrite : unasked;
+  result.landedEdit = 0;
+  result.readOnly = result.noRoom = false;
   CDirTplMapGuard guard;
   const CString target = GetDirTplMapPath();
   const CString work = target + L".new";
-  if (IsReadOnlyMap(target)) return false;
+  if (IsReadOnlyMap(target)) {
+    result.readOnly = true;
+    return false;
+  }
   CMapFile& map = SharedMap();
-  // Second names of the map, one for each move tried ("dirtpl.map.old1",
-  // ...): after a move, the last holds what the move replaced. They are
-  // removed once the file they name is replaced, since removing a name of
-  // the live map keeps other programs from opening it for a moment.
-  std::vector<CString> links;
+  CSecondNames names(target);
   // The map as the move must find it: as it was read, or as this process
-  // wrote it when the edit is made again on what its move replaced.
+  // wrote it when the edit is made again on what its move replaced (named by
+  // replaced then).
   CMapFileStamp expected;
-  bool onReplaced = false;
-  bool written = false;
-  for (int attempt = 1; guard.HoldsFile() && LoadWhole(map, onReplaced ? links.back() : target); ++attempt) {
-    if (!onReplaced) expected = map.LoadedStamp();
+  CString replaced;
+  int edits = 0;
+  const bool whole = guard.HoldsFile() && MendCutMap(target);
+  for (int attempt = 1; whole && LoadWhole(map, replaced.IsEmpty() ? target : replaced); ++attempt) {
+    if (replaced.IsEmpty()) expected = map.LoadedStamp();
     edit(map);
+    ++edits;
     // What was replaced is written back even when the edit finds it done.
-    if (!map.IsChanged() && !onReplaced) {
-      written = true;
+    if (!map.IsChanged() && replaced.IsEmpty()) {
+      result.landedEdit = edits;
       break;
     }
-    // Only the copy is ever written: a disk too full for it leaves the map
-    // as it was, never cut.
+    // Only the copy is written from scratch: a disk too full for it leaves
+    // the map as it was, never cut.
     CMapFileStamp copy;
-    if (!map.Save(work) || !ReadMapFileStamp(work, &copy)) {
+    if (!map.Save(work) || !ReadMapFileStamp(work, &copy) || !RoomFor(work, copy.size)) {
+      const DWORD error = GetLastError();
+      result.noRoom = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
       DeleteFileW(work);
       break;
     }
@@ -237,29 +409,22 @@ bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit) {
     // since it was read keeps its change: the edit is made again on what it
     // wrote. One that changes it between the last look and the move leaves
     // its change in the second name, and the edit is made again on that.
-    CString link;
-    link.Format(L"%s.old%d", target.GetString(), attempt);
-    DeleteFileW(link);
-    const bool linked = expected.exists && CreateHardLinkW(link, target, nullptr);
-    if (linked) links.push_back(link);
-    const EMoved moved = MoveOver(work, target, expected);
+    const EMoved moved = WriteOver(work, target, expected, &names, &replaced);
+    if (moved == EMoved::kMoved || moved == EMoved::kInPlace) result.landedEdit = edits;
     CMapFileStamp before;
-    onReplaced = moved == EMoved::kMoved && linked && ReadMapFileStamp(link, &before) && before != expected;
-    if (moved == EMoved::kMoved && !onReplaced) {
-      written = true;
-      break;
-    }
+    const bool changedBefore =
+        moved == EMoved::kMoved && !replaced.IsEmpty() && ReadMapFileStamp(replaced, &before) && before != expected;
+    if (!changedBefore) replaced.Empty();
     if (moved != EMoved::kMoved) DeleteFileW(work);
-    if (moved == EMoved::kHeld || attempt == kWriteAttempts) break;
-    if (onReplaced) {
+    if (attempt == kWriteAttempts || (moved != EMoved::kChanged && !changedBefore)) break;
+    if (changedBefore) {
       expected = copy;
       continue;
     }
     Sleep(kWritePauseMs);
   }
-  for (const CString& link : links) DeleteFileW(link);
-  if (written) return true;
-  if (g_reportFailure) g_reportFailure(target);
+  if (result.landedEdit) return true;
+  if (g_reportFailure && !(result.noRoom && result.quietWhenNoRoom)) g_reportFailure(target);
   return false;
 }
 
@@ -270,7 +435,10 @@ bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar
 void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read) {
   CDirTplMapGuard guard;
   CMapFile& map = SharedMap();
-  LoadWhole(map, GetDirTplMapPath());  // a map that cannot be read reads as empty
+  const CString target = GetDirTplMapPath(), whole = WholeCopyOf(target);
+  if (guard.HoldsFile()) MendCutMap(target);
+  // A map that cannot be read reads as empty.
+  LoadWhole(map, Exists(whole) ? whole : target);
   read(map);
 }
 
@@ -418,14 +586,20 @@ int NextJobId(int& jobId) {
     jobId = next;
     return jobId;
   }
-  bool written = RewriteDirTplMap([&](CMapFile& map) {
-    pick(map);
-    if (lastGiven && !ComesAfter(next, lastGiven))
-      next = lastGiven == kFirstJobId + kJobIds - 1 ? kFirstJobId : lastGiven + 1;
-    map.Set(kFileHistory, L"JobID", std::to_wstring(next).c_str());
-  });
+  // The id each call of the edit stored: the map holds that of one of them.
+  std::vector<int> stored;
+  CMapRewrite rewrite;
+  const bool written = RewriteDirTplMap(
+      [&](CMapFile& map) {
+        pick(map);
+        if (lastGiven && !ComesAfter(next, lastGiven))
+          next = lastGiven == kFirstJobId + kJobIds - 1 ? kFirstJobId : lastGiven + 1;
+        map.Set(kFileHistory, L"JobID", std::to_wstring(next).c_str());
+        stored.push_back(next);
+      },
+      &rewrite);
   // An id that is not stored would be handed out again.
-  if (!written) return -1;
-  lastGiven = jobId = next;
+  if (!written || rewrite.landedEdit < 1 || rewrite.landedEdit > static_cast<int>(stored.size())) return -1;
+  lastGiven = jobId = stored[rewrite.landedEdit - 1];
   return jobId;
 }

@@ -18,24 +18,45 @@
 // ("dirtpl.map.new") and moved over it. So a job id taken on the execution
 // thread is never lost to a page saving its history at the same moment, and
 // a process ended half-way leaves the old file or the new one, never one cut
-// short.
+// short (but for a write in place, below).
 //
 // Other programs: one that holds the map open for a moment (a reader through
 // the profile functions) refuses the move; it is tried again every few
-// milliseconds, so a reader that lets go between its reads is caught, and
-// the write gives up only when the map stayed held for a whole second.
+// milliseconds, so a reader that lets go between its reads is caught. When
+// the map stayed held for a whole second, it is written in place from the
+// finished copy, as the profile functions write it, which a reader that
+// shares writing allows: the copy is renamed "dirtpl.map.whole" and stays
+// until the map is whole. A write in place that ends part-way (the process
+// ended, a full disk) leaves the map cut: while "dirtpl.map.whole" is there,
+// it is the map for every read and write under the lock, and the first of
+// them that can puts it in place (Drivepane, which reads and writes the map
+// itself, sees the cut map until then, and what it writes into it meanwhile
+// is lost). Only a reader that shares no writing refuses the write in place
+// too: then the write gives up (reported).
+//
+// A write counts as written once a move or a write in place has put its edit
+// in the map, also when making the edit again on a change of another writer
+// (below) then fails.
+//
 // Writers that do not take the lock (the profile functions rewrite the map
-// in place) are survived as far as the file system lets: a read they cut is
-// read again, and a map they changed after it was read is read and edited
-// again before it is replaced. A change they make between that last look
-// and the move is found afterwards in a second name of the replaced file
-// ("dirtpl.map.old<n>", where the disk has hard links; removed before the
-// call returns) and the edit is made again on it. What cannot be caught is
-// such a writer whose own write spans the move: one that read the map before
-// the move and writes its copy back after it undoes the edit of this
-// process, and one still writing into the replaced file once the edit was
-// made again on it loses that change. Without the lock nothing tells it the
-// map was replaced.
+// in place) are survived as far as the file system lets. Caught: a read they
+// cut is read again; a map they changed after it was read is read and edited
+// again before it is replaced; a change they make between that last look and
+// a move is found afterwards in a second name of the replaced file, and the
+// edit is made again on it. A second name is "dirtpl.map.old<n>" at the first
+// n free (one that cannot be removed, a folder or a read-only file, is passed
+// over); it is made only while no program holds the map open without leave
+// to remove it, and removed before the call returns. Not caught: such a
+// change on a disk without hard links, or made before a write in place; of
+// two such changes in one call (one before each move) only the later is
+// kept; one whose edit made again cannot be written (the map refused) is
+// lost, this process's edit being in place. Nor a writer whose own write
+// spans the move: one that read the map before the move and writes its copy
+// back after it undoes the edit of this process, and one still writing into
+// the replaced file once the edit was made again on it loses that change.
+// Without the lock nothing tells it the map was replaced. A program that
+// opens the map in the instant between the last look and the move, and holds
+// it past the call, keeps the second name until the next call removes it.
 //
 // The file is written as UTF-16 with a byte-order mark (an older map in the
 // system code page is read and then rewritten so). A rewrite that changes
@@ -78,7 +99,24 @@ void SetDirTplMapFailureReport(DirTplMapFailureFn report);
 // nothing), so that a test can change the map in that window as a writer
 // without the lock may.
 void SetBeforeMapMoveForTest(void (*hook)());
+// Asked once the map's copy is written and once the map is emptied to be
+// written in place, with that file's path and the bytes it takes (null: room
+// for all). False fails that write as a full disk does, so that a test can
+// give the map as little room as it likes, or end the process there.
+void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long bytes));
 #endif
+
+// What became of a rewrite, for a caller that needs more than written or not.
+struct CMapRewrite {
+  // Asked: a write that finds no room for the copy is not reported (the
+  // caller makes room and writes again).
+  bool quietWhenNoRoom = false;
+  // Told: the call of edit whose result the map holds (1 for the first), 0
+  // when none (edit is called again when another writer changed the map).
+  int landedEdit = 0;
+  bool readOnly = false;  // not written: the map is read-only (not reported)
+  bool noRoom = false;    // not written: the disk had no room for the copy
+};
 
 // Under the lock: reads the map, lets edit change it (without calling the
 // routines of this file; it may be called again when another writer changed
@@ -87,7 +125,7 @@ void SetBeforeMapMoveForTest(void (*hook)());
 // False when it could not be written: a read-only map (edit is not called),
 // or one that cannot be read or written whole (reported). True also when
 // the edit changed nothing (then nothing is written).
-bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit);
+bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit, CMapRewrite* rewrite = nullptr);
 // One key through RewriteDirTplMap.
 bool WriteDirTplMapValue(const wchar_t* section, const wchar_t* key, const wchar_t* value);
 // Reads the whole map in one call and hands it to read, all under the lock

@@ -1,5 +1,6 @@
 #include "JobHistory.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -16,7 +17,9 @@ namespace {
 // to <stem>-<n><extension> when another file already has that name (a job
 // kept at an earlier close), since copying over it would lose that job. The
 // numbers tried for a name are remembered: a thousand saved jobs of one name
-// ask the disk about each number once, not once per job.
+// ask the disk about each number once, not once per job. They are
+// remembered by the name as it is cut to fit, so that long names cut alike
+// share them too.
 class CKeptNames {
  public:
   explicit CKeptNames(const CString& folder) : folder_(folder) {}
@@ -33,18 +36,23 @@ class CKeptNames {
     const int innerDot = stem.ReverseFind(L'.');
     const CString base = innerDot > 0 ? stem.Left(innerDot) : stem;
     const CString inner = innerDot > 0 ? stem.Mid(innerDot) : CString();
-    CString key = name;
-    int& next = next_[key.MakeUpper().GetString()];
-    for (int n = next; n < kMaxMapEntries; ++n) {
+    // The name at number n, cut to fit; empty when nothing of the stem fits.
+    auto named = [&](int n) {
       CString tail;
       if (n > 0) tail.Format(L"-%d", n);
       tail += extension;
       const int room = kPathChars - 1 - folder_.GetLength() - 1 - tail.GetLength();
-      CString fitted;
-      if (room - inner.GetLength() >= 1) fitted = base.Left(room - inner.GetLength()) + inner;
-      else if (room >= 1) fitted = stem.Left(room);
-      else break;
-      const CString target = folder_ + L"\\" + fitted + tail;
+      if (room - inner.GetLength() >= 1) return base.Left(room - inner.GetLength()) + inner + tail;
+      if (room >= 1) return stem.Left(room) + tail;
+      return CString();
+    };
+    CString key = named(0);
+    if (key.IsEmpty()) return CString();
+    int& next = next_[key.MakeUpper().GetString()];
+    for (int n = next; n < kMaxMapEntries; ++n) {
+      const CString fitted = named(n);
+      if (fitted.IsEmpty()) break;
+      const CString target = folder_ + L"\\" + fitted;
       if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) {
         next = n + 1;
         return target;
@@ -55,7 +63,7 @@ class CKeptNames {
 
  private:
   CString folder_;
-  std::map<std::wstring, int> next_;  // upper-cased name -> the number to try first
+  std::map<std::wstring, int> next_;  // upper-cased name as cut -> the number to try first
 };
 
 // A job file the workbench wrote lies in its work folder; any other is the
@@ -130,10 +138,11 @@ CString KeptFolder() {
 // An entry as it is to be recorded.
 struct CKeptJob {
   CJobHistoryEntry* entry;
-  CString path;
+  CString path;  // what the history names
   bool copied;
-  bool own;  // the workbench's file: the original goes once the copy is recorded
-  bool named;  // already in notKept
+  bool own;      // the workbench's file: the original goes once the copy is recorded
+  bool notKept;  // to be named as not kept
+  bool leftOut;  // not in the history (the user's file that was not copied)
 };
 
 }  // namespace
@@ -154,41 +163,57 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
   // Copies first: a file is moved (its original deleted) only once the map
   // records where it went, so a map that cannot be written loses no job.
   std::vector<CKeptJob> kept;
-  CMapSectionText history;
   CKeptNames names(keptFolder);
   for (CJobHistoryEntry& entry : waiting) {
     if (entry.running || (skipPaused && entry.paused)) continue;
-    CKeptJob job = {&entry, CString(), false, IsBelow(entry.jobFile, workFolder), false};
+    CKeptJob job = {&entry, CString(), false, IsBelow(entry.jobFile, workFolder), false, false};
     job.copied = CopyJobFile(entry.jobFile, keptFolder, names, job.path);
     // The user's own file (a saved job from a watched folder) is never
     // recorded where it lies: the next start would take it into the work
-    // folder, and the clean-up after its job would delete it.
-    const bool notCopied = !job.copied && !IsDirectlyIn(entry.jobFile, keptFolder) &&
-                           GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES;
-    if (notCopied && !job.own) {
-      if (notKept) notKept->Add(CString(entry.jobFile));
-      continue;
-    }
-    // The workbench's own file keeps its path, in the work folder that the
-    // stop empties: named as not kept too.
-    if (notCopied && notKept) notKept->Add(CString(entry.jobFile));
-    job.named = notCopied;
-    history.Add(L"JobFile", static_cast<int>(kept.size()), job.path);
-    history.Add(L"JobTime", static_cast<int>(kept.size()), entry.dateText ? entry.dateText : L"");
+    // folder, and the clean-up after its job would delete it. The
+    // workbench's own file keeps its path, in the work folder that the stop
+    // empties: named as not kept too.
+    job.notKept = !job.copied && !IsDirectlyIn(entry.jobFile, keptFolder) &&
+                  GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES;
+    job.leftOut = job.notKept && !job.own;
     kept.push_back(job);
   }
-  if (kept.empty()) return 0;
   // One write for the whole section: a key at a time rewrote the file twice
-  // per kept job.
-  const int written = static_cast<int>(kept.size());
-  const bool recorded = RewriteDirTplMap([&](CMapFile& map) {
-    map.ReplaceSection(L"JobHistory", history);
-    map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
-  });
+  // per kept job. The copies may take the room the map's copy needs: then
+  // they are given up from the last, one at a time, until the history fits.
+  CMapRewrite rewrite;
+  int written = 0;
+  bool recorded = false;
+  for (;;) {
+    CMapSectionText history;
+    written = 0;
+    for (const CKeptJob& job : kept) {
+      if (job.leftOut) continue;
+      history.Add(L"JobFile", written, job.path);
+      history.Add(L"JobTime", written, job.entry->dateText ? job.entry->dateText : L"");
+      ++written;
+    }
+    if (written == 0) break;
+    auto last = std::find_if(kept.rbegin(), kept.rend(), [](const CKeptJob& job) { return job.copied; });
+    // Only the last try is told to the failure report.
+    rewrite.quietWhenNoRoom = last != kept.rend();
+    recorded = RewriteDirTplMap(
+        [&](CMapFile& map) {
+          map.ReplaceSection(L"JobHistory", history);
+          map.Set(L"Option", L"JobHistoryCount", std::to_wstring(written).c_str());
+        },
+        &rewrite);
+    if (recorded || !rewrite.noRoom || last == kept.rend()) break;
+    DeleteFileW(last->path);
+    last->copied = false;
+    last->path = last->entry->jobFile;
+    last->notKept = true;
+    last->leftOut = !last->own;
+  }
   for (const CKeptJob& job : kept) {
     // A history that is not written keeps no job.
-    if (!recorded && !job.named && notKept && GetFileAttributesW(job.entry->jobFile) != INVALID_FILE_ATTRIBUTES)
-      notKept->Add(CString(job.entry->jobFile));
+    const bool lost = !recorded && GetFileAttributesW(job.entry->jobFile) != INVALID_FILE_ATTRIBUTES;
+    if (notKept && (job.notKept || lost)) notKept->Add(CString(job.entry->jobFile));
     if (!job.copied) continue;
     if (!recorded) {
       DeleteFileW(job.path);
@@ -197,7 +222,8 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
     if (job.own) DeleteFileW(job.entry->jobFile);
     lstrcpynW(job.entry->jobFile, job.path, kPathChars);
   }
-  return recorded ? written : 0;
+  if (recorded || written == 0) return written;
+  return rewrite.readOnly ? 0 : -1;
 }
 
 void ReadJobHistory(CStringArray& jobFiles, CStringArray& jobTimes) {

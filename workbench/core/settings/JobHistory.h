@@ -25,12 +25,15 @@ struct CJobHistoryEntry {
 // gets a number ("<stem>-<n><extension>"); a name too long for a kept path of
 // 259 characters is cut in its stem. A file is moved only once the map
 // records it: when the map cannot be written, nothing is moved, the entries
-// keep their paths and 0 is returned. A copy that fails leaves nothing in the
-// kept folder. An own file that cannot be copied keeps its old path; a
-// user's file that cannot be copied is left out. Every job whose file exists
-// but is not kept (not copied, or the map not written) is added to notKept
-// (when given). When at least one entry was written, [Option]
-// JobHistoryCount gets their number. Returns the number written.
+// keep their paths and -1 is returned (0 for a read-only map, which is not
+// reported). A copy that fails leaves nothing in the kept folder. An own file
+// that cannot be copied keeps its old path; a user's file that cannot be
+// copied is left out. When the disk has no room for the map beside the
+// copies, copies are given up from the last, one at a time, until the map is
+// written: those jobs count as not copied. Every job whose file exists but is
+// not kept (not copied, or the map not written) is added to notKept (when
+// given), in the order of the list. When at least one entry was written,
+// [Option] JobHistoryCount gets their number. Returns the number written.
 int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStringArray* notKept = nullptr);
 
 #ifdef TAVIK_TEST_HOOKS

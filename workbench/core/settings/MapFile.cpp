@@ -140,6 +140,8 @@ class CFileWriter {
     Flush();
     return ok_;
   }
+  // Why the first write that failed did (ERROR_DISK_FULL for a short one).
+  DWORD Error() const { return error_; }
 
  private:
   static const size_t kBufferChars = 65536;
@@ -152,11 +154,15 @@ class CFileWriter {
   void Write(const wchar_t* text, size_t size) {
     const DWORD bytes = static_cast<DWORD>(size * sizeof(wchar_t));
     DWORD written = 0;
-    ok_ = ok_ && WriteFile(file_, text, bytes, &written, nullptr) && written == bytes;
+    if (!ok_) return;
+    if (!WriteFile(file_, text, bytes, &written, nullptr)) error_ = GetLastError();
+    else if (written != bytes) error_ = ERROR_DISK_FULL;
+    ok_ = error_ == ERROR_SUCCESS;
   }
   HANDLE file_;
   std::wstring& buffer_;
   bool ok_ = true;
+  DWORD error_ = ERROR_SUCCESS;
 };
 
 unsigned long long Join(DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; }
@@ -429,8 +435,11 @@ bool CMapFile::Save(const wchar_t* path) const {
       out.PutLines(RawData(section), RawSize(section));
     }
   }
-  bool ok = out.Finish();
-  return FlushFileBuffers(file.Get()) && ok;
+  if (!out.Finish()) {
+    SetLastError(out.Error());
+    return false;
+  }
+  return FlushFileBuffers(file.Get()) != FALSE;
 }
 
 const CMapFile::CSection* CMapFile::FindSection(const wchar_t* section) const {

@@ -71,7 +71,7 @@ class CMapFile {
   bool Settled() const { return settled_; }
   // Writes the whole file (UTF-16 with byte-order mark, CRLF line ends for
   // what was edited), flushed to the disk; false when it cannot be written
-  // completely.
+  // completely (GetLastError tells why: ERROR_DISK_FULL for want of room).
   bool Save(const wchar_t* path) const;
   // True once an edit since Load changed a value, a key or a section.
   bool IsChanged() const { return changed_; }

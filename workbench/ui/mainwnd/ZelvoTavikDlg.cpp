@@ -2,6 +2,7 @@
 
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
+#include "PageText.h"
 #include "PictureRes.h"
 
 #include <richedit.h>
@@ -411,6 +412,7 @@ void CZelvoTavikDlg::CloseCommand() {
   if (commandLineRuns_ > 0) return;
   closing_ = 1;
   CZelvoTavikApp* app = CZelvoTavikApp::Get();
+  bool historyNotWritten = false;
   if (app && app->HasPendingJobs()) {
     // Redraw is switched on the job list alone: switched back on, a window
     // becomes visible, and the monitor page may be hidden.
@@ -430,10 +432,14 @@ void CZelvoTavikDlg::CloseCommand() {
       for (int i = 0; pending && i < pending->GetSize(); ++i)
         entries.push_back(JobHistoryEntryOf(*static_cast<CQueuedJob*>(pending->GetAt(i))));
       CStringArray notKept;
-      SaveJobHistory(entries, drop, &notKept);
+      historyNotWritten = SaveJobHistory(entries, drop, &notKept) < 0;
       for (int i = 0; i < notKept.GetSize(); ++i) app->WriteDayLogLine(notKept[i], kIdsJobNotKept);
     }
   }
+  // The jobs not kept go with the work folder at the stop: the user hears of
+  // it while the window is still up.
+  if (historyNotWritten)
+    UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(kIdsHistoryNotWritten), MessageTitle(), MB_ICONEXCLAMATION);
   EndDialog(IDCANCEL);
 }
 

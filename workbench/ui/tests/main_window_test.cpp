@@ -16,6 +16,7 @@
 #include "MainMenusRes.h"
 #include "MainWndRes.h"
 #include "SplitPageRes.h"
+#include "StringIds.h"
 #include "TestInstallTree.h"
 #include "UiTestSupport.h"
 #include "ZelvoTavikApp.h"
@@ -537,6 +538,34 @@ TEST_F(MainWindow, AUsersJobThatCannotBeKeptIsLeftOutAndNamedInTheDayLog) {
   EXPECT_NE(std::string::npos,
             dayLog.find(Narrow(saved) + " could not be kept for the next start and is left where it is.\r\n"))
       << dayLog;
+}
+
+// A program holds the map open, sharing no writing, while the workbench
+// closes: the history cannot be written, and the waiting jobs went with the
+// work folder without a word to the user.
+TEST_F(MainWindow, AHistoryThatCannotBeWrittenAtTheCloseIsToldWhileTheWindowIsUp) {
+  SetOption(L"KeepIgnoreSkipOperation", L"TRUE");
+  SetOption(L"IgnoreSkip", L"FALSE");
+  const std::wstring saved = SavedJob(L"mine.job", "C:\\in\\a.doc");
+  seams_.boxAnswers.push_back(IDOK);
+  HWND window = nullptr;
+  bool windowUp = false;
+  seams_.afterBox = [&](HWND owner) { windowUp = owner == window && IsWindowVisible(window); };
+  TestMainDlg dialog;
+  Run(dialog, [&](TestMainDlg& main) {
+    window = main.m_hWnd;
+    ASSERT_EQ(1, app_.AddJobFile(saved.c_str(), L"2026-12-14"));
+    CKernelHandle held(
+        CreateFileW(MapFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsValid());
+    SendMessageW(main.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), 0);
+  });
+  ASSERT_EQ(seams_.boxes.size(), 1u);
+  EXPECT_EQ(seams_.boxes[0].text, Text(kIdsHistoryNotWritten));
+  EXPECT_TRUE(windowUp);
+  EXPECT_EQ(L"<none>", History(L"JobFile0"));
+  app_.ExitInstance();
+  EXPECT_EQ(testsupport::ReadFileBytes(saved), JobText("C:\\in\\a.doc"));
 }
 
 TEST_F(MainWindow, ClosingWithoutWaitingJobsAsksNothing) {

@@ -312,8 +312,110 @@ TEST_F(JobHistoryTest, ACopyThatFailsPartWayLeavesNothingAndItsJobIsNamed) {
   }
 }
 
-// The map cannot be written (no room for its copy): no job is kept, and the
-// day log named only the map, not the jobs lost with it.
+// A small disk that holds the per-user data folder's "ParamTpl" (the kept
+// jobs' files and the map) and has room for g_diskBytes: a copy or a map
+// that does not fit gets what room is left and fails as on a full disk.
+std::wstring g_disk;
+unsigned long long g_diskBytes = 0;
+
+unsigned long long UsedBesides(const wchar_t* path) {
+  const wchar_t* name = wcsrchr(path, L'\\') + 1;
+  unsigned long long used = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((g_disk + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    // Second names of a file take no room of their own.
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && lstrcmpiW(found.cFileName, name) != 0 &&
+        !wcsstr(found.cFileName, L".old"))
+      used += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return used;
+}
+
+BOOL CopyingOntoTheSmallDisk(const wchar_t* from, const wchar_t* to, BOOL failIfExists) {
+  const std::string content = ReadFileBytes(from);
+  const unsigned long long used = UsedBesides(to);
+  if (used + content.size() <= g_diskBytes) return CopyFileW(from, to, failIfExists);
+  testsupport::WriteFileBytes(to, content.substr(0, used < g_diskBytes ? g_diskBytes - used : 0));
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+bool MapOntoTheSmallDisk(const wchar_t* path, unsigned long long bytes) {
+  return UsedBesides(path) + bytes <= g_diskBytes;
+}
+
+int g_mapFailures = 0;
+void CountMapFailure(const wchar_t*) { ++g_mapFailures; }
+
+// 15 jobs of 20 KB with room for 12 and a little: the copies took the room
+// the map's copy needed, the history could not be written and every copy
+// was removed, so no job was kept. With room for one job and less than the
+// map, none can be kept: the history gives up once, told, naming every job.
+TEST_F(JobHistoryTest, ANearlyFullDiskKeepsAsManyJobsAsFit) {
+  const int kJobs = 15;
+  const unsigned long long kJobBytes = 20 * 1024;
+  for (unsigned long long room : {12 * kJobBytes + 5 * 1024, kJobBytes}) {
+    SCOPED_TRACE(room);
+    std::string text = "[DirTemplate]\r\n";
+    for (int i = 0; i < 600; ++i)
+      text += "Directory" + std::to_string(i) + "=D:\\watched\\department " + std::to_string(i) + "\r\n";
+    tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", text);
+    entries_.clear();
+    for (int i = 0; i < kJobs; ++i) Add(L"job" + std::to_wstring(i) + L".xml", "", 0, 0);
+    for (int i = 0; i < kJobs; ++i)
+      testsupport::WriteFileBytes(Own(L"job" + std::to_wstring(i) + L".xml"),
+                                  std::string(kJobBytes, static_cast<char>('a' + i)));
+    g_disk = Kept(L"");
+    const unsigned long long mapBefore = ReadFileBytes(MapPath()).size();
+    g_diskBytes = mapBefore + room;
+    SetJobFileCopyForTest(&CopyingOntoTheSmallDisk);
+    SetMapRoomForTest(&MapOntoTheSmallDisk);
+    g_mapFailures = 0;
+    SetDirTplMapFailureReport(&CountMapFailure);
+    std::vector<CJobHistoryEntry> view = View();
+    CStringArray notKept;
+    const int written = SaveJobHistory(view, false, &notKept);
+    SetDirTplMapFailureReport(nullptr);
+    SetMapRoomForTest(nullptr);
+    SetJobFileCopyForTest(nullptr);
+
+    // The jobs kept are the first ones, as many as fit beside the old map
+    // and the map's copy; the others keep their own paths and are named. A
+    // map that was written in the end is not told as failed.
+    const unsigned long long mapAfter = ReadFileBytes(MapPath()).size();
+    const bool none = mapAfter == mapBefore;
+    const int fit = none ? 0 : static_cast<int>((g_diskBytes - mapBefore - mapAfter) / kJobBytes);
+    EXPECT_EQ(written, none ? -1 : kJobs);
+    EXPECT_EQ(g_mapFailures, none ? 1 : 0);
+    EXPECT_EQ(none, room == kJobBytes);
+    if (!none) EXPECT_GT(fit, 0);
+    CStringArray files, times;
+    ReadJobHistory(files, times);
+    ASSERT_EQ(files.GetSize(), none ? 0 : kJobs);
+    ASSERT_EQ(notKept.GetSize(), kJobs - fit);
+    for (int i = 0; i < kJobs; ++i) {
+      const std::wstring name = L"job" + std::to_wstring(i) + L".xml";
+      const std::wstring path = i < fit ? Kept(name.c_str()) : Own(name);
+      EXPECT_EQ(std::wstring(entries_[i].jobFile), path) << i;
+      if (!none) EXPECT_EQ(std::wstring(files[i].GetString()), path) << i;
+      EXPECT_EQ(ReadFileBytes(path), std::string(kJobBytes, static_cast<char>('a' + i))) << i;
+      if (i < fit) {
+        EXPECT_FALSE(FileExists(Own(name))) << i;
+      } else {
+        EXPECT_FALSE(FileExists(Kept(name.c_str()))) << i;
+        EXPECT_EQ(std::wstring(notKept[i - fit].GetString()), path) << i;
+      }
+      DeleteFileW(Kept(name.c_str()).c_str());
+      DeleteFileW(Own(name).c_str());
+    }
+  }
+}
+
+// The map cannot be written (its copy cannot be made): no job is kept, and
+// the day log named only the map, not the jobs lost with it.
 TEST_F(JobHistoryTest, AHistoryThatCannotBeWrittenNamesEveryJob) {
   tree_.WriteUserFile(L"ParamTpl\\dirtpl.map", "[Option]\r\nJobHistoryCount=0\r\n");
   ASSERT_TRUE(CreateDirectoryW((MapPath() + L".new").c_str(), nullptr));
@@ -328,7 +430,7 @@ TEST_F(JobHistoryTest, AHistoryThatCannotBeWrittenNamesEveryJob) {
   const int written = SaveJobHistory(view, false, &notKept);
   RemoveDirectoryW((MapPath() + L".new").c_str());
 
-  EXPECT_EQ(written, 0);
+  EXPECT_EQ(written, -1);
   ASSERT_EQ(notKept.GetSize(), 2);
   EXPECT_EQ(std::wstring(notKept[0].GetString()), Own(L"a.xml"));
   EXPECT_EQ(std::wstring(notKept[1].GetString()), users);

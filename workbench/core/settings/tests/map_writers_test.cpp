@@ -33,6 +33,9 @@ const wchar_t kReaderStop[] = L"TAVIK_MAP_READER_STOP";
 const wchar_t kHangerStop[] = L"TAVIK_MAP_HANGER_STOP";
 const wchar_t kKeysStop[] = L"TAVIK_MAP_KEYS_STOP";
 const wchar_t kOneKey[] = L"TAVIK_MAP_ONE_KEY";
+const wchar_t kOneKeySection[] = L"TAVIK_MAP_ONE_KEY_SECTION";
+const wchar_t kWriterProfile[] = L"TAVIK_MAP_WRITER_PROFILE";
+const wchar_t kInPlaceEnd[] = L"TAVIK_MAP_IN_PLACE_END";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -120,10 +123,36 @@ TEST(MapWriterWorker, WritesNewKeysInPlace) {
   testsupport::WriteFileBytes(stop + L".done", std::to_string(written));
 }
 
+// Writes [Pane] <kOneKey>=written, or into the section kOneKeySection names.
 TEST(MapWriterWorker, WritesOneKeyInPlace) {
-  const std::wstring key = Variable(kOneKey);
+  const std::wstring key = Variable(kOneKey), section = Variable(kOneKeySection);
   if (key.empty()) GTEST_SKIP() << "started by the tests of other writers";
-  EXPECT_TRUE(WritePrivateProfileStringW(L"Pane", key.c_str(), L"written", Variable(kWriterMap).c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringW(section.empty() ? L"Pane" : section.c_str(), key.c_str(), L"written",
+                                         Variable(kWriterMap).c_str()));
+}
+
+// Ends a write in place of the map where it starts: "kill" ends the process
+// with the map emptied, "full" finds no room once half of it is written.
+const std::wstring* g_inPlaceEnd = nullptr;
+bool EndTheWriteInPlace(const wchar_t* path, unsigned long long) {
+  if (std::wstring(path) != GetDirTplMapPath().GetString()) return true;
+  if (*g_inPlaceEnd == L"kill") TerminateProcess(GetCurrentProcess(), 9);
+  return false;
+}
+
+// A write of the workbench in a process of its own, on the map of the
+// starting test's profile, which holds the map open (sharing writing) so
+// that it is written in place; that write ends as kInPlaceEnd says.
+TEST(MapWriterWorker, WritesInPlaceAndEndsPartWay) {
+  const std::wstring end = Variable(kInPlaceEnd);
+  if (end.empty()) GTEST_SKIP() << "started by the tests of other writers";
+  testsupport::ScopedVariable profile(L"TAVIK_PROFILE_ROOT", Variable(kWriterProfile).c_str());
+  ASSERT_EQ(std::wstring(GetDirTplMapPath().GetString()), Variable(kWriterMap));
+  g_inPlaceEnd = &end;
+  SetMapRoomForTest(&EndTheWriteInPlace);
+  // The copy beside the cut map stands for it: the edit counts as written.
+  EXPECT_TRUE(WriteDirTplMapValue(L"Workbench", L"Ended", L"written"));
+  SetMapRoomForTest(nullptr);
 }
 
 // Starts this program's worker test of that name; the variables tell it
@@ -175,6 +204,19 @@ class OtherWriters : public ::testing::Test {
     ASSERT_EQ(files.GetSize(), kKept);
     EXPECT_EQ(files[kKept - 1], (L"D:\\kept\\" + std::to_wstring(kKept - 1) + L".job").c_str());
     EXPECT_EQ(MapKey(L"FileHistory", L"Directory"), L"D:\\keep");
+  }
+
+  void EveryWriteBesideAMapHeldOpen(DWORD holdMs);
+  // No copy or second name of the map is left beside it.
+  void ExpectNothingBesideTheMap() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((GetDirTplMapPath() + L".*").GetString(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (lstrcmpiW(found.cFileName, L"dirtpl.map") != 0)
+        ADD_FAILURE() << testsupport::Narrow(found.cFileName) << " is left beside the map";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
   }
 
   static constexpr int kMappings = 300;
@@ -279,10 +321,9 @@ TEST_F(OtherWriters, ReadersHoldingTheMapOpenNeverMakeAnIdRepeat) {
   ASSERT_EQ(static_cast<int>(ids.size()), 200);
   EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), std::to_wstring(*ids.rbegin()));
 
-  // Any program holding it open without leave to replace it: the id that
-  // cannot be stored is not handed out.
-  HANDLE held = CreateFileW(GetDirTplMapPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  // Any program holding it open without leave to replace it or to write it:
+  // the id that cannot be stored is not handed out.
+  HANDLE held = CreateFileW(GetDirTplMapPath(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   int id = 7;
   const int first = NextJobId(id), second = NextJobId(id);
@@ -298,11 +339,12 @@ TEST_F(OtherWriters, ReadersHoldingTheMapOpenNeverMakeAnIdRepeat) {
 // over the map is refused while it is held.
 class CMapHeldOpen {
  public:
-  explicit CMapHeldOpen(DWORD ms) : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  // share FILE_SHARE_READ: a reader that lets nobody write the map meanwhile.
+  explicit CMapHeldOpen(DWORD ms, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE)
+      : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     const std::wstring map = GetDirTplMapPath().GetString();
-    holder_ = std::thread([this, map, ms] {
-      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+    holder_ = std::thread([this, map, ms, share] {
+      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
       EXPECT_TRUE(held.IsValid());
       SetEvent(opened_.Get());
       Sleep(ms);
@@ -326,12 +368,22 @@ std::wstring OwnJobFile(const std::wstring& name, const std::string& content) {
   return path;
 }
 
-// Every kind of write while the map is held open for a moment: the first
-// move is refused and the edit is made again on the map read again. The
-// section a write replaced was used up by the first edit, so the second
-// wrote it empty and counted it written.
+// Every kind of write while the map is held open: the first move is refused
+// and the edit is made again on the map read again. The section a write
+// replaced was used up by the first edit, so the second wrote it empty and
+// counted it written. A reader holding the map past the second that the move
+// is tried (1.5 s) made every write give up; it shares writing, so the map
+// is written in place.
 TEST_F(OtherWriters, EveryWriteBesideAMapHeldOpenKeepsEverySection) {
+  for (DWORD holdMs : {120u, 1500u}) {
+    SCOPED_TRACE(holdMs);
+    EveryWriteBesideAMapHeldOpen(holdMs);
+  }
+}
+
+void OtherWriters::EveryWriteBesideAMapHeldOpen(DWORD holdMs) {
   WriteFullMap();
+  DeleteFileW((tree_.UserDataFolder() + L"ParamTpl\\Yours.tplx").c_str());
   tree_.WriteUserFile(L"ParamTpl\\Mine.tplx", "[GeneralInformation]\r\nLUMXFileType=2\r\n");
   RebuildTemplateMap();
   // What the map holds after each write.
@@ -384,9 +436,11 @@ TEST_F(OtherWriters, EveryWriteBesideAMapHeldOpenKeepsEverySection) {
        }},
       {"job id",
        [&] {
+         // The id after the last one this process handed out.
          int id = 0;
-         EXPECT_EQ(NextJobId(id), 20001);
-         jobId = L"20001";
+         const int given = NextJobId(id);
+         EXPECT_GT(given, 20000);
+         jobId = std::to_wstring(given);
        }},
       {"one value",
        [&] {
@@ -402,7 +456,7 @@ TEST_F(OtherWriters, EveryWriteBesideAMapHeldOpenKeepsEverySection) {
   };
   for (const Write& write : writes) {
     {
-      CMapHeldOpen held(120);
+      CMapHeldOpen held(holdMs);
       write.run();
     }
     std::unique_ptr<CBatchSettings> read(LoadOptions());
@@ -418,6 +472,7 @@ TEST_F(OtherWriters, EveryWriteBesideAMapHeldOpenKeepsEverySection) {
     EXPECT_EQ(MapKey(L"Option", L"KeepIgnoreSkipOperation"), keep) << write.name;
     EXPECT_EQ(GetTemplateLumxType(L"Mine"), 2) << write.name;
     EXPECT_EQ(std::to_wstring(GetTemplateLumxType(L"Yours")), yoursType) << write.name;
+    ExpectNothingBesideTheMap();
   }
   // The kept jobs' files hold their jobs; the work folder's originals went
   // once the map named the copies.
@@ -564,6 +619,202 @@ TEST_F(OtherWriters, AMapWhoseCopyCannotBeWrittenStaysAsItWasAndIsReported) {
   RemoveDirectoryW((map + L".new").c_str());
   EXPECT_EQ(NextJobId(id), 20001);
   ExpectFullMapKept();
+}
+
+// Own job files for the job history, with the waiting list's view of them.
+struct COwnJobs {
+  std::vector<std::wstring> paths;
+  std::vector<std::vector<wchar_t>> buffers;
+  std::vector<CJobHistoryEntry> waiting;
+  COwnJobs(const wchar_t* stem, int count) {
+    for (int i = 0; i < count; ++i) {
+      paths.push_back(OwnJobFile(stem + std::to_wstring(i) + L".doc.xml", "job " + std::to_string(i)));
+      buffers.emplace_back(paths.back().c_str(), paths.back().c_str() + paths.back().size() + 1);
+      buffers.back().resize(MAX_PATH);
+    }
+    for (auto& buffer : buffers) waiting.push_back({buffer.data(), L"2026-12-14", 0, 0});
+  }
+};
+
+// Before the first move another process writes a key in place (the edit is
+// then made again on what the move replaced); before the second a reader
+// opens the map sharing no writing and holds it for 1.5 s.
+std::unique_ptr<CMapHeldOpen> g_holder;
+void WriteAKeyThenHoldTheMap() {
+  if (++g_movesTried == 1) {
+    PROCESS_INFORMATION writer = StartWorker(L"WritesOneKeyInPlace");
+    ExpectWorkerEnds(writer);
+  } else if (!g_holder) {
+    g_holder.reset(new CMapHeldOpen(1500, FILE_SHARE_READ));
+  }
+}
+
+// The first move had put the edit in place, but the refused second move
+// made the write count as failed: the job history deleted the copies the map
+// named, and the job id stored in the map was not handed out. (For the id,
+// the other program writes JobID: the edit made again picks another id, and
+// the one handed out must be the one in the map.)
+TEST_F(OtherWriters, AWriteThatLandedCountsAsWrittenWhenItsEditMadeAgainIsRefused) {
+  for (bool history : {true, false}) {
+    SCOPED_TRACE(history ? "job history" : "job id");
+    testsupport::ScopedVariable keyVariable(kOneKey, history ? L"Between" : L"JobID");
+    testsupport::ScopedVariable sectionVariable(kOneKeySection, history ? nullptr : L"FileHistory");
+    WriteFullMap();
+    testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+    COwnJobs own(L"landed", 4);
+    CStringArray notKept;
+    int written = 0, id = 0;
+    g_movesTried = 0;
+    SetBeforeMapMoveForTest(&WriteAKeyThenHoldTheMap);
+    if (history) written = SaveJobHistory(own.waiting, false, &notKept);
+    else written = NextJobId(id);
+    SetBeforeMapMoveForTest(nullptr);
+    g_holder.reset();
+    ASSERT_GE(g_movesTried, 2);
+
+    if (!history) {
+      EXPECT_EQ(written, 20001);
+      EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), L"20001");
+      continue;
+    }
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(notKept.GetSize(), 0);
+    EXPECT_EQ(MapKey(L"Option", L"JobHistoryCount"), L"4");
+    CStringArray files, times;
+    ReadJobHistory(files, times);
+    ASSERT_EQ(files.GetSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_STREQ(files[i], own.buffers[i].data());
+      EXPECT_EQ(ReadFileBytes(files[i].GetString()), "job " + std::to_string(i));
+      EXPECT_FALSE(testsupport::FileExists(own.paths[i]));
+      DeleteFileW(files[i]);
+    }
+  }
+}
+
+// A reader that shares no writing refuses the move and the write in place
+// alike: the write gives up as before, named, leaving the map as it was. It
+// left the map's second name beside it, which the reader kept from being
+// removed.
+TEST_F(OtherWriters, AWriteRefusedBothWaysGivesUpNamedAndLeavesNoSecondName) {
+  WriteFullMap();
+  const std::wstring map = GetDirTplMapPath().GetString();
+  const std::string before = ReadFileBytes(map);
+  std::vector<std::wstring> reports;
+  g_reports = &reports;
+  SetDirTplMapFailureReport(&RecordReport);
+  COwnJobs own(L"refused", 3);
+  CStringArray notKept;
+  int written = 0;
+  {
+    CMapHeldOpen held(1500, FILE_SHARE_READ);
+    written = SaveJobHistory(own.waiting, false, &notKept);
+  }
+  SetDirTplMapFailureReport(nullptr);
+
+  EXPECT_EQ(written, -1);
+  ASSERT_EQ(notKept.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::wstring(notKept[i].GetString()), own.paths[i]);
+    EXPECT_EQ(std::wstring(own.buffers[i].data()), own.paths[i]);
+    EXPECT_EQ(ReadFileBytes(own.paths[i]), "job " + std::to_string(i));
+    EXPECT_FALSE(testsupport::FileExists(tree_.UserDataFolder() + L"ParamTPL\\refused" + std::to_wstring(i) +
+                                         L".doc.xml"));
+  }
+  EXPECT_TRUE(ReadFileBytes(map) == before);
+  EXPECT_EQ(reports, std::vector<std::wstring>(1, map));
+  ExpectNothingBesideTheMap();
+}
+
+// The second name that catches a key written in place just before the move
+// is taken by something that cannot be removed: the check was silently off
+// and the key was lost.
+TEST_F(OtherWriters, ASecondNameThatIsTakenIsPassedOver) {
+  testsupport::ScopedVariable keyVariable(kOneKey, L"Between");
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a read-only file");
+    WriteFullMap();
+    testsupport::ScopedVariable mapVariable(kWriterMap, GetDirTplMapPath());
+    const std::wstring taken = std::wstring(GetDirTplMapPath().GetString()) + L".old1";
+    if (folder) {
+      ASSERT_TRUE(CreateDirectoryW(taken.c_str(), nullptr));
+    } else {
+      ASSERT_TRUE(testsupport::WriteFileBytes(taken, "taken"));
+      SetFileAttributesW(taken.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    g_movesTried = 0;
+    SetBeforeMapMoveForTest(&WriteOneKeyFromAnotherProcess);
+    EXPECT_TRUE(WriteDirTplMapValue(L"Workbench", L"Mine", L"written"));
+    SetBeforeMapMoveForTest(nullptr);
+    EXPECT_EQ(MapKey(L"Pane", L"Between"), L"written");
+    EXPECT_EQ(MapKey(L"Workbench", L"Mine"), L"written");
+    ExpectFullMapKept();
+    EXPECT_EQ(folder ? 0 : 5, static_cast<int>(ReadFileBytes(taken).size()));
+    SetFileAttributesW(taken.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (folder) RemoveDirectoryW(taken.c_str());
+    else DeleteFileW(taken.c_str());
+    ExpectNothingBesideTheMap();
+  }
+}
+
+// The map is written in place beside a reader and that write ends part-way:
+// the process is ended with the map emptied, or the disk is full with half of
+// it written. The finished copy beside the cut map stands for it: every read
+// and write under the lock takes the map from it, and the first that can puts
+// it in place whole.
+TEST_F(OtherWriters, AWriteInPlaceEndedPartWayLeavesTheMapToItsFinishedCopy) {
+  struct Case {
+    const wchar_t* end;
+    DWORD exitCode;
+    bool mendBesideAReader;  // the copy is then written in place, else moved
+  } cases[] = {{L"kill", 9, true}, {L"full", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::Narrow(c.end));
+    WriteFullMap();
+    const std::wstring map = GetDirTplMapPath().GetString(), whole = map + L".whole";
+    testsupport::ScopedVariable mapVariable(kWriterMap, map.c_str());
+    testsupport::ScopedVariable profileVariable(kWriterProfile, Variable(L"TAVIK_PROFILE_ROOT").c_str());
+    testsupport::ScopedVariable endVariable(kInPlaceEnd, c.end);
+    {
+      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held.IsValid());
+      PROCESS_INFORMATION writer = StartWorker(L"WritesInPlaceAndEndsPartWay");
+      EXPECT_EQ(WaitForSingleObject(writer.hProcess, 60000), WAIT_OBJECT_0);
+      DWORD code = 99;
+      GetExitCodeProcess(writer.hProcess, &code);
+      EXPECT_EQ(code, c.exitCode);
+      CloseHandle(writer.hProcess);
+      CloseHandle(writer.hThread);
+    }
+    ASSERT_TRUE(testsupport::FileExists(whole));
+    EXPECT_LT(ReadFileBytes(map).size(), ReadFileBytes(whole).size());
+
+    // A reader sharing no writing keeps the copy from being put in place:
+    // the map is read from it, and a write gives up.
+    {
+      CKernelHandle held(CreateFileW(map.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held.IsValid());
+      std::unique_ptr<CBatchSettings> batch(LoadOptions());
+      EXPECT_EQ(batch->GetMappingCount(), kMappings);
+      EXPECT_FALSE(WriteDirTplMapValue(L"Workbench", L"Refused", L"written"));
+      EXPECT_TRUE(testsupport::FileExists(whole));
+    }
+    {
+      std::unique_ptr<CMapHeldOpen> held(c.mendBesideAReader ? new CMapHeldOpen(1500) : nullptr);
+      std::unique_ptr<CBatchSettings> batch(LoadOptions());
+      EXPECT_EQ(batch->GetMappingCount(), kMappings);
+    }
+    EXPECT_FALSE(testsupport::FileExists(whole));
+    ExpectFullMapKept();
+    EXPECT_EQ(MapKey(L"Workbench", L"Ended"), L"written");
+    int id = 0;
+    const int given = NextJobId(id);
+    EXPECT_GT(given, 20000);
+    EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), std::to_wstring(given));
+    ExpectFullMapKept();
+    ExpectNothingBesideTheMap();
+  }
 }
 
 }  // namespace
