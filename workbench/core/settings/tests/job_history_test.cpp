@@ -391,7 +391,9 @@ TEST_F(JobHistoryTest, ANearlyFullDiskKeepsAsManyJobsAsFit) {
     EXPECT_EQ(written, none ? -1 : kJobs);
     EXPECT_EQ(g_mapFailures, none ? 1 : 0);
     EXPECT_EQ(none, room == kJobBytes);
-    if (!none) EXPECT_GT(fit, 0);
+    if (!none) {
+      EXPECT_GT(fit, 0);
+    }
     CStringArray files, times;
     ReadJobHistory(files, times);
     ASSERT_EQ(files.GetSize(), none ? 0 : kJobs);
@@ -400,7 +402,9 @@ TEST_F(JobHistoryTest, ANearlyFullDiskKeepsAsManyJobsAsFit) {
       const std::wstring name = L"job" + std::to_wstring(i) + L".xml";
       const std::wstring path = i < fit ? Kept(name.c_str()) : Own(name);
       EXPECT_EQ(std::wstring(entries_[i].jobFile), path) << i;
-      if (!none) EXPECT_EQ(std::wstring(files[i].GetString()), path) << i;
+      if (!none) {
+        EXPECT_EQ(std::wstring(files[i].GetString()), path) << i;
+      }
       EXPECT_EQ(ReadFileBytes(path), std::string(kJobBytes, static_cast<char>('a' + i))) << i;
       if (i < fit) {
         EXPECT_FALSE(FileExists(Own(name))) << i;
