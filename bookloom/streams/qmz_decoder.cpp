@@ -90,6 +90,22 @@ void BudgetFree(voidpf opaque, voidpf address) {
   ::operator delete(block);
 }
 
+// Inflates from z into scratch space, adding what it gives to *produced,
+// until the stream ends or fails or *produced reaches most. zlib's last
+// result.
+int InflateDiscarding(z_stream* z, uint64_t most, uint64_t* produced) {
+  uint8_t scratch[16384];
+  int r = Z_OK;
+  while (r == Z_OK && *produced < most) {
+    z->next_out = scratch;
+    z->avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof scratch, most - *produced));
+    const uInt before = z->avail_out;
+    r = inflate(z, Z_NO_FLUSH);
+    *produced += before - z->avail_out;
+  }
+  return r;
+}
+
 class Column;
 
 // The value columns whose inflater is running, the most recently read first.
@@ -227,14 +243,7 @@ class Column {
       z_stream probe;
       if (inflateCopy(&probe, &z_) != Z_OK) return Fail();
       uint64_t rest = 0;
-      uint8_t scratch[16384];
-      int r;
-      do {
-        probe.next_out = scratch;
-        probe.avail_out = sizeof scratch;
-        r = inflate(&probe, Z_NO_FLUSH);
-        rest += sizeof scratch - probe.avail_out;
-      } while (r == Z_OK && rest <= room);
+      const int r = InflateDiscarding(&probe, room + 1, &rest);
       inflateEnd(&probe);
       if (!pool_->Reinflate(rest) || (r != Z_OK && r != Z_STREAM_END)) return Fail();
       if (r == Z_STREAM_END && rest <= room) {
@@ -346,21 +355,13 @@ class Column {
   bool Resume() {
     if (!pool_->Reinflate(resumeAt_)) return false;
     inflated_ = 0;
-    uint8_t scratch[16384];
-    while (inflated_ < resumeAt_) {
-      z_.next_out = scratch;
-      z_.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof scratch, resumeAt_ - inflated_));
-      uInt before = z_.avail_out;
-      int r = inflate(&z_, Z_NO_FLUSH);
-      inflated_ += before - z_.avail_out;
-      if (r == Z_STREAM_END && inflated_ == resumeAt_) {
-        ended_ = true;
-        EndStream();
-        return true;
-      }
-      if (r != Z_OK) return false;  // these bytes were read before: the stream held them
+    const int r = InflateDiscarding(&z_, resumeAt_, &inflated_);
+    if (r == Z_STREAM_END && inflated_ == resumeAt_) {
+      ended_ = true;
+      EndStream();
+      return true;
     }
-    return true;
+    return r == Z_OK;  // else these bytes, read before, are no longer there: damage
   }
 
   z_stream z_{};

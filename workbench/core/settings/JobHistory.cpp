@@ -9,6 +9,7 @@
 #include "DirTplMap.h"
 #include "FolderOps.h"
 #include "IniFile.h"
+#include "MapFile.h"
 #include "PathConstants.h"
 
 namespace {
@@ -95,9 +96,9 @@ BOOL CopyKeptFile(const wchar_t* from, const wchar_t* to) {
 
 // The size of an existing file.
 bool SizeOf(const wchar_t* path, unsigned long long* size) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
-  *size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  CMapFileStamp stamp;
+  if (!ReadMapFileStamp(path, &stamp) || !stamp.exists) return false;
+  *size = stamp.size;
   return true;
 }
 

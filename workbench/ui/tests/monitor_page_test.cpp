@@ -218,6 +218,30 @@ class MonitorPageTest : public UiTest {
   }
   bool EventSet(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
+  // The estimator stand-in, given to the page's application for one test.
+  class CScopedEstimator {
+   public:
+    explicit CScopedEstimator(TestApp& app) : app_(app), library_(LoadLibraryW(L"KivEstimateTimeAndProgress.dll")) {
+      auto create = library_ ? reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library_, "CreateEstimateEngine"))
+                             : nullptr;
+      release_ = library_ ? reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library_, "ReleaseEstimateEngine"))
+                          : nullptr;
+      if (create && release_) app_.estimator = create();
+    }
+    ~CScopedEstimator() {
+      if (app_.estimator && release_) release_(app_.estimator);
+      app_.estimator = nullptr;
+      if (library_) FreeLibrary(library_);
+    }
+    CScopedEstimator(const CScopedEstimator&) = delete;
+    CScopedEstimator& operator=(const CScopedEstimator&) = delete;
+
+   private:
+    TestApp& app_;
+    HMODULE library_;
+    PFN_ReleaseEstimateEngine release_ = nullptr;
+  };
+
   TestHost host_;
   TestApp app_;
   CKivResultDlg page_{&host_, &app_};
@@ -308,12 +332,8 @@ TEST_F(MonitorPageTest, ProgressShowsPercentRemainingTimeAndPageCounter) {
 TEST_F(MonitorPageTest, AReportWithNoJobRunningLeavesTheNextJobsBarFree) {
   testsupport::TempDir logs;
   testsupport::ScopedVariable standins(L"TAVIK_STANDIN_DIR", logs.Path().c_str());
-  HMODULE library = LoadLibraryW(L"KivEstimateTimeAndProgress.dll");
-  ASSERT_NE(nullptr, library);
-  auto create = reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library, "CreateEstimateEngine"));
-  auto release = reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library, "ReleaseEstimateEngine"));
-  ASSERT_TRUE(create && release);
-  app_.estimator = create();
+  CScopedEstimator estimator(app_);
+  ASSERT_NE(nullptr, app_.estimator);
   auto tickLimits = [&] {
     int count = 0;
     for (const std::string& line : testsupport::StandinLog(logs.Path(), L"KivEstimateTimeAndProgress"))
@@ -338,9 +358,6 @@ TEST_F(MonitorPageTest, AReportWithNoJobRunningLeavesTheNextJobsBarFree) {
   page_.FinishJobProgress(0);
   page_.OnJobEnd(1);
   LetGo(job);
-  release(app_.estimator);
-  app_.estimator = nullptr;
-  FreeLibrary(library);
 }
 
 TEST_F(MonitorPageTest, RowsCountAndRemoveByFirstSource) {
@@ -869,12 +886,8 @@ TEST_F(MonitorPageTest, OutputChooserSwitchesTheResultThatOpens) {
 TEST_F(MonitorPageTest, DriverThreadRunsTheClockAndTheEstimatorTicksOnlyDuringTheJob) {
   testsupport::TempDir logs;
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", logs.Path().c_str());
-  HMODULE library = LoadLibraryW(L"KivEstimateTimeAndProgress.dll");
-  ASSERT_NE(nullptr, library);
-  auto create = reinterpret_cast<PFN_CreateEstimateEngine>(GetProcAddress(library, "CreateEstimateEngine"));
-  auto release = reinterpret_cast<PFN_ReleaseEstimateEngine>(GetProcAddress(library, "ReleaseEstimateEngine"));
-  ASSERT_TRUE(create && release);
-  app_.estimator = create();
+  CScopedEstimator estimator(app_);
+  ASSERT_NE(nullptr, app_.estimator);
   page_.SetTimerIntervals(40, 40);
   CQueuedJob* job = Queue(L"C:\\in\\a.txt");
   HWND page = page_.m_hWnd;
@@ -915,9 +928,6 @@ TEST_F(MonitorPageTest, DriverThreadRunsTheClockAndTheEstimatorTicksOnlyDuringTh
   EXPECT_EQ(shown, Cell(0, 3));
   EXPECT_EQ(2, Icon(0));
   LetGo(job);
-  release(app_.estimator);
-  app_.estimator = nullptr;
-  FreeLibrary(library);
   SetEnvironmentVariableW(L"TAVIK_STANDIN_DIR", nullptr);
 }
 
