@@ -9,7 +9,14 @@ wine_run=$1 probe=$2 absent=$3
 work=$(mktemp -d)
 # Plain Wine runs in the emulator's prefix and session.
 export WINEPREFIX=${TAVIK_WINEPREFIX:-${TAVIK_BINARY_DIR:?}/wineprefix}
+# Wine's own words are checked below, as the emulator has Wine say them when
+# the caller asks for nothing: a WINEDEBUG of the user's shell would silence them.
+unset WINEDEBUG
 trap 'rm -rf "$work"' EXIT
+# The programs found by their processes below run from a folder whose name
+# holds a blank and other characters a path may hold, wherever the tree is.
+odd="$work/My Projects (x86) & 'more' [1] 100%"
+mkdir -p "$odd" && cp "$probe" "$odd/" && odd=$odd/$(basename "$probe")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -17,6 +24,26 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() {
   rc=0
   timeout 120 "$wine_run" "$@" >"$work/out" 2>"$work/err" || rc=$?
+}
+
+# Pids of the program's own process, sleeping under the token $1: its first
+# argument names the program's file (a Windows path, blanks and all) and the
+# rest are exactly "sleep $1" (Wine pads the list with empty ones). The
+# emulator's and the starter's processes name the program as a later argument.
+program_pids() {
+  local cmdline first pid
+  local -a argv
+  for cmdline in /proc/[0-9]*/cmdline; do
+    mapfile -d '' -t argv 2>/dev/null < "$cmdline" || continue
+    while [ "${#argv[@]}" -gt 0 ] && [ -z "${argv[-1]}" ]; do unset 'argv[-1]'; done
+    [ "${#argv[@]}" = 3 ] && [ "${argv[1]}" = sleep ] && [ "${argv[2]}" = "$1" ] || continue
+    first=${argv[0]//\\//}
+    first=${first##*/}
+    first=${first%\"}
+    [ "${first,,}" = winerunprobe.exe ] || continue
+    pid=${cmdline#/proc/}
+    echo "${pid%/cmdline}"
+  done
 }
 
 # Cases: expected exit status of the emulator, text its output must hold
@@ -65,12 +92,11 @@ cat "$work/out" "$work/err" | cmp -s - "$work/plain" || { fail "a file Windows d
 # A program killed from outside (by the kernel for memory, say) ends the
 # emulator with the signal, whatever Windows makes of it.
 token=wine-run-check-$$-kill
-program="^[^ ]*WineRunProbe\.exe sleep $token"
-"$wine_run" "$probe" sleep "$token" >"$work/out" 2>"$work/err" &
+"$wine_run" "$odd" sleep "$token" >"$work/out" 2>"$work/err" &
 emulator=$!
-for _ in $(seq 300); do pgrep -f "$program" >/dev/null && break; sleep 0.2; done
+for _ in $(seq 300); do [ -n "$(program_pids "$token")" ] && break; sleep 0.2; done
 # shellcheck disable=SC2046
-kill -KILL $(pgrep -f "$program") 2>/dev/null || fail "the program to kill did not start"
+kill -KILL $(program_pids "$token") 2>/dev/null || fail "the program to kill did not start"
 rc=0
 wait "$emulator" || rc=$?
 [ "$rc" = 137 ] || fail "a killed program: exit status $rc, not 137"
@@ -90,18 +116,16 @@ grep -qF "cannot build" "$work/err" && grep -qF "ended with exit status 5 (the l
 
 # Ending the emulator (as ctest does at a timeout) ends the program.
 token=wine-run-check-$$
-"$wine_run" "$probe" sleep "$token" >/dev/null 2>&1 &
+"$wine_run" "$odd" sleep "$token" >/dev/null 2>&1 &
 emulator=$!
-# The program's own process (the emulator's and the starter's name it as an argument).
-program="^[^ ]*WineRunProbe\.exe sleep $token"
-for _ in $(seq 300); do pgrep -f "$program" >/dev/null && break; sleep 0.2; done
-pgrep -f "$program" >/dev/null || fail "the program did not start"
+for _ in $(seq 300); do [ -n "$(program_pids "$token")" ] && break; sleep 0.2; done
+[ -n "$(program_pids "$token")" ] || fail "the program did not start"
 kill -TERM "$emulator"
 wait "$emulator" 2>/dev/null
 gone=
-for _ in $(seq 100); do pgrep -f "$program" >/dev/null || { gone=1; break; }; sleep 0.2; done
+for _ in $(seq 100); do [ -z "$(program_pids "$token")" ] && { gone=1; break; }; sleep 0.2; done
 # shellcheck disable=SC2046
-[ -n "$gone" ] || { fail "the program outlives the emulator"; kill $(pgrep -f "$program"); }
+[ -n "$gone" ] || { fail "the program outlives the emulator"; kill $(program_pids "$token"); }
 
 [ "$failures" = 0 ] && echo "wine-run: all checks passed"
 exit $((failures > 0))
