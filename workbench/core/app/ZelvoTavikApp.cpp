@@ -59,9 +59,15 @@ bool IsNative64Windows() {
   return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
 }
 
-// Deletes the files of folder (with its backslash) and removes its empty
-// subfolders; subfolders with content stay.
-void EmptyWorkFolder(const CString& folder) {
+bool IsListed(const CStringArray& paths, const CString& path) {
+  for (int i = 0; i < paths.GetSize(); ++i)
+    if (CompareStringOrdinal(paths[i], -1, path, -1, TRUE) == CSTR_EQUAL) return true;
+  return false;
+}
+
+// Deletes the files of folder (with its backslash) but those in left, and
+// removes its empty subfolders; subfolders with content stay.
+void EmptyWorkFolder(const CString& folder, const CStringArray& left) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(folder + L"*", &data);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -69,7 +75,7 @@ void EmptyWorkFolder(const CString& folder) {
     CString name(data.cFileName);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (name != L"." && name != L"..") RemoveDirectoryW(folder + name);
-    } else {
+    } else if (!IsListed(left, folder + name)) {
       DeleteFileW(folder + name);
     }
   } while (FindNextFileW(find, &data));
@@ -280,6 +286,11 @@ void CZelvoTavikApp::WriteDayLogLine(const wchar_t* path, unsigned textId) {
   if (log) log->WriteLogText(CString(path) + L" " + LoadResourceText(textId) + L"\r\n");
 }
 
+void CZelvoTavikApp::LeaveJobFile(const wchar_t* path) {
+  leftJobFiles_.Add(CString(path));
+  WriteDayLogLine(path, kIdsJobNotKept);
+}
+
 void CZelvoTavikApp::ReportMapNotWritten(const wchar_t* mapPath) {
   if (CZelvoTavikApp* app = Get()) app->WriteDayLogLine(mapPath, kIdsMapNotWritten);
 }
@@ -400,8 +411,9 @@ void CZelvoTavikApp::ExitInstance() {
 void CZelvoTavikApp::RemoveTempFolders() {
   CString work;
   if (!GetWorkTempFolder(work)) return;
-  EmptyWorkFolder(work);
+  // The job files the day log names as left where they are stay.
+  EmptyWorkFolder(work, leftJobFiles_);
   CString jobXml = work + L"JobXML\\";
-  EmptyWorkFolder(jobXml);
+  EmptyWorkFolder(jobXml, leftJobFiles_);
   RemoveDirectoryW(jobXml);
 }

@@ -61,6 +61,8 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
 
   // Start-up phase 2, from the main window's initialisation; never fails.
   bool InitEnvironment();
+  // Empties the work folder and its "JobXML\", but for the job files left
+  // by LeaveJobFile.
   void RemoveTempFolders();
 
   CZelvoTavikOptions* GetOptions() { return &options_; }
@@ -92,6 +94,9 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   COutput* GetDayLog() { return dayLog_ ? dayLog_->Get() : nullptr; }
   // "<path> <text of textId>" as a line of the day log, when it is open.
   void WriteDayLogLine(const wchar_t* path, unsigned textId);
+  // A job file the close could not keep for the next start: the day log says
+  // it is left where it is, so the stop's clean-up leaves it.
+  void LeaveJobFile(const wchar_t* path);
   CDayLog* GetDayLogWriter() override { return dayLog_; }
   CInfoWindowManage* GetInfoWindowManage() override { return messages_; }
   // Walks of either list hold the job-list lock (CJobListGuard).
@@ -228,6 +233,7 @@ class CZelvoTavikApp : public IInfoMessageHost, public IJobQueueHost, public IJo
   CString commandLine_;
   ULONG_PTR gdiplusToken_ = 0;
   bool mutexOwner_ = false;
+  CStringArray leftJobFiles_;
   // [FileHistory] is written back only when it was read at this start, so a
   // start that failed early leaves the stored values alone.
   bool fileHistoryRead_ = false;

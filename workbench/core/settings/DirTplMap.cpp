@@ -156,6 +156,7 @@ bool LoadWhole(CMapFile& map, const wchar_t* path) {
 #ifdef TAVIK_TEST_HOOKS
 void (*g_beforeMoveForTest)() = nullptr;
 bool (*g_roomForTest)(const wchar_t* path, unsigned long long bytes) = nullptr;
+void (*g_duringInPlaceForTest)(const wchar_t* path) = nullptr;
 #endif
 
 // The room a test gives the file at path for bytes (all, outside tests).
@@ -175,7 +176,21 @@ bool RoomFor(const wchar_t* path, unsigned long long bytes) {
 // whole, it is the map.
 CString WholeCopyOf(const CString& target) { return target + L".whole"; }
 
-bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+// Only a copy these writes made stands for the map: a writable file that
+// starts, as every map they write does, with the UTF-16 byte-order mark.
+// Anything else of that name (a folder, a read-only file, another program's
+// file) is passed over: put in place, it would replace the map.
+bool IsFinishedCopy(const CString& path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notAFile)) return false;
+  CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+  unsigned char mark[2] = {};
+  DWORD read = 0;
+  return file.IsValid() && ReadFile(file.Get(), mark, 2, &read, nullptr) && read == 2 && mark[0] == 0xFF &&
+         mark[1] == 0xFE;
+}
 
 // No program holds the map open without leave to remove a name of it: a move
 // over it may go through, and a second name made now can be removed again.
@@ -278,10 +293,17 @@ bool ReadWholeFile(const CString& path, std::string* bytes) {
 // What became of writing the map in place.
 enum class EInPlace { kWhole, kUntouched, kCut };
 
+bool WriteBytes(HANDLE file, const char* bytes, DWORD count) {
+  DWORD written = 0;
+  return count == 0 || (WriteFile(file, bytes, count, &written, nullptr) && written == count);
+}
+
 // Writes the finished copy at from into the map in place, emptied first, as
 // the profile functions write it: a reader that shares writing allows it.
 // kUntouched when the map could not be opened so; kCut when the write ended
-// part-way (a full disk).
+// part-way (a full disk) or the map does not read back as the copy: another
+// program wrote it meanwhile (the profile functions, without the lock) and
+// may have left it cut or with a gap of zeros.
 EInPlace WriteInPlace(const CString& from, const CString& target) {
   std::string bytes;
   if (!ReadWholeFile(from, &bytes)) return EInPlace::kUntouched;
@@ -290,24 +312,34 @@ EInPlace WriteInPlace(const CString& from, const CString& target) {
   if (!map.IsValid() || !SetEndOfFile(map.Get())) return EInPlace::kUntouched;
   const DWORD size = static_cast<DWORD>(bytes.size());
   const DWORD room = RoomFor(target, size) ? size : size / 2;
-  DWORD written = 0;
-  if (room > 0 && (!WriteFile(map.Get(), bytes.data(), room, &written, nullptr) || written != room))
-    return EInPlace::kCut;
-  return room == size && FlushFileBuffers(map.Get()) ? EInPlace::kWhole : EInPlace::kCut;
+  DWORD first = room;
+#ifdef TAVIK_TEST_HOOKS
+  if (g_duringInPlaceForTest) first = room / 2;
+#endif
+  if (!WriteBytes(map.Get(), bytes.data(), first)) return EInPlace::kCut;
+#ifdef TAVIK_TEST_HOOKS
+  if (g_duringInPlaceForTest) g_duringInPlaceForTest(target);
+#endif
+  if (!WriteBytes(map.Get(), bytes.data() + first, room - first)) return EInPlace::kCut;
+  if (room != size || !FlushFileBuffers(map.Get())) return EInPlace::kCut;
+  std::string back;
+  return ReadWholeFile(target, &back) && back == bytes ? EInPlace::kWhole : EInPlace::kCut;
 }
 
 // Puts the finished copy work over target: moved, or when target stays held,
 // written into it in place from the copy renamed to "<map>.whole", which
-// stays when that write ends part-way. kHeld when neither went through (work
-// may be gone).
+// stays unless the map reads back as it. kHeld when neither went through
+// (work may be gone).
 EMoved WriteOver(const CString& work, const CString& target, const CMapFileStamp& expected, CSecondNames* names,
                  CString* replaced) {
   const EMoved moved = MoveOver(work, target, &expected, names, replaced);
   if (moved != EMoved::kHeld) return moved;
   CMapFileStamp now;
   if (!ReadMapFileStamp(target, &now) || now != expected) return EMoved::kChanged;
+  // A name that cannot be removed (a folder, a read-only file) is not taken.
   const CString whole = WholeCopyOf(target);
-  if (!MoveFileExW(work, whole, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return EMoved::kHeld;
+  if (!DeleteFileW(whole) && GetLastError() != ERROR_FILE_NOT_FOUND) return EMoved::kHeld;
+  if (!MoveFileExW(work, whole, MOVEFILE_WRITE_THROUGH)) return EMoved::kHeld;
   switch (WriteInPlace(whole, target)) {
     case EInPlace::kWhole:
       DeleteFileW(whole);
@@ -326,7 +358,7 @@ EMoved WriteOver(const CString& work, const CString& target, const CMapFileStamp
 // map).
 bool MendCutMap(const CString& target) {
   const CString whole = WholeCopyOf(target);
-  if (!Exists(whole)) return true;
+  if (!IsFinishedCopy(whole)) return true;
   if (IsReadOnlyMap(target)) return false;
   switch (MoveOver(whole, target, nullptr, nullptr, nullptr)) {
     case EMoved::kMoved:
@@ -364,6 +396,7 @@ void SetDirTplMapFailureReport(DirTplMapFailureFn report) { g_reportFailure = re
 #ifdef TAVIK_TEST_HOOKS
 void SetBeforeMapMoveForTest(void (*hook)()) { g_beforeMoveForTest = hook; }
 void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long bytes)) { g_roomForTest = fits; }
+void SetDuringWriteInPlaceForTest(void (*hook)(const wchar_t* path)) { g_duringInPlaceForTest = hook; }
 #endif
 
 bool RewriteDirTplMap(const std::function<void(CMapFile& map)>& edit, CMapRewrite* rewrite) {
@@ -438,7 +471,7 @@ void ReadDirTplMap(const std::function<void(const CMapFile& map)>& read) {
   const CString target = GetDirTplMapPath(), whole = WholeCopyOf(target);
   if (guard.HoldsFile()) MendCutMap(target);
   // A map that cannot be read reads as empty.
-  LoadWhole(map, Exists(whole) ? whole : target);
+  LoadWhole(map, IsFinishedCopy(whole) ? whole : target);
   read(map);
 }
 

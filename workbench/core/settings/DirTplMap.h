@@ -26,17 +26,21 @@
 // the map stayed held for a whole second, it is written in place from the
 // finished copy, as the profile functions write it, which a reader that
 // shares writing allows: the copy is renamed "dirtpl.map.whole" and stays
-// until the map is whole. A write in place that ends part-way (the process
-// ended, a full disk) leaves the map cut: while "dirtpl.map.whole" is there,
-// it is the map for every read and write under the lock, and the first of
-// them that can puts it in place (Drivepane, which reads and writes the map
-// itself, sees the cut map until then, and what it writes into it meanwhile
-// is lost). Only a reader that shares no writing refuses the write in place
-// too: then the write gives up (reported).
+// until the map reads back equal to it. A write in place that ends part-way
+// (the process ended, a full disk) or that another program's write spoils
+// (the profile functions writing the map meanwhile) leaves the map cut:
+// while "dirtpl.map.whole" is there, it is the map for every read and write
+// under the lock, and the first of them that can puts it in place
+// (Drivepane, which reads and writes the map itself, sees the cut map until
+// then, and what it or the other program writes into it meanwhile is lost).
+// Only a writable file of that name that starts as these copies do (UTF-16)
+// counts as the copy; anything else is passed over. A write in place gives
+// up (reported) when it cannot take the name (a folder, a read-only file),
+// or when a reader that shares no writing refuses it too.
 //
 // A write counts as written once a move or a write in place has put its edit
-// in the map, also when making the edit again on a change of another writer
-// (below) then fails.
+// in the map, or in the finished copy that stands for it, also when making
+// the edit again on a change of another writer (below) then fails.
 //
 // Writers that do not take the lock (the profile functions rewrite the map
 // in place) are survived as far as the file system lets. Caught: a read they
@@ -104,6 +108,10 @@ void SetBeforeMapMoveForTest(void (*hook)());
 // for all). False fails that write as a full disk does, so that a test can
 // give the map as little room as it likes, or end the process there.
 void SetMapRoomForTest(bool (*fits)(const wchar_t* path, unsigned long long bytes));
+// Called with the map's path once half of a write of it in place has gone
+// out (null: it goes out in one piece), so that a test can write the map
+// meanwhile as another program may.
+void SetDuringWriteInPlaceForTest(void (*hook)(const wchar_t* path));
 #endif
 
 // What became of a rewrite, for a caller that needs more than written or not.

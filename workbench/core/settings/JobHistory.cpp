@@ -172,8 +172,8 @@ int SaveJobHistory(std::vector<CJobHistoryEntry>& waiting, bool skipPaused, CStr
     // The user's own file (a saved job from a watched folder) is never
     // recorded where it lies: the next start would take it into the work
     // folder, and the clean-up after its job would delete it. The
-    // workbench's own file keeps its path, in the work folder that the stop
-    // empties: named as not kept too.
+    // workbench's own file keeps its path in the work folder: named as not
+    // kept too.
     job.notKept = !job.copied && !IsDirectlyIn(entry.jobFile, keptFolder) &&
                   GetFileAttributesW(entry.jobFile) != INVALID_FILE_ATTRIBUTES;
     job.leftOut = job.notKept && !job.own;

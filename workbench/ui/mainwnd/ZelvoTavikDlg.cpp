@@ -433,10 +433,10 @@ void CZelvoTavikDlg::CloseCommand() {
         entries.push_back(JobHistoryEntryOf(*static_cast<CQueuedJob*>(pending->GetAt(i))));
       CStringArray notKept;
       historyNotWritten = SaveJobHistory(entries, drop, &notKept) < 0;
-      for (int i = 0; i < notKept.GetSize(); ++i) app->WriteDayLogLine(notKept[i], kIdsJobNotKept);
+      for (int i = 0; i < notKept.GetSize(); ++i) app->LeaveJobFile(notKept[i]);
     }
   }
-  // The jobs not kept go with the work folder at the stop: the user hears of
+  // The jobs not kept are not restored at the next start: the user hears of
   // it while the window is still up.
   if (historyNotWritten)
     UiSeams()->ShowMessageBox(m_hWnd, pageui::Text(kIdsHistoryNotWritten), MessageTitle(), MB_ICONEXCLAMATION);

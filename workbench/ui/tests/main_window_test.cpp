@@ -10,6 +10,7 @@
 #include "BatchPageRes.h"
 #include "CommonRes.h"
 #include "ConvertPageRes.h"
+#include "DataFolders.h"
 #include "DirTplMap.h"
 #include "HandleOwners.h"
 
@@ -542,11 +543,18 @@ TEST_F(MainWindow, AUsersJobThatCannotBeKeptIsLeftOutAndNamedInTheDayLog) {
 
 // A program holds the map open, sharing no writing, while the workbench
 // closes: the history cannot be written, and the waiting jobs went with the
-// work folder without a word to the user.
+// work folder without a word to the user. Then the day log named the
+// workbench's own job file as left where it is, and the stop's clean-up of
+// the work folder deleted it.
 TEST_F(MainWindow, AHistoryThatCannotBeWrittenAtTheCloseIsToldWhileTheWindowIsUp) {
   SetOption(L"KeepIgnoreSkipOperation", L"TRUE");
   SetOption(L"IgnoreSkip", L"FALSE");
   const std::wstring saved = SavedJob(L"mine.job", "C:\\in\\a.doc");
+  CString work;
+  ASSERT_TRUE(GetWorkTempFolder(work));
+  CreateDirectoryW(work + L"JobXML", nullptr);
+  const std::wstring own = std::wstring(work.GetString()) + L"JobXML\\d13.txt.xml";
+  ASSERT_TRUE(testsupport::WriteFileBytes(own, JobText("C:\\in\\d13.txt")));
   seams_.boxAnswers.push_back(IDOK);
   HWND window = nullptr;
   bool windowUp = false;
@@ -555,6 +563,7 @@ TEST_F(MainWindow, AHistoryThatCannotBeWrittenAtTheCloseIsToldWhileTheWindowIsUp
   Run(dialog, [&](TestMainDlg& main) {
     window = main.m_hWnd;
     ASSERT_EQ(1, app_.AddJobFile(saved.c_str(), L"2026-12-14"));
+    ASSERT_EQ(1, app_.AddJobFile(own.c_str(), L"2026-12-14"));
     CKernelHandle held(
         CreateFileW(MapFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.IsValid());
@@ -565,7 +574,17 @@ TEST_F(MainWindow, AHistoryThatCannotBeWrittenAtTheCloseIsToldWhileTheWindowIsUp
   EXPECT_TRUE(windowUp);
   EXPECT_EQ(L"<none>", History(L"JobFile0"));
   app_.ExitInstance();
+  app_.RemoveTempFolders();
   EXPECT_EQ(testsupport::ReadFileBytes(saved), JobText("C:\\in\\a.doc"));
+  EXPECT_EQ(testsupport::ReadFileBytes(own), JobText("C:\\in\\d13.txt"));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t name[32];
+  wsprintfW(name, L"log\\%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+  const std::string dayLog = testsupport::ReadFileBytes(tree_.UserDataFolder() + name);
+  EXPECT_NE(std::string::npos,
+            dayLog.find(Narrow(own) + " could not be kept for the next start and is left where it is.\r\n"))
+      << dayLog;
 }
 
 TEST_F(MainWindow, ClosingWithoutWaitingJobsAsksNothing) {

@@ -817,4 +817,107 @@ TEST_F(OtherWriters, AWriteInPlaceEndedPartWayLeavesTheMapToItsFinishedCopy) {
   }
 }
 
+// The bytes of a map as this process writes it: UTF-16 with the mark.
+std::string Utf16Map(const std::wstring& text) {
+  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+// Something else named as the finished copy of a write in place was taken
+// for it: a folder was moved over the map (nothing read, every write
+// failed), a read-only file replaced it and left it read-only (writes
+// silently dropped, the same id handed out each time), an empty file
+// emptied it.
+TEST_F(OtherWriters, ANameOfTheFinishedCopyThatIsTakenIsPassedOver) {
+  enum Taken { kFolder, kReadOnly, kEmpty };
+  struct Case {
+    const char* name;
+    Taken taken;
+    bool inPlace;  // a write in place beside a reader can take the name
+  } cases[] = {{"a folder", kFolder, false}, {"a read-only file", kReadOnly, false}, {"an empty file", kEmpty, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFullMap();
+    const std::wstring map = GetDirTplMapPath().GetString(), whole = map + L".whole";
+    const std::string readOnly = Utf16Map(L"[FileHistory]\r\nJobID=20500\r\n");
+    if (c.taken == kFolder) {
+      ASSERT_TRUE(CreateDirectoryW(whole.c_str(), nullptr));
+    } else {
+      ASSERT_TRUE(testsupport::WriteFileBytes(whole, c.taken == kReadOnly ? readOnly : ""));
+      if (c.taken == kReadOnly) SetFileAttributesW(whole.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    std::vector<std::wstring> reports;
+    g_reports = &reports;
+    SetDirTplMapFailureReport(&RecordReport);
+
+    ExpectFullMapKept();
+    int id = 0;
+    const int first = NextJobId(id);
+    EXPECT_GT(first, 20000);
+    EXPECT_EQ(NextJobId(id), first + 1);
+    EXPECT_EQ(GetFileAttributesW(map.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), 0u);
+    // A write in place needs the name: where it cannot have it, it gives up,
+    // named, and leaves the map as it was.
+    {
+      CMapHeldOpen held(1500);
+      EXPECT_EQ(WriteDirTplMapValue(L"Workbench", L"Held", L"written"), c.inPlace);
+    }
+    SetDirTplMapFailureReport(nullptr);
+    EXPECT_EQ(reports, std::vector<std::wstring>(c.inPlace ? 0 : 1, map));
+    EXPECT_EQ(MapKey(L"Workbench", L"Held"), c.inPlace ? L"written" : L"<none>");
+    EXPECT_EQ(MapKey(L"FileHistory", L"JobID"), std::to_wstring(first + 1));
+    ExpectFullMapKept();
+    if (c.taken == kFolder) {
+      EXPECT_TRUE(RemoveDirectoryW(whole.c_str()));
+    } else if (c.taken == kReadOnly) {
+      EXPECT_TRUE(ReadFileBytes(whole) == readOnly);
+      SetFileAttributesW(whole.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(whole.c_str());
+    }
+    ExpectNothingBesideTheMap();
+  }
+}
+
+// Another program writes the map through the profile functions while a
+// write in place goes out: having read the map emptied, it writes back a map
+// of its one key, and the rest of the write lands after a gap of zeros.
+void WriteAShortMapMeanwhile(const wchar_t* path) {
+  const std::string text = Utf16Map(L"[Pane]\r\nBetween=written\r\n");
+  CKernelHandle map(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, TRUNCATE_EXISTING,
+                                0, nullptr));
+  DWORD written = 0;
+  EXPECT_TRUE(map.IsValid() && WriteFile(map.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+}
+
+// The finished copy was removed once its write in place had gone out: the
+// map, spoiled meanwhile by another program, read back under the lock with
+// only a part of its mappings, and the write counted as written. The same
+// when the copy was put in place beside a reader.
+TEST_F(OtherWriters, AMapSpoiledDuringAWriteInPlaceKeepsItsFinishedCopy) {
+  const int mappings = 2000;
+  WriteFullMap(mappings);
+  const std::wstring whole = std::wstring(GetDirTplMapPath().GetString()) + L".whole";
+  SetDuringWriteInPlaceForTest(&WriteAShortMapMeanwhile);
+  // The edit stands in the copy, as after a full disk: it counts as written.
+  {
+    CMapHeldOpen held(1500);
+    EXPECT_TRUE(WriteDirTplMapValue(L"Workbench", L"Mine", L"written"));
+  }
+  EXPECT_TRUE(testsupport::FileExists(whole));
+  // Put in place beside a reader, and spoiled again: the map is read from the
+  // copy, which stays.
+  {
+    CMapHeldOpen held(1500);
+    std::unique_ptr<CBatchSettings> batch(LoadOptions());
+    EXPECT_EQ(batch->GetMappingCount(), mappings);
+  }
+  EXPECT_TRUE(testsupport::FileExists(whole));
+  SetDuringWriteInPlaceForTest(nullptr);
+
+  // The first read that can puts the copy in place.
+  ExpectFullMapKept(mappings);
+  EXPECT_FALSE(testsupport::FileExists(whole));
+  EXPECT_EQ(MapKey(L"Workbench", L"Mine"), L"written");
+  ExpectNothingBesideTheMap();
+}
+
 }  // namespace
