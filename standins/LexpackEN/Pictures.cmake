@@ -11,7 +11,8 @@ function(tavik_lexpack_pictures target language)
   add_custom_command(OUTPUT ${_dir}/pictures.rc
     COMMAND ${TAVIK_PICTURE_PYTHON} ${_tool} ${_list} ${_texts} ${language} ${_dir}
     DEPENDS ${_list} ${_tool} ${_texts}
-    COMMENT "Pictures of ${target}")
+    COMMENT "Pictures of ${target}"
+    VERBATIM)
   add_custom_target(${target}_pictures DEPENDS ${_dir}/pictures.rc)
   add_dependencies(${target} ${target}_pictures)
   target_include_directories(${target} PRIVATE ${_dir})
