@@ -320,6 +320,65 @@ TEST_F(QmzHostile, SideBySideColumnsKeepTheirRestsWithinTheBudget) {
   FreeQMZFilter(side);
 }
 
+// Columns read in turn past the running inflaters' limit, while a group the
+// document never reads fills the budget, keep no rest: each is inflated
+// again from its start whenever it is read. Empty blocks after each value
+// inflate to nothing, yet going over them again costs time: 257 columns of
+// 2,800 rows (or 20,000) with 17 or 80 empty blocks of fixed codes, 6
+// stored ones or 2 of dynamic codes, beside a group of 232 MiB, count every
+// block and compressed byte gone over again and are refused within seconds,
+// not decoded after minutes. Without the group the same columns keep their
+// rests and decode.
+TEST_F(QmzHostile, GoingBackOverColumnsCountsEveryBlock) {
+  const int kColumns = 257;
+  // r > row+ > c0 ... c256 (booleans); the group belongs to r, which has no value.
+  std::vector<Node> nodes = {Elem(L"r", 4, {}, {1}), Elem(L"row", 4, {}, {}, 1, -1)};
+  for (int i = 0; i < kColumns; ++i) {
+    nodes[1].children.push_back(2 + i);
+    nodes.push_back(Elem(L"c" + std::to_wstring(i), 0));
+  }
+  std::wstring path = dir_ / L"turn.qmd";
+  ASSERT_TRUE(WriteFileBytes(path, Definition(Id('T'), nodes, {0})));
+  QMZFilter* turn = CreateQMZFilter(path.c_str());
+  ASSERT_NE(turn->definition->model, nullptr);
+  const uint64_t groupSize = 1 + 258ull * 942905;  // 232 MiB
+  const PackedGroup unread{ZeroStream(groupSize), {{0, static_cast<int32_t>(groupSize)}}};
+  const struct {
+    int rows;
+    int empty;  // empty blocks after each value
+    ZlibBits::EmptyBlock kind;
+    bool group;
+    bool decodes;
+  } cases[] = {{2800, 17, ZlibBits::kFixed, true, false},  {2800, 80, ZlibBits::kFixed, true, false},
+               {2800, 6, ZlibBits::kStored, true, false},   {2800, 2, ZlibBits::kDynamic, true, false},
+               {20000, 1, ZlibBits::kFixed, true, false},   {2800, 17, ZlibBits::kFixed, false, true}};
+  for (const auto& k : cases) {
+    Compact c;
+    c.id = Id('T');
+    c.structure = true;
+    c.structureBytes = Code(static_cast<uint32_t>(k.rows));
+    const std::string column = SpacedStream(Bool(true), k.rows, k.empty, k.kind);
+    for (int i = 0; i < kColumns; ++i) c.packedStandalone.push_back({2 + i, column});
+    if (k.group) c.packedGroups = {unread};
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>", row = "<row>";
+    for (int i = 0; i < kColumns; ++i) row += "<c" + std::to_string(i) + ">true</c" + std::to_string(i) + ">";
+    row += "</row>";
+    uLong expected = crc32(0, nullptr, 0);
+    expected = crc32(expected, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    for (int r = 0; r < k.rows; ++r)
+      expected = crc32(expected, reinterpret_cast<const Bytef*>(row.data()), static_cast<uInt>(row.size()));
+    expected = crc32(expected, reinterpret_cast<const Bytef*>("</r>"), 4);
+    size_t peak = 0, bound = 0;
+    uLong crc = 0;
+    EXPECT_EQ(DecodeWith(turn, Build(c), &peak, &bound, &crc), k.decodes) << k.rows << " " << k.empty << " " << k.kind;
+    if (k.decodes) {
+      EXPECT_EQ(crc, expected) << k.rows << " " << k.empty;
+    }
+    EXPECT_LE(peak, bound + (256u << 20)) << k.rows << " " << k.empty << " " << k.kind;
+  }
+  FreeQMZFilter(turn);
+}
+
 // What the encoder writes, the decoder reads: 7,000 columns read side by
 // side, a short value of each in one row, then 16 KB of each in the next, so
 // that every column is standalone and all are open at once. One inflater
