@@ -85,14 +85,22 @@ constexpr uint64_t kQMZMaxWorkAgain = 1ull << 30;
 bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter);
 
 // Encodes the XML text file at `sourcePath` against the filter's model into
-// a compact file at `destinationPath`. False, with no destination file, when
-// the document does not fit the model, nests deeper than the decoder reads,
-// would decode to more than kQMZMaxText bytes of XML text, does not parse
-// before its root element ends, or zlib fails; the first refusal message of
-// the encoding is printed to standard output. A file of more than
-// kQMZMaxOpenStreams value columns is decoded once, its text discarded,
-// before it is kept: one the decoder refuses (its columns read side by side
-// cost more memory or inflating again than the decoder allows) is deleted
-// and the document refused, with "document refused: its decoder would not
-// read it back" printed.
+// a compact file at `destinationPath`. Whatever it keeps, DecodeQMZFile
+// reads whole. False when the document does not fit the model, nests deeper
+// than the decoder reads, would decode to more than kQMZMaxText bytes of XML
+// text, holds more than kQMZMaxHeld of structure or more than
+// kQMZMaxParticles elements and groups (each counted as the decoder counts
+// it), does not parse before its root element ends, or zlib fails; the first
+// refusal message of the encoding is printed to standard output. A file of
+// more than kQMZMaxOpenStreams value columns, or one whose structure and
+// group data with the decoder's windows and inflaters could pass
+// kQMZMaxHeld, is decoded once, its text discarded, before it is kept: one
+// the decoder refuses (its columns read side by side cost more memory or
+// going back over streams than the decoder allows, or it holds too much
+// besides its structure) is deleted and the document refused, with
+// "document refused: its decoder would not read it back" printed.
+// A document refused while it is read (or when memory runs out then) leaves
+// the destination untouched: a file of that name from before stays as it
+// was. Once the destination is opened, and so truncated, a refusal or
+// failure deletes it.
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);
