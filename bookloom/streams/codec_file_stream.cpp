@@ -10,6 +10,9 @@ namespace {
 
 CFileStream::CFileStream(const wchar_t* path, bool readOnly) : readOnly_(readOnly) {
   if (!path || !*path) ThrowOpen();
+  // Copied before the file opens: running out of memory here must not
+  // leave the file open, with no destructor to close it.
+  path_ = path;
   if (readOnly) {
     file_ = _wfopen(path, L"rb");
   } else {
@@ -17,7 +20,6 @@ CFileStream::CFileStream(const wchar_t* path, bool readOnly) : readOnly_(readOnl
     if (!file_) file_ = _wfopen(path, L"w+b");
   }
   if (!file_) ThrowOpen();
-  path_ = path;
   Reload();
 }
 

@@ -46,35 +46,61 @@ void FreeQMZFilter(QMZFilter* filter);
 // short or damaged sections, damaged zlib data or value table, more columns
 // or groups than the model has nodes, a value table larger than the model
 // allows, structure and group data, column windows and inflaters holding
-// more than 256 MiB together (every structure byte and every column byte the
-// document does not read counts for good; a column read side by side with
-// hundreds of others keeps the rest of its stream only while it fits, else
-// it is inflated again up to its place when read next), more than 1 GiB
-// inflated again that way,
+// more than kQMZMaxHeld together (every structure byte and every column byte
+// the document does not read counts for good; a column read side by side
+// with hundreds of others keeps the rest of its stream only while it fits,
+// else it is inflated again up to its place when read next), going back
+// over streams that way past kQMZMaxWorkAgain,
 // structure or values that run past their ends, strings holding control
-// characters XML cannot carry, nesting deeper than 1,000 or more than 256 MiB
-// of XML text (counted as the writer writes it). The destination then holds
+// characters XML cannot carry, nesting deeper than 1,000, more than
+// kQMZMaxParticles elements and groups, or more than kQMZMaxText of XML
+// text (counted as the writer writes it). The destination then holds
 // nothing usable.
+//
+// A decode, whatever the file, ends within time proportional to the file's
+// size plus the text it gives, besides a few seconds at most: what it
+// inflates and does not give counts against kQMZMaxHeld, it reads at most
+// kQMZMaxParticles elements and groups, and going back over streams stops
+// at kQMZMaxWorkAgain, which counts the compressed bytes and blocks gone
+// over again as well as the bytes inflated again.
 bool DecodeQMZFile(QMZFilter* filter, const wchar_t* sourcePath, const wchar_t* destinationPath);
 
 // The most XML text a decode gives, its declaration included.
 constexpr uint64_t kQMZMaxText = 256ull << 20;
+// The most structure, group data, column windows and inflaters a decode holds.
+constexpr uint64_t kQMZMaxHeld = 256ull << 20;
+// The most elements and group occurrences a decode reads (an all group
+// counts once for each of its items).
+constexpr uint64_t kQMZMaxParticles = 256ull << 20;
 // Value columns a decode inflates side by side; a document of more columns
 // may have to inflate some of them again.
 constexpr size_t kQMZMaxOpenStreams = 256;
+// The most work a decode spends going back over streams, in units of about
+// one inflated byte's time: each compressed byte taken and each byte
+// inflated again is one, each block ended again and each inflater started
+// again far more.
+constexpr uint64_t kQMZMaxWorkAgain = 1ull << 30;
 
 // The decode of an open source stream through a writer.
 bool DecodeQMZStream(ICodecStream* source, IXmlTextWriter* writer, QMZFilter* filter);
 
 // Encodes the XML text file at `sourcePath` against the filter's model into
-// a compact file at `destinationPath`. False, with no destination file, when
-// the document does not fit the model, nests deeper than the decoder reads,
-// would decode to more than kQMZMaxText bytes of XML text, does not parse
-// before its root element ends, or zlib fails; the first refusal message of
-// the encoding is printed to standard output. A file of more than
-// kQMZMaxOpenStreams value columns is decoded once, its text discarded,
-// before it is kept: one the decoder refuses (its columns read side by side
-// cost more memory or inflating again than the decoder allows) is deleted
-// and the document refused, with "document refused: its decoder would not
-// read it back" printed.
+// a compact file at `destinationPath`. Whatever it keeps, DecodeQMZFile
+// reads whole. False when the document does not fit the model, nests deeper
+// than the decoder reads, would decode to more than kQMZMaxText bytes of XML
+// text, holds more than kQMZMaxHeld of structure or more than
+// kQMZMaxParticles elements and groups (each counted as the decoder counts
+// it), does not parse before its root element ends, or zlib fails; the first
+// refusal message of the encoding is printed to standard output. A file of
+// more than kQMZMaxOpenStreams value columns, or one whose structure and
+// group data with the decoder's windows and inflaters could pass
+// kQMZMaxHeld, is decoded once, its text discarded, before it is kept: one
+// the decoder refuses (its columns read side by side cost more memory or
+// going back over streams than the decoder allows, or it holds too much
+// besides its structure) is deleted and the document refused, with
+// "document refused: its decoder would not read it back" printed.
+// A document refused while it is read (or when memory runs out then) leaves
+// the destination untouched: a file of that name from before stays as it
+// was. Once the destination is opened, and so truncated, a refusal or
+// failure deletes it.
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath);

@@ -23,10 +23,10 @@ constexpr int kMaxDepth = 1000;
 constexpr uint64_t kMaxOutput = kQMZMaxText;
 // Particle budget: a count that repeats a particle writing nothing is
 // bounded too.
-constexpr uint64_t kMaxParticles = 256ull << 20;
+constexpr uint64_t kMaxParticles = kQMZMaxParticles;
 // Inflated structure and group data, column windows and the inflaters' own
 // state together: a few hundred bytes of zlib data must not claim gigabytes.
-constexpr uint64_t kMaxInflated = 256ull << 20;
+constexpr uint64_t kMaxInflated = kQMZMaxHeld;
 // The declaration CXmlTextWriter::StartDocument writes.
 constexpr uint64_t kDeclarationSize = 38;
 // A column's window starts at what a few small values need and doubles as
@@ -39,9 +39,17 @@ constexpr size_t kMaxOpenStreams = kQMZMaxOpenStreams;
 // A column making way keeps the rest of its stream only while this much of
 // the budget stays free besides, for the running inflaters and windows.
 constexpr uint64_t kRunningReserve = 32ull << 20;
-// Bytes inflated again to find a column's place once its inflater went, or
-// to measure a rest: they cost time, not memory, and are bounded too.
-constexpr uint64_t kMaxReinflated = 1ull << 30;
+// Going back over a stream (inflating a column again up to its place once
+// its inflater went, or measuring a rest) costs time, not memory, and is
+// bounded too. It is counted in units of about the time one inflated byte
+// takes: every compressed byte taken again and every byte given again is
+// one, every block ended again kBlockWork (a block may build code tables:
+// an empty one gives nothing, yet costs about that), and every inflater
+// started again or copied kRestartWork. Empty blocks between values then
+// cost what going over them costs, not the nothing they give.
+constexpr uint64_t kBlockWork = 256;
+constexpr uint64_t kRestartWork = 4096;
+constexpr uint64_t kMaxWorkAgain = kQMZMaxWorkAgain;
 // The work buffer a filter is made with: strings are converted a slice of
 // this size at a time.
 constexpr int32_t kWorkUnits = 1024;
@@ -90,19 +98,45 @@ void BudgetFree(voidpf opaque, voidpf address) {
   ::operator delete(block);
 }
 
-// Inflates from z into scratch space, adding what it gives to *produced,
-// until the stream ends or fails or *produced reaches most. zlib's last
-// result.
-int InflateDiscarding(z_stream* z, uint64_t most, uint64_t* produced) {
+// How far an inflater has gone through its stream since it started:
+// compressed bytes taken, bytes given and blocks ended.
+struct Progress {
+  uint64_t in = 0;
+  uint64_t out = 0;
+  uint64_t blocks = 0;
+};
+
+uint64_t Work(const Progress& p) { return p.in + p.out + kBlockWork * p.blocks; }
+
+// The work of going from `from` to `to` over what lies before `done`.
+uint64_t WorkWithin(const Progress& from, const Progress& to, const Progress& done) {
+  auto part = [](uint64_t a, uint64_t b, uint64_t limit) { return std::min(b, limit) - std::min(a, limit); };
+  return part(from.in, to.in, done.in) + part(from.out, to.out, done.out) +
+         kBlockWork * part(from.blocks, to.blocks, done.blocks);
+}
+
+// One inflate call into `room` bytes at `out`, adding what it takes and gives
+// to *at. It returns at the end of each block, so that blocks are counted:
+// a stream of empty blocks is gone over one counted block at a time.
+int InflateStep(z_stream* z, uint8_t* out, uInt room, Progress* at) {
+  const uInt availIn = z->avail_in;
+  z->next_out = out;
+  z->avail_out = room;
+  const int r = inflate(z, Z_BLOCK);
+  at->in += availIn - z->avail_in;
+  at->out += room - z->avail_out;
+  if (z->data_type & 128) ++at->blocks;  // stopped at a block's end (or the stream's header)
+  return r;
+}
+
+// Inflates from z into scratch space, adding to *at, until the stream ends
+// or fails, it has given `most` bytes or its work passes `mostWork`.
+// zlib's last result.
+int InflateDiscarding(z_stream* z, uint64_t most, uint64_t mostWork, Progress* at) {
   uint8_t scratch[16384];
   int r = Z_OK;
-  while (r == Z_OK && *produced < most) {
-    z->next_out = scratch;
-    z->avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof scratch, most - *produced));
-    const uInt before = z->avail_out;
-    r = inflate(z, Z_NO_FLUSH);
-    *produced += before - z->avail_out;
-  }
+  while (r == Z_OK && at->out < most && Work(*at) <= mostWork)
+    r = InflateStep(z, scratch, static_cast<uInt>(std::min<uint64_t>(sizeof scratch, most - at->out)), at);
   return r;
 }
 
@@ -118,8 +152,8 @@ class StreamPool {
  public:
   using Slot = std::list<Column*>::iterator;
   explicit StreamPool(size_t limit) : limit_(limit) {}
-  // False when a column could not make way (damage, or the bound on what
-  // is inflated again).
+  // False when a column could not make way (damage, or the bound on going
+  // back over streams).
   bool MakeRoom();
   Slot Add(Column* c) {
     open_.push_front(c);
@@ -127,16 +161,17 @@ class StreamPool {
   }
   void Touch(Slot slot) { open_.splice(open_.begin(), open_, slot); }
   void Remove(Slot slot) { open_.erase(slot); }
-  // Counts bytes inflated again; false past the bound.
-  bool Reinflate(uint64_t bytes) {
-    reinflated_ += bytes;
-    return reinflated_ <= kMaxReinflated;
+  // Counts work done again; false past the bound.
+  bool Rework(uint64_t work) {
+    workAgain_ += work;
+    return workAgain_ <= kMaxWorkAgain;
   }
+  uint64_t WorkLeft() const { return workAgain_ < kMaxWorkAgain ? kMaxWorkAgain - workAgain_ : 0; }
 
  private:
   size_t limit_;
   std::list<Column*> open_;
-  uint64_t reinflated_ = 0;
+  uint64_t workAgain_ = 0;
 };
 
 // One value column, or the structure. A stream is inflated as its bytes are
@@ -236,23 +271,26 @@ class Column {
   // inflater, so that the window grows once, to what it must hold. A rest
   // that does not fit is left in the stream: the column keeps only its
   // place and inflates up to it again when it is read next. False when the
-  // stream is damaged or too much was inflated again.
+  // stream is damaged or going back over streams passed its bound. The
+  // measuring goes over the rest once more than reading it: all of it
+  // counts as work done again.
   bool MakeWay() {
     if (!parked_) {
       uint64_t room = budget_->Left() > kRunningReserve ? budget_->Left() - kRunningReserve : 0;
       z_stream probe;
       if (inflateCopy(&probe, &z_) != Z_OK) return Fail();
-      uint64_t rest = 0;
-      const int r = InflateDiscarding(&probe, room + 1, &rest);
+      Progress measured;
+      const int r = InflateDiscarding(&probe, room + 1, pool_->WorkLeft(), &measured);
       inflateEnd(&probe);
-      if (!pool_->Reinflate(rest) || (r != Z_OK && r != Z_STREAM_END)) return Fail();
+      const uint64_t rest = measured.out;
+      if (!pool_->Rework(kRestartWork + Work(measured)) || (r != Z_OK && r != Z_STREAM_END)) return Fail();
       if (r == Z_STREAM_END && rest <= room) {
         // One byte more than the rest: the stream ends before the window fills.
         bool drained = !Fill(end_ - begin_ + static_cast<size_t>(rest) + 1) && ended_ && !failed_;
         return drained || Fail();
       }
     }
-    resumeAt_ = inflated_ - (end_ - begin_);
+    resumeAt_ = at_.out - (end_ - begin_);
     parked_ = true;
     EndStream();
     reopenWindow_ = capacity_;
@@ -332,36 +370,55 @@ class Column {
     bytes_ = window_.get();
     begin_ = 0;
     end_ = kept;
-    while (end_ < need) {
-      z_.next_out = window_.get() + end_;
-      z_.avail_out = static_cast<uInt>(capacity_ - end_);
-      uInt before = z_.avail_out;
-      int r = inflate(&z_, Z_NO_FLUSH);
-      size_t produced = before - z_.avail_out;
+    // The window is filled as one inflate call without stops would fill it:
+    // up to its end, the stream's end or the input's.
+    for (bool more = end_ < need; more;) {
+      const Progress before = at_;
+      int r = InflateStep(&z_, window_.get() + end_, static_cast<uInt>(capacity_ - end_), &at_);
+      size_t produced = static_cast<size_t>(at_.out - before.out);
       end_ += produced;
-      inflated_ += produced;
       if (countInflated_ && !budget_->Take(produced)) return Fail();
+      // Past its place, a column inflated again may still go over what its
+      // window held before it made way.
+      if (!CountAgain(before)) return Fail();
       if (r == Z_STREAM_END) {
         ended_ = true;
         EndStream();
         return end_ >= need;
       }
       if (r != Z_OK) return Fail();  // damaged, or the input ended before the stream
+      more = end_ < need || ((z_.data_type & 128) && end_ < capacity_ && z_.avail_in > 0);
     }
     return true;
   }
 
-  // Inflates the stream again from its start up to the column's place.
+  // Counts what the inflater went over again since `before`, and how far
+  // the stream has ever gone; false past the bound.
+  bool CountAgain(const Progress& before) {
+    const uint64_t again = WorkWithin(before, at_, furthest_);
+    Reached();
+    return again == 0 || !pool_ || pool_->Rework(again);
+  }
+  void Reached() {
+    furthest_.in = std::max(furthest_.in, at_.in);
+    furthest_.out = std::max(furthest_.out, at_.out);
+    furthest_.blocks = std::max(furthest_.blocks, at_.blocks);
+  }
+
+  // Inflates the stream again from its start up to the column's place: all
+  // of it was gone over before.
   bool Resume() {
-    if (!pool_->Reinflate(resumeAt_)) return false;
-    inflated_ = 0;
-    const int r = InflateDiscarding(&z_, resumeAt_, &inflated_);
-    if (r == Z_STREAM_END && inflated_ == resumeAt_) {
+    at_ = Progress{};
+    const uint64_t mostWork = pool_->WorkLeft() > kRestartWork ? pool_->WorkLeft() - kRestartWork : 0;
+    const int r = InflateDiscarding(&z_, resumeAt_, mostWork, &at_);
+    Reached();
+    if (!pool_->Rework(kRestartWork + Work(at_))) return false;
+    if (r == Z_STREAM_END && at_.out == resumeAt_) {
       ended_ = true;
       EndStream();
       return true;
     }
-    return r == Z_OK;  // else these bytes, read before, are no longer there: damage
+    return r == Z_OK && at_.out == resumeAt_;  // else these bytes, read before, are no longer there: damage
   }
 
   z_stream z_{};
@@ -373,7 +430,8 @@ class Column {
   uInt packedLength_ = 0;
   bool streaming_ = false;
   bool parked_ = false;     // made way without its rest: inflated again from the start
-  uint64_t inflated_ = 0;   // bytes the running inflater has produced
+  Progress at_;             // how far the running inflater has gone
+  Progress furthest_;       // how far any inflater of this stream went
   uint64_t resumeAt_ = 0;   // while parked, where its next read begins
   size_t reopenWindow_ = 0;  // the window it had, taken again when it is read next
   bool ended_ = false;

@@ -29,6 +29,10 @@ constexpr int64_t kStandaloneColumn = 16384;
 constexpr size_t kMaxDepth = 1000;
 // The XML declaration the decoder's text starts with.
 constexpr uint64_t kDeclarationSize = 38;
+// What one running stream (the structure's, or a standalone column's) may
+// cost the decoder: a window of up to 64 KiB, the one it grows from and an
+// inflater of about 40 KB, with room to spare.
+constexpr uint64_t kStreamHeld = 256 << 10;
 
 void AppendCode(std::string* out, uint32_t value) {
   ByteCode code = ByteCoderEncode(value);
@@ -122,6 +126,7 @@ class StructureBuilder {
   bool CloseCurrent() {
     int n = stack_.back();
     bool ok = Encode(n, &nodes_[n].bytes);
+    if (ok) Reckon(n);
     FreeChildren(n);
     stack_.pop_back();
     return ok;
@@ -144,6 +149,13 @@ class StructureBuilder {
     int r = nodes_[0].first;
     return r >= 0 ? &nodes_[r].bytes : nullptr;
   }
+
+  // What the decoder reads of the nodes closed so far, as it counts it: the
+  // structure bytes, and the elements and groups (an all group is read once
+  // for each of its items). A closed node is never dropped, so both only grow
+  // to what the whole document gives.
+  uint64_t Bytes() const { return bytes_; }
+  uint64_t Particles() const { return particles_; }
 
  private:
   struct Node {
@@ -184,26 +196,28 @@ class StructureBuilder {
     return -1;
   }
 
-  // The runs of consecutive children with one particle, attributes skipped.
+  // The runs of consecutive children with one particle, attributes skipped:
+  // `length` nodes from `first` on. Valid until the next call.
   struct Run {
     const QMZModelNode* particle;
-    std::vector<int> nodes;
+    int first;
+    size_t length;
   };
-  std::vector<Run> Runs(int n) const {
-    std::vector<Run> runs;
+  const std::vector<Run>& Runs(int n) const {
+    runs_.clear();
     for (int c = nodes_[n].first; c >= 0; c = nodes_[c].next) {
       const QMZModelNode* p = nodes_[c].particle;
       if (p->kind == QMZ_KIND_ATTRIBUTE) continue;
-      if (runs.empty() || runs.back().particle != p) runs.push_back(Run{p, {}});
-      runs.back().nodes.push_back(c);
+      if (runs_.empty() || runs_.back().particle != p) runs_.push_back(Run{p, c, 0});
+      ++runs_.back().length;
     }
-    return runs;
+    return runs_;
   }
 
   // The occurrence count the decoder reads for a run, and the run's bytes.
   bool AppendRun(const Run& run, std::string* out) const {
     const QMZModelNode* p = run.particle;
-    size_t length = run.nodes.size();
+    size_t length = run.length;
     if (p->kind == QMZ_KIND_ALL) {
       // An all group is read as one occurrence without a count.
       if (length != 1 || !p->ImplicitCount()) return false;
@@ -213,7 +227,11 @@ class StructureBuilder {
       if (length > 0x0FFFFFFF) return false;
       AppendCode(out, static_cast<uint32_t>(length));
     }
-    for (int c : run.nodes) out->append(nodes_[c].bytes);
+    for (size_t c = static_cast<size_t>(run.first), left = length; left > 0; c = static_cast<size_t>(nodes_[c].next)) {
+      if (nodes_[c].particle->kind == QMZ_KIND_ATTRIBUTE) continue;
+      out->append(nodes_[c].bytes);
+      --left;
+    }
     return true;
   }
 
@@ -257,7 +275,7 @@ class StructureBuilder {
       if (c->Optional()) addBit(Present(n, c));
     if (bit % 8) out->push_back(static_cast<char>(byte));
 
-    std::vector<Run> runs = Runs(n);
+    const std::vector<Run>& runs = Runs(n);
     size_t next = 0;
     for (const QMZModelNode* c : p->children) {
       if (next < runs.size() && runs[next].particle == c) {
@@ -270,7 +288,7 @@ class StructureBuilder {
   }
 
   bool EncodeChoice(int n, const QMZModelNode* p, std::string* out) const {
-    std::vector<Run> runs = Runs(n);
+    const std::vector<Run>& runs = Runs(n);
     if (runs.empty()) {
       out->push_back('\0');
       return true;
@@ -300,15 +318,32 @@ class StructureBuilder {
     return true;
   }
 
+  // Adds a closed node: its bytes without its children's, which it holds.
+  void Reckon(int n) {
+    uint64_t children = 0, items = 0;
+    for (int c = nodes_[n].first; c >= 0; c = nodes_[c].next) {
+      children += nodes_[c].bytes.size();
+      if (nodes_[c].particle->kind != QMZ_KIND_ATTRIBUTE) ++items;
+    }
+    bytes_ += nodes_[n].bytes.size() - children;
+    particles_ += nodes_[n].particle->kind == QMZ_KIND_ALL ? items : 1;
+  }
+
   std::vector<Node> nodes_;
   std::vector<int> free_;
   std::vector<int> stack_;
+  mutable std::vector<Run> runs_;  // Runs' answer, kept: a node closes without allocating
+  uint64_t bytes_ = 0;
+  uint64_t particles_ = 0;
 };
 
 class Encoder {
  public:
   explicit Encoder(const QMZDefinition* definition)
-      : model_(definition->model), columns_(model_->nodes.size()) {}
+      : model_(definition->model), columns_(model_->nodes.size()) {
+    for (const QMZModelNode& n : model_->nodes)
+      largestBitmap_ = std::max(largestBitmap_, (static_cast<uint64_t>(n.OptionalItemCount()) + 7) / 8);
+  }
 
   void OnStartDocument() {
     frames_.clear();
@@ -413,6 +448,18 @@ class Encoder {
 
   size_t ValueColumns() const {
     return static_cast<size_t>(std::count_if(columns_.begin(), columns_.end(), [](const auto& c) { return c != nullptr; }));
+  }
+
+  // Whether what the decoder holds at once could reach its budget, reckoned
+  // from above for a document of no more columns than it inflates side by
+  // side: the structure and the group data for good, and each running
+  // stream (the structure's, each standalone column's) its cost, the
+  // structure's window grown to the largest bitmap besides.
+  bool MayPassHeld() const {
+    uint64_t held = lead_ + builder_.Bytes() + kStreamHeld + 2 * largestBitmap_;
+    for (const auto& c : columns_)
+      if (c) held += c->Total() >= kStandaloneColumn ? kStreamHeld : static_cast<uint64_t>(c->Total());
+    return held > kQMZMaxHeld;
   }
 
   bool Write(const wchar_t* destinationPath, const QMZDefinition* definition) {
@@ -571,6 +618,20 @@ class Encoder {
       structureFailed_ = true;
       Refuse();
     }
+    CountStructure();
+  }
+
+  // The decoder holds every structure byte and counts every element and
+  // group it reads: past either limit the document is refused as soon as
+  // the nodes closed so far pass it.
+  void CountStructure() {
+    if (lead_ + builder_.Bytes() > kQMZMaxHeld) {
+      Report("\ndocument too large: more than 256 MiB of structure");
+      Refuse();
+    } else if (builder_.Particles() > kQMZMaxParticles) {
+      Report("\ndocument too large: more than 268435456 elements and groups");
+      Refuse();
+    }
   }
 
   bool MatchElement(const wchar_t* name) {
@@ -580,6 +641,7 @@ class Encoder {
           if (rootMatched_) return false;
           rootMatched_ = true;
           rootPosition_ = static_cast<uint32_t>(i);
+          if (model_->roots.size() >= 2) lead_ = static_cast<uint64_t>(ByteCoderEncode(rootPosition_).length);
           PushFrame(model_->roots[i]);
           return true;
         }
@@ -769,7 +831,9 @@ class Encoder {
   bool rootMatched_ = false;
   bool structureFailed_ = false;
   uint32_t rootPosition_ = 0;
+  uint64_t lead_ = 0;  // structure bytes before the root's: its position among several roots
   uint64_t text_ = kDeclarationSize;
+  uint64_t largestBitmap_ = 0;
 };
 
 void XMLCALL StartHandler(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -802,6 +866,7 @@ struct FileCloser {
 bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* destinationPath) {
   if (!sourcePath || !filter || !filter->definition || !destinationPath) return false;
   if (!filter->definition->model) return false;
+  bool opened = false;  // a file of that name from before is left alone until then
   try {
     auto encoder = std::make_unique<Encoder>(filter->definition);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
@@ -822,18 +887,21 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
       }
     }
     if (!encoder->Accepted()) return false;
+    opened = true;
     if (!encoder->Write(destinationPath, filter->definition)) {
       _wremove(destinationPath);
       return false;
     }
     // Past the columns the decoder inflates side by side, what it holds and
-    // inflates again depends on how the document reads them: only a decode
-    // tells whether it stays within the decoder's bounds. The document's
-    // columns are let go first: the decoder takes memory of its own.
-    const size_t valueColumns = encoder->ValueColumns();
+    // goes back over depends on how the document reads them; near its
+    // memory budget, what its windows and inflaters hold besides does: only
+    // a decode tells whether it stays within the decoder's bounds. The
+    // document's columns are let go first: the decoder takes memory of its
+    // own.
+    const bool readBack = encoder->ValueColumns() > kQMZMaxOpenStreams || encoder->MayPassHeld();
     parser.reset();
     encoder.reset();
-    if (valueColumns > kQMZMaxOpenStreams && !DecodesBack(destinationPath, filter)) {
+    if (readBack && !DecodesBack(destinationPath, filter)) {
       _wremove(destinationPath);
       std::printf("\ndocument refused: its decoder would not read it back");
       std::fflush(stdout);
@@ -841,7 +909,7 @@ bool EncodeQMZFile(const wchar_t* sourcePath, QMZFilter* filter, const wchar_t* 
     }
     return true;
   } catch (const std::bad_alloc&) {
-    _wremove(destinationPath);
+    if (opened) _wremove(destinationPath);
     return false;
   }
 }

@@ -148,35 +148,127 @@ inline std::string Inflated(const std::string& packed) {
   return out;
 }
 
-// One zlib stream of `count` zero bytes (count - 1 a multiple of 258): a
-// zero, then copies of 258 bytes at distance 1 in fixed codes, 13 bits
-// each. Gigabytes in a few megabytes, made far faster than zlib would.
-inline std::string ZeroStream(uint64_t count) {
-  std::string out = "\x78\x01";
-  uint64_t bits = 0;
-  int held = 0;
-  auto put = [&](uint32_t value, int n) {
-    bits |= static_cast<uint64_t>(value) << held;
-    held += n;
-    while (held >= 8) {
-      out.push_back(static_cast<char>(bits & 0xFF));
-      bits >>= 8;
-      held -= 8;
+// A zlib stream written a few bits at a time, made far faster than zlib
+// would make it and in shapes zlib never makes.
+class ZlibBits {
+ public:
+  // Bits of the stream, the first in the lowest bit of `value`.
+  void Put(uint32_t value, int n) {
+    bits_ |= static_cast<uint64_t>(value) << held_;
+    held_ += n;
+    while (held_ >= 8) {
+      out_.push_back(static_cast<char>(bits_ & 0xFF));
+      bits_ >>= 8;
+      held_ -= 8;
     }
-  };
-  put(0x2, 3);   // not the last block; fixed codes
-  put(0x0C, 8);  // literal 0 (code 00110000, sent from its first bit)
-  for (uint64_t n = 1; n < count; n += 258) put(0xA3, 13);  // length 258 (11000101), distance 1 (00000)
-  put(0, 7);     // end of block
-  put(0x3, 3);   // the last block: fixed codes,
-  put(0, 7);     // empty
-  if (held > 0) put(0, 8 - held);
-  const uint32_t adler = static_cast<uint32_t>(count % 65521) << 16 | 1;
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(adler >> shift));
-  return out;
+  }
+  // A block of fixed codes holding `bytes` as literals.
+  void LiteralBlock(const std::string& bytes) {
+    Put(0x2, 3);  // not the last block; fixed codes
+    for (char c : bytes) {
+      auto v = static_cast<uint8_t>(c);
+      if (v < 144)
+        Code(0x30u + v, 8);
+      else
+        Code(0x190u + (v - 144u), 9);
+    }
+    Put(0, 7);  // end of block
+  }
+  enum EmptyBlock { kFixed, kStored, kDynamic };
+  // A block that inflates to nothing: 10 bits of fixed codes; 5 bytes
+  // stored; or about 12 bytes of dynamic codes, whose tables zlib builds.
+  void Empty(EmptyBlock kind) {
+    if (kind == kFixed) {
+      Put(0x2, 3);
+      Put(0, 7);
+    } else if (kind == kStored) {
+      Put(0, 3);
+      if (held_ > 0) Put(0, 8 - held_);
+      Put(0, 16);
+      Put(0xFFFF, 16);
+    } else {
+      Put(0x4, 3);  // not the last block; dynamic codes
+      Put(0, 5);    // 257 literal and length codes
+      Put(0, 5);    // one distance code
+      Put(14, 4);   // 18 code length codes, in their order:
+      const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+      for (int symbol : order) Put(symbol == 18 ? 1 : symbol == 0 || symbol == 1 ? 2 : 0, 3);
+      // 18 (code 0) for lengths of 0, 1 (code 11) and 0 (code 10):
+      Code(0, 1);  // 138 literals of no code,
+      Put(127, 7);
+      Code(0, 1);  // 118 more,
+      Put(107, 7);
+      Code(3, 2);  // the end of block in 1 bit,
+      Code(2, 2);  // no distance;
+      Code(0, 1);  // then the end of block
+    }
+  }
+  // The last block, empty, and the Adler-32 of what the stream inflates to.
+  std::string Finish(uint32_t adler) {
+    Put(0x3, 3);
+    Put(0, 7);
+    if (held_ > 0) Put(0, 8 - held_);
+    for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<char>(adler >> shift));
+    return std::move(out_);
+  }
+
+ private:
+  // A Huffman code, sent from its first bit.
+  void Code(uint32_t code, int n) {
+    uint32_t reversed = 0;
+    for (int i = 0; i < n; ++i) reversed |= ((code >> i) & 1u) << (n - 1 - i);
+    Put(reversed, n);
+  }
+
+  std::string out_ = "\x78\x01";
+  uint64_t bits_ = 0;
+  int held_ = 0;
+};
+
+// One zlib stream of `count` zero bytes (count - 1 a multiple of 258): a
+// zero, then 257 more copied at distance 1, copies of 258 bytes at distance
+// 258 (which zlib inflates far faster than at distance 1), 20 bits each, and
+// a last zero, all in fixed codes. Gigabytes in a few megabytes.
+inline std::string ZeroStream(uint64_t count) {
+  ZlibBits z;
+  z.Put(0x2, 3);   // not the last block; fixed codes
+  z.Put(0x0C, 8);  // literal 0 (code 00110000, sent from its first bit)
+  if (count > 1) {
+    z.Put(0x23, 8);  // length 257 (11000100, then 30 in 5 bits), distance 1 (00000)
+    z.Put(30, 5);
+    z.Put(0, 5);
+    for (uint64_t n = 259; n < count; n += 258) {
+      z.Put(0xA3, 8);  // length 258 (11000101), distance 258 (10000, then 1 in 7 bits)
+      z.Put(0x01, 5);
+      z.Put(1, 7);
+    }
+    z.Put(0x0C, 8);
+  }
+  z.Put(0, 7);     // end of block
+  return z.Finish(static_cast<uint32_t>(count % 65521) << 16 | 1);
+}
+
+// One zlib stream of `value` `count` times, each in a block of its own with
+// `empty` empty blocks of `kind` after it: it inflates to the values alone.
+inline std::string SpacedStream(const std::string& value, int count, int empty, ZlibBits::EmptyBlock kind) {
+  ZlibBits z;
+  uLong adler = adler32(0, nullptr, 0);
+  for (int i = 0; i < count; ++i) {
+    z.LiteralBlock(value);
+    for (int k = 0; k < empty; ++k) z.Empty(kind);
+    adler = adler32(adler, reinterpret_cast<const Bytef*>(value.data()), static_cast<uInt>(value.size()));
+  }
+  return z.Finish(static_cast<uint32_t>(adler));
 }
 
 using ColumnBytes = std::pair<int32_t, std::string>;  // node index, column
+
+// A group stored as it is: its zlib stream, and each member's node index and
+// length in what the stream inflates to.
+struct PackedGroup {
+  std::string stream;
+  std::vector<std::pair<int32_t, int32_t>> members;
+};
 
 struct Compact {
   std::string magic = "??QMZ";
@@ -188,6 +280,7 @@ struct Compact {
   std::vector<ColumnBytes> standalone;
   std::vector<ColumnBytes> packedStandalone;  // stored streams as they are, after `standalone`
   std::vector<std::vector<ColumnBytes>> groups;
+  std::vector<PackedGroup> packedGroups;  // after `groups`
   bool values = true;            // write a values section (when there are columns)
   bool rawTable = false;         // table stored uncompressed (flag byte 0)
   size_t cutStandalone = 0;      // bytes dropped from the end of each standalone stream
@@ -199,7 +292,7 @@ inline std::string Build(const Compact& c) {
                                                        : Deflated(c.structureBytes, false);
   std::string block, table;
   PutInt(&table, static_cast<int32_t>(c.standalone.size() + c.packedStandalone.size()));
-  PutInt(&table, static_cast<int32_t>(c.groups.size()));
+  PutInt(&table, static_cast<int32_t>(c.groups.size() + c.packedGroups.size()));
   for (const ColumnBytes& col : c.standalone) {
     std::string packed = Deflated(col.second, false);
     packed.resize(packed.size() - c.cutStandalone);
@@ -224,9 +317,19 @@ inline std::string Build(const Compact& c) {
       PutInt(&table, static_cast<int32_t>(col.second.size()));
     }
   }
+  for (const PackedGroup& group : c.packedGroups) {
+    block += group.stream;
+    PutInt(&table, static_cast<int32_t>(group.members.size()));
+    PutInt(&table, static_cast<int32_t>(group.stream.size()));
+    for (const auto& member : group.members) {
+      PutInt(&table, member.first);
+      PutInt(&table, member.second);
+    }
+  }
   std::string storedTable = std::string(1, '\0') + std::string(1, c.rawTable ? '\0' : '\1') +
                             (c.rawTable ? table : Deflated(table, false));
-  bool values = c.values && (!c.standalone.empty() || !c.packedStandalone.empty() || !c.groups.empty());
+  bool values = c.values && (!c.standalone.empty() || !c.packedStandalone.empty() || !c.groups.empty() ||
+                              !c.packedGroups.empty());
 
   std::string out = c.magic;
   PutInt(&out, c.version);

@@ -320,6 +320,65 @@ TEST_F(QmzHostile, SideBySideColumnsKeepTheirRestsWithinTheBudget) {
   FreeQMZFilter(side);
 }
 
+// Columns read in turn past the running inflaters' limit, while a group the
+// document never reads fills the budget, keep no rest: each is inflated
+// again from its start whenever it is read. Empty blocks after each value
+// inflate to nothing, yet going over them again costs time: 257 columns of
+// 2,800 rows (or 20,000) with 17 or 80 empty blocks of fixed codes, 6
+// stored ones or 2 of dynamic codes, beside a group of 232 MiB, count every
+// block and compressed byte gone over again and are refused within seconds,
+// not decoded after minutes. Without the group the same columns keep their
+// rests and decode.
+TEST_F(QmzHostile, GoingBackOverColumnsCountsEveryBlock) {
+  const int kColumns = 257;
+  // r > row+ > c0 ... c256 (booleans); the group belongs to r, which has no value.
+  std::vector<Node> nodes = {Elem(L"r", 4, {}, {1}), Elem(L"row", 4, {}, {}, 1, -1)};
+  for (int i = 0; i < kColumns; ++i) {
+    nodes[1].children.push_back(2 + i);
+    nodes.push_back(Elem(L"c" + std::to_wstring(i), 0));
+  }
+  std::wstring path = dir_ / L"turn.qmd";
+  ASSERT_TRUE(WriteFileBytes(path, Definition(Id('T'), nodes, {0})));
+  QMZFilter* turn = CreateQMZFilter(path.c_str());
+  ASSERT_NE(turn->definition->model, nullptr);
+  const uint64_t groupSize = 1 + 258ull * 942905;  // 232 MiB
+  const PackedGroup unread{ZeroStream(groupSize), {{0, static_cast<int32_t>(groupSize)}}};
+  const struct {
+    int rows;
+    int empty;  // empty blocks after each value
+    ZlibBits::EmptyBlock kind;
+    bool group;
+    bool decodes;
+  } cases[] = {{2800, 17, ZlibBits::kFixed, true, false},  {2800, 80, ZlibBits::kFixed, true, false},
+               {2800, 6, ZlibBits::kStored, true, false},   {2800, 2, ZlibBits::kDynamic, true, false},
+               {20000, 1, ZlibBits::kFixed, true, false},   {2800, 17, ZlibBits::kFixed, false, true}};
+  for (const auto& k : cases) {
+    Compact c;
+    c.id = Id('T');
+    c.structure = true;
+    c.structureBytes = Code(static_cast<uint32_t>(k.rows));
+    const std::string column = SpacedStream(Bool(true), k.rows, k.empty, k.kind);
+    for (int i = 0; i < kColumns; ++i) c.packedStandalone.push_back({2 + i, column});
+    if (k.group) c.packedGroups = {unread};
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>", row = "<row>";
+    for (int i = 0; i < kColumns; ++i) row += "<c" + std::to_string(i) + ">true</c" + std::to_string(i) + ">";
+    row += "</row>";
+    uLong expected = crc32(0, nullptr, 0);
+    expected = crc32(expected, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    for (int r = 0; r < k.rows; ++r)
+      expected = crc32(expected, reinterpret_cast<const Bytef*>(row.data()), static_cast<uInt>(row.size()));
+    expected = crc32(expected, reinterpret_cast<const Bytef*>("</r>"), 4);
+    size_t peak = 0, bound = 0;
+    uLong crc = 0;
+    EXPECT_EQ(DecodeWith(turn, Build(c), &peak, &bound, &crc), k.decodes) << k.rows << " " << k.empty << " " << k.kind;
+    if (k.decodes) {
+      EXPECT_EQ(crc, expected) << k.rows << " " << k.empty;
+    }
+    EXPECT_LE(peak, bound + (256u << 20)) << k.rows << " " << k.empty << " " << k.kind;
+  }
+  FreeQMZFilter(turn);
+}
+
 // What the encoder writes, the decoder reads: 7,000 columns read side by
 // side, a short value of each in one row, then 16 KB of each in the next, so
 // that every column is standalone and all are open at once. One inflater
@@ -493,6 +552,123 @@ TEST_F(QmzHostile, TheEncoderCountsTheDecodedTextExactly) {
   EXPECT_FALSE(testsupport::FileExists(compact));
   _wremove(source.c_str());
   FreeQMZFilter(exact);
+}
+
+// An XML file written a piece at a time, a piece any number of times over;
+// crc is the CRC-32 of the text a decode gives back for it: the declaration,
+// then the same pieces.
+class XmlFile {
+ public:
+  explicit XmlFile(const std::wstring& path) : file_(_wfopen(path.c_str(), L"wb")) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(declaration.data()), static_cast<uInt>(declaration.size()));
+  }
+  void Put(const std::string& piece, uint64_t times = 1) {
+    std::string run;
+    while (times > 0) {
+      run.clear();
+      for (; times > 0 && run.size() < (1u << 20); --times) run += piece;
+      std::fwrite(run.data(), 1, run.size(), file_);
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(run.data()), static_cast<uInt>(run.size()));
+    }
+  }
+  bool Close() { return file_ && std::fclose(file_) == 0; }
+
+  uLong crc = crc32(0, nullptr, 0);
+
+ private:
+  FILE* file_;
+};
+
+// Whatever the encoder keeps, its decoder reads whole, for every limit the
+// decoder has; a document past one is refused, saying so, with no file.
+// Elements of 8,000 or 2,048 optional attributes, none given, hold a
+// kilobyte or 256 bytes of presence bits each: 300 MB of structure from
+// 2.1 MB of XML is more than the decoder holds. 262,000 of them beside 255
+// columns read side by side (256 with the elements' own) are less, but not
+// with the columns' inflaters; 250,000 fit with them. Elements of 995
+// nested sequences and an all group of two items count 1,000 elements and
+// groups each, as the decoder counts them: 268,435,456 in all are read, one
+// more is too many.
+TEST_F(QmzHostile, TheEncoderKeepsOnlyWhatItsDecoderReads) {
+  enum Shape { kAttributes, kBesideColumns, kParticles };
+  const struct {
+    Shape shape;
+    int width;            // optional attributes of an element, or nested sequences
+    int count;            // elements of that kind
+    int plain;            // further elements of one particle each
+    char id;              // of the definition, apart from every other test's
+    const char* refusal;  // null: kept, and decoded whole
+  } cases[] = {{kAttributes, 8000, 300000, 0, 'a', "more than 256 MiB of structure"},
+               {kAttributes, 2048, 1100000, 0, 'b', "more than 256 MiB of structure"},
+               {kBesideColumns, 8000, 262000, 0, 'c', "its decoder would not read it back"},
+               {kBesideColumns, 8000, 250000, 0, 'd', nullptr},
+               {kParticles, 995, 268435, 455, 'e', nullptr},
+               {kParticles, 995, 268435, 456, 'f', "more than 268435456 elements and groups"}};
+  for (const auto& k : cases) {
+    std::vector<Node> nodes;
+    std::wstring definition = dir_ / L"keep.qmd", source = dir_ / L"keep.xml", compact = dir_ / L"keep.qmz";
+    XmlFile xml(source);
+    if (k.shape == kParticles) {
+      // r > a* (s1 > s2 > ... > all (x, y)), b* (strings)
+      nodes = {Elem(L"r", 4, {}, {1, 2}), Elem(L"a", 4, {}, {6}, 0, -1), Elem(L"b", 4, {}, {}, 0, -1),
+               Elem(L"x", 4), Elem(L"y", 4), Group(5, {3, 4})};
+      for (int i = 0; i < k.width; ++i) nodes.push_back(Group(3, {i + 1 < k.width ? 7 + i : 5}));
+      xml.Put("<r>");
+      xml.Put("<a><x></x><y></y></a>", static_cast<uint64_t>(k.count));
+      xml.Put("<b></b>", static_cast<uint64_t>(k.plain));
+      xml.Put("</r>");
+    } else {
+      // r > e* (string; a0? ... a<width - 1>?), and beside columns row{2} > c0 ... c254 (strings)
+      const int kColumns = 255, attributesAt = k.shape == kBesideColumns ? 3 + kColumns : 2;
+      nodes = {Elem(L"r", 4, {}, {1}), Elem(L"e", 4, {}, {}, 0, -1)};
+      if (k.shape == kBesideColumns) {
+        nodes[0].children.push_back(2);
+        nodes.push_back(Elem(L"row", 4, {}, {}, 2, 2));
+        for (int i = 0; i < kColumns; ++i) {
+          nodes[2].children.push_back(3 + i);
+          nodes.push_back(Elem(L"c" + std::to_wstring(i), 4));
+        }
+      }
+      for (int i = 0; i < k.width; ++i) {
+        nodes[1].attributes.push_back(attributesAt + i);
+        nodes.push_back(Attr(L"a" + std::to_wstring(i), 4, false));
+      }
+      xml.Put("<r>");
+      xml.Put("<e></e>", static_cast<uint64_t>(k.count));
+      if (k.shape == kBesideColumns) {
+        for (const std::string& value : {std::string("a"), std::string(16397, 'x')}) {
+          xml.Put("<row>");
+          for (int i = 0; i < kColumns; ++i) {
+            const std::string name = "c" + std::to_string(i);
+            xml.Put("<" + name + ">" + value + "</" + name + ">");
+          }
+          xml.Put("</row>");
+        }
+      }
+      xml.Put("</r>");
+    }
+    ASSERT_TRUE(xml.Close());
+    ASSERT_TRUE(WriteFileBytes(definition, Definition(Id(k.id), nodes, {0})));
+    QMZFilter* filter = CreateQMZFilter(definition.c_str());
+    ASSERT_NE(filter->definition->model, nullptr);
+    testing::internal::CaptureStdout();
+    bool encoded = EncodeQMZFile(source.c_str(), filter, compact.c_str());
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(encoded, k.refusal == nullptr) << k.id;
+    if (encoded) {
+      size_t peak = 0, bound = 0;
+      uLong crc = 0;
+      EXPECT_TRUE(DecodeWith(filter, testsupport::ReadFileBytes(compact), &peak, &bound, &crc)) << k.id;
+      EXPECT_EQ(crc, xml.crc) << k.id;
+    } else {
+      EXPECT_NE(said.find(k.refusal ? k.refusal : "?"), std::string::npos) << k.id << said;
+      EXPECT_FALSE(testsupport::FileExists(compact)) << k.id;
+    }
+    _wremove(compact.c_str());
+    _wremove(source.c_str());
+    FreeQMZFilter(filter);
+  }
 }
 
 // Closed levels give their bytes back: a document 900 levels deep, each
