@@ -109,6 +109,13 @@ class MainWindow : public UiTest {
   }
   std::wstring Option(const wchar_t* key) { return ReadKey(MapFile(), L"Option", key); }
   std::wstring History(const wchar_t* key) { return ReadKey(MapFile(), L"JobHistory", key); }
+  std::string TodaysDayLog() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t name[32];
+    wsprintfW(name, L"log\\%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
+    return testsupport::ReadFileBytes(tree_.UserDataFolder() + name);
+  }
 
   // A saved job file in a folder of the test; returns its path.
   std::wstring SavedJob(const std::wstring& name, const std::string& source) {
@@ -531,11 +538,7 @@ TEST_F(MainWindow, AUsersJobThatCannotBeKeptIsLeftOutAndNamedInTheDayLog) {
   EXPECT_EQ(L"<none>", History(L"JobFile0"));
   app_.ExitInstance();
   EXPECT_EQ(testsupport::ReadFileBytes(saved), JobText("C:\\in\\a.doc"));
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t name[32];
-  wsprintfW(name, L"log\\%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
-  const std::string dayLog = testsupport::ReadFileBytes(tree_.UserDataFolder() + name);
+  const std::string dayLog = TodaysDayLog();
   EXPECT_NE(std::string::npos,
             dayLog.find(Narrow(saved) + " could not be kept for the next start and is left where it is.\r\n"))
       << dayLog;
@@ -577,11 +580,7 @@ TEST_F(MainWindow, AHistoryThatCannotBeWrittenAtTheCloseIsToldWhileTheWindowIsUp
   app_.RemoveTempFolders();
   EXPECT_EQ(testsupport::ReadFileBytes(saved), JobText("C:\\in\\a.doc"));
   EXPECT_EQ(testsupport::ReadFileBytes(own), JobText("C:\\in\\d13.txt"));
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t name[32];
-  wsprintfW(name, L"log\\%04u%02u%02u.log", now.wYear, now.wMonth, now.wDay);
-  const std::string dayLog = testsupport::ReadFileBytes(tree_.UserDataFolder() + name);
+  const std::string dayLog = TodaysDayLog();
   EXPECT_NE(std::string::npos,
             dayLog.find(Narrow(own) + " could not be kept for the next start and is left where it is.\r\n"))
       << dayLog;
