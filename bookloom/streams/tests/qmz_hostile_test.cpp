@@ -115,6 +115,31 @@ class QmzHostile : public testing::Test {
     return ok;
   }
 
+  // Encodes source into compact through filter: kept and decoded back to
+  // the text of CRC-32 expected when refusal is null, else refused saying
+  // it, with no file. Both files go afterwards. *peak and *bound, when the
+  // document was kept, are its decode's.
+  void EncodeAndReadBack(QMZFilter* filter, const std::wstring& source, const std::wstring& compact, uLong expected,
+                         const char* refusal, size_t* peak = nullptr, size_t* bound = nullptr) {
+    testing::internal::CaptureStdout();
+    bool encoded = EncodeQMZFile(source.c_str(), filter, compact.c_str());
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(encoded, refusal == nullptr);
+    if (encoded) {
+      size_t decodePeak = 0, decodeBound = 0;
+      uLong crc = 0;
+      EXPECT_TRUE(DecodeWith(filter, testsupport::ReadFileBytes(compact), &decodePeak, &decodeBound, &crc));
+      EXPECT_EQ(crc, expected);
+      if (peak) *peak = decodePeak;
+      if (bound) *bound = decodeBound;
+    } else {
+      EXPECT_NE(said.find(refusal ? refusal : "?"), std::string::npos) << said;
+      EXPECT_FALSE(testsupport::FileExists(compact));
+    }
+    _wremove(compact.c_str());
+    _wremove(source.c_str());
+  }
+
   TempDir dir_;
   QMZFilter* filter_ = nullptr;
 };
@@ -476,22 +501,10 @@ TEST_F(QmzHostile, DocumentsNearTheTextLimitDecodeOrAreRefusedByTheEncoder) {
     ASSERT_NO_FATAL_FAILURE(WriteRows(definition, source, k.id, k.columns, k.rows, k.value, &expected));
     QMZFilter* rows = CreateQMZFilter(definition.c_str());
     ASSERT_NE(rows->definition->model, nullptr);
-    testing::internal::CaptureStdout();
-    bool encoded = EncodeQMZFile(source.c_str(), rows, compact.c_str());
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(encoded, k.refusal == nullptr) << k.columns;
-    if (encoded) {
-      size_t peak = 0, bound = 0;
-      uLong crc = 0;
-      EXPECT_TRUE(DecodeWith(rows, testsupport::ReadFileBytes(compact), &peak, &bound, &crc)) << k.columns;
-      EXPECT_EQ(crc, expected) << k.columns;
-      EXPECT_LE(peak, bound) << k.columns;
-    } else {
-      EXPECT_NE(said.find(k.refusal ? k.refusal : "?"), std::string::npos) << said;
-      EXPECT_FALSE(testsupport::FileExists(compact));
-    }
-    _wremove(compact.c_str());
-    _wremove(source.c_str());
+    SCOPED_TRACE(k.columns);
+    size_t peak = 0, bound = 0;
+    EncodeAndReadBack(rows, source, compact, expected, k.refusal, &peak, &bound);
+    EXPECT_LE(peak, bound);
     FreeQMZFilter(rows);
   }
 }
@@ -652,21 +665,8 @@ TEST_F(QmzHostile, TheEncoderKeepsOnlyWhatItsDecoderReads) {
     ASSERT_TRUE(WriteFileBytes(definition, Definition(Id(k.id), nodes, {0})));
     QMZFilter* filter = CreateQMZFilter(definition.c_str());
     ASSERT_NE(filter->definition->model, nullptr);
-    testing::internal::CaptureStdout();
-    bool encoded = EncodeQMZFile(source.c_str(), filter, compact.c_str());
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(encoded, k.refusal == nullptr) << k.id;
-    if (encoded) {
-      size_t peak = 0, bound = 0;
-      uLong crc = 0;
-      EXPECT_TRUE(DecodeWith(filter, testsupport::ReadFileBytes(compact), &peak, &bound, &crc)) << k.id;
-      EXPECT_EQ(crc, xml.crc) << k.id;
-    } else {
-      EXPECT_NE(said.find(k.refusal ? k.refusal : "?"), std::string::npos) << k.id << said;
-      EXPECT_FALSE(testsupport::FileExists(compact)) << k.id;
-    }
-    _wremove(compact.c_str());
-    _wremove(source.c_str());
+    SCOPED_TRACE(k.id);
+    EncodeAndReadBack(filter, source, compact, xml.crc, k.refusal);
     FreeQMZFilter(filter);
   }
 }
